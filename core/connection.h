@@ -1,0 +1,44 @@
+#pragma once
+// What the protocol handler needs of one client connection. The network layer
+// supplies the real one; tests use an in-memory twin.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace filesend {
+
+// Fixed settings of every connection.
+inline constexpr std::int32_t kRecvBufferSize = 32768;  // largest chunk, largest receive
+inline constexpr std::int32_t kSendBufferSize = 32768;  // size of the chunk buffer
+inline constexpr std::int32_t kMaxLineLength = 16384;   // bytes before LF, a CR included
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+
+    // Waits without a time limit for the next client line and returns its
+    // bytes before the LF, with one CR directly before the LF removed.
+    // Bytes after the LF stay buffered for the next call.
+    // Throws EIdConnClosedGracefully when the peer ends its stream before a
+    // whole line (the partial line is dropped), EIdReadLnMaxLineLengthExceeded
+    // when more than kMaxLineLength bytes come before the LF (or arrive with no
+    // LF), EIdSocketError when the receive fails.
+    virtual std::string read_line() = 0;
+
+    // Sends the text followed by CR LF, all of it, in one write.
+    virtual void write_line(std::string_view text) = 0;
+
+    // Sends every byte in one write, continuing after partial sends.
+    virtual void write_bytes(std::span<const char> bytes) = 0;
+
+    // The connection's own chunk buffer of kSendBufferSize bytes, reused by
+    // every offset request of this connection.
+    virtual std::span<char> send_buffer() = 0;
+
+    // The chunk limit of this connection (kRecvBufferSize).
+    virtual std::int32_t recv_buffer_size() const { return kRecvBufferSize; }
+};
+
+}  // namespace filesend

@@ -1,0 +1,66 @@
+#pragma once
+// Every failure of the program is an exception of a named kind carrying the
+// exact text that the user (or nobody) sees.
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace filesend {
+
+class Error : public std::runtime_error {
+public:
+    Error(const char* kind, std::string message)
+        : std::runtime_error(std::move(message)), kind_(kind) {}
+    const char* kind() const noexcept { return kind_; }
+
+private:
+    const char* kind_;
+};
+
+#define FILESEND_ERROR_KIND(Name)                                                \
+    class Name : public Error {                                                  \
+    public:                                                                      \
+        explicit Name(std::string message) : Error(#Name, std::move(message)) {} \
+    }
+
+// Text is no integer text: "'%s' is not a valid integer value".
+FILESEND_ERROR_KIND(EConvertError);
+// The served file cannot be opened: "Cannot open file "%s". %s".
+FILESEND_ERROR_KIND(EFOpenError);
+// A request that needs the served file while none is open: "No file is being served".
+FILESEND_ERROR_KIND(ENoServedFile);
+// A port outside 1 to 65535: "Port %d is outside 1 to 65535".
+FILESEND_ERROR_KIND(EPortOutOfRange);
+// "Connection Closed Gracefully."
+FILESEND_ERROR_KIND(EIdConnClosedGracefully);
+// "Max line length exceeded."
+FILESEND_ERROR_KIND(EIdReadLnMaxLineLengthExceeded);
+// "No data to read."
+FILESEND_ERROR_KIND(EIdNoDataToRead);
+// "Read Timeout"
+FILESEND_ERROR_KIND(EIdReadTimeout);
+// A write on a socket that is already closed.
+FILESEND_ERROR_KIND(EIdClosedSocket);
+// "Could not bind socket. Address and port are already in use."
+FILESEND_ERROR_KIND(EIdCouldNotBindSocket);
+// "Cannot allocate socket."
+FILESEND_ERROR_KIND(EIdInvalidSocket);
+// "Terminate Thread Timeout"
+FILESEND_ERROR_KIND(EIdTerminateThreadTimeout);
+
+#undef FILESEND_ERROR_KIND
+
+// A failed socket call: "Socket Error # %d\r\n%s", with the error number in
+// the numbering the receiving side's platform uses (10053, 10054, ...).
+class EIdSocketError : public Error {
+public:
+    EIdSocketError(int number, std::string message)
+        : Error("EIdSocketError", std::move(message)), number_(number) {}
+    int number() const noexcept { return number_; }
+
+private:
+    int number_;
+};
+
+}  // namespace filesend

@@ -1,0 +1,31 @@
+# Sourced by scripts/run and scripts/test: installs the Debian packages the
+# project needs when any is missing.
+
+FILESEND_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libgtest-dev libgmock-dev
+  qt6-base-dev libgl-dev fonts-arphic-uming
+  xvfb xauth strace
+)
+
+filesend_missing_packages() {
+  local missing=() p
+  for p in "${FILESEND_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  echo "${missing[@]}"
+}
+
+filesend_install_deps() {
+  local missing
+  missing=$(filesend_missing_packages)
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y $missing" >&2
+    return 1
+  fi
+  echo "Installing: $missing"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+}
