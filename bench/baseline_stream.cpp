@@ -1,0 +1,70 @@
+#include "bench/baseline_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "bench/loopback_socket.h"
+#include "bench/stats.h"
+
+namespace filesend::bench {
+namespace {
+
+constexpr std::size_t kBlock = 32768;
+constexpr std::chrono::milliseconds kIoTimeout{10000};
+
+void send_file(const Socket& listener, const std::filesystem::path& path) {
+    Socket client = accept_client(listener, kIoTimeout);
+    set_io_timeout(client, kIoTimeout);
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd() < 0) {
+        throw std::runtime_error("open " + path.string() + ": " + std::strerror(errno));
+    }
+    std::array<char, kBlock> block{};
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(file.fd(), block.data(), block.size(), offset);
+        if (got < 0) throw std::runtime_error(std::string("pread: ") + std::strerror(errno));
+        if (got == 0) break;
+        send_all(client, {block.data(), static_cast<std::size_t>(got)});
+        offset += got;
+    }
+}
+
+}  // namespace
+
+StreamResult stream_file_over_loopback(const std::filesystem::path& path) {
+    std::uint16_t port = 0;
+    Socket listener = listen_on_loopback(port);
+    std::exception_ptr sender_failure;
+    StreamResult result;
+    {
+        std::jthread sender([&] {
+            try {
+                send_file(listener, path);
+            } catch (const std::exception&) {
+                sender_failure = std::current_exception();
+            }
+        });
+        Stopwatch clock;
+        Socket socket = connect_to_loopback(port);
+        set_io_timeout(socket, kIoTimeout);
+        std::array<char, kBlock> block{};
+        for (;;) {
+            const std::size_t got = receive_some(socket, block);
+            if (got == 0) break;
+            result.bytes += static_cast<std::int64_t>(got);
+        }
+        result.seconds = clock.seconds();
+    }
+    if (sender_failure) std::rethrow_exception(sender_failure);
+    return result;
+}
+
+}  // namespace filesend::bench

@@ -1,0 +1,41 @@
+#pragma once
+// Figures of a benchmark: medians of repeated runs and throughput.
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace filesend::bench {
+
+// Repeated measurements of one figure; the median is what gets reported
+// because the machine is shared and a single slow run says nothing.
+class Samples {
+public:
+    void add(double value) { values_.push_back(value); }
+    double median() const;
+    double min() const;
+    double max() const;
+    std::size_t count() const { return values_.size(); }
+
+private:
+    std::vector<double> values_;
+};
+
+inline constexpr double kMiB = 1024.0 * 1024.0;
+
+inline double mib_per_second(std::int64_t bytes, double seconds) {
+    return seconds > 0 ? static_cast<double>(bytes) / kMiB / seconds : 0.0;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() : start_(std::chrono::steady_clock::now()) {}
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace filesend::bench
