@@ -4,11 +4,22 @@
 // connection threads change it only through these operations.
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <span>
 #include <string>
 
+#include "core/served_file.h"
 #include "core/transfer_display.h"
 
 namespace filesend {
+
+// What an offset request read: the served file's size and the chunk's length.
+struct Chunk {
+    std::int64_t file_size = 0;
+    std::int32_t length = 0;
+};
 
 class Transfer {
 public:
@@ -30,8 +41,35 @@ public:
 
     bool armed() const;
 
-    // (The protocol handler's access to the served file is declared here by
-    // the core: size, and reading a chunk at an offset.)
+    // The served file's full size; ENoServedFile "No file is being served"
+    // when none is open.
+    std::int64_t served_file_size() const;
+
+    // Reads the chunk at the offset, min(size - offset, limit) bytes, into the
+    // start of the buffer while holding the file against a release, and
+    // returns before anything is sent. ENoServedFile when none is open;
+    // EIdNoDataToRead "No data to read." for a negative offset, an offset
+    // past the end or a short read. The limit is cut to the buffer's size.
+    Chunk read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const;
+
+private:
+    void SetBusyButtons();
+    void SetIdleButtons();
+    void reset_progress(std::int64_t size);
+
+    TransferDisplay& display_;
+
+    // Requests read under the shared side, a release takes the exclusive
+    // side: it waits for reads in flight, and later requests find no file.
+    mutable std::shared_mutex file_mutex_;
+    std::optional<ServedFile> FileStream;
+
+    // The bar holds 32 bits; larger files are shown scaled down by a shift,
+    // so bytes are counted here and the bar gets the shifted count.
+    std::mutex progress_mutex_;
+    std::int64_t progress_bytes_ = 0;
+    std::int64_t progress_limit_ = 0;
+    int progress_shift_ = 0;
 };
 
 }  // namespace filesend

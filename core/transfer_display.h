@@ -11,7 +11,12 @@
 namespace filesend {
 
 // The window's four buttons, by their component names.
-enum class Button { Button1 /* Browse */, Button2 /* Send */, Button3 /* Cancel */, Button4 /* Exit */ };
+enum class Button {
+    Button1 /* Browse */,
+    Button2 /* Send */,
+    Button3 /* Cancel */,
+    Button4 /* Exit */
+};
 
 class TransferDisplay {
 public:

@@ -1,0 +1,18 @@
+#pragma once
+// Reading the port box.
+
+#include <cstdint>
+#include <string_view>
+
+namespace filesend {
+
+inline constexpr std::int32_t kDefaultPort = 9925;
+
+// The port box's text read as a 32-bit integer text, else kDefaultPort.
+std::int32_t port_from_text(std::string_view text);
+
+// The value as a TCP port; outside 1..65535 throws EPortOutOfRange
+// "Port <value> is outside 1 to 65535".
+std::uint16_t checked_port(std::int32_t value);
+
+}  // namespace filesend

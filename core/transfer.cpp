@@ -1,0 +1,113 @@
+#include "core/transfer.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "core/errors.h"
+#include "core/status_texts.h"
+
+namespace filesend {
+namespace {
+
+int progress_shift_for(std::int64_t size) {
+    int shift = 0;
+    while ((size >> shift) > std::numeric_limits<std::int32_t>::max()) ++shift;
+    return shift;
+}
+
+[[noreturn]] void throw_no_served_file() { throw ENoServedFile("No file is being served"); }
+[[noreturn]] void throw_no_data_to_read() { throw EIdNoDataToRead("No data to read."); }
+
+}  // namespace
+
+Transfer::Transfer(TransferDisplay& display) : display_(display) {}
+
+Transfer::~Transfer() = default;
+
+bool Transfer::ArmTransfer(const std::string& path) {
+    if (!ServedFile::exists(path)) {
+        display_.show_message(kFileMissingMessage);
+        return false;
+    }
+    ServedFile opened(path);
+    const std::int64_t size = opened.size();
+    {
+        // A file already served is replaced (and closed) only once the new
+        // one is open, so a failed open leaves everything as it was.
+        std::optional<ServedFile> previous;
+        std::unique_lock lock(file_mutex_);
+        previous = std::exchange(FileStream, std::move(opened));
+    }
+    reset_progress(size);
+    SetBusyButtons();
+    return true;
+}
+
+void Transfer::CancelTransfer() {
+    display_.set_status_text(kStatusCancelled);
+    ReleaseServedFile();
+    SetIdleButtons();
+}
+
+void Transfer::ReleaseServedFile() {
+    std::optional<ServedFile> released;
+    std::unique_lock lock(file_mutex_);
+    released = std::exchange(FileStream, std::nullopt);
+}
+
+void Transfer::AdvanceProgress(std::int32_t n) {
+    std::lock_guard lock(progress_mutex_);
+    // Both terms are far from the int64 limits, so the sum cannot overflow.
+    progress_bytes_ = std::clamp<std::int64_t>(progress_bytes_ + n, 0, progress_limit_);
+    display_.set_progress_position(static_cast<std::int32_t>(progress_bytes_ >> progress_shift_));
+}
+
+bool Transfer::armed() const {
+    std::shared_lock lock(file_mutex_);
+    return FileStream.has_value();
+}
+
+std::int64_t Transfer::served_file_size() const {
+    std::shared_lock lock(file_mutex_);
+    if (!FileStream) throw_no_served_file();
+    return FileStream->size();
+}
+
+Chunk Transfer::read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const {
+    std::shared_lock lock(file_mutex_);
+    if (!FileStream) throw_no_served_file();
+    const std::int64_t size = FileStream->size();
+    if (offset < 0) throw_no_data_to_read();
+    const std::int64_t largest = std::min<std::int64_t>(limit, std::ssize(buffer));
+    const std::int64_t length = std::min(size - offset, largest);
+    if (length < 0) throw_no_data_to_read();
+    const auto wanted = static_cast<std::size_t>(length);
+    if (FileStream->read_at(offset, buffer.first(wanted)) != wanted) throw_no_data_to_read();
+    return Chunk{size, static_cast<std::int32_t>(length)};
+}
+
+void Transfer::SetBusyButtons() {
+    display_.set_button_enabled(Button::Button1, false);
+    display_.set_button_enabled(Button::Button2, false);
+    display_.set_button_enabled(Button::Button3, true);
+    display_.set_button_enabled(Button::Button4, false);
+}
+
+void Transfer::SetIdleButtons() {
+    display_.set_button_enabled(Button::Button1, true);
+    display_.set_button_enabled(Button::Button2, true);
+    display_.set_button_enabled(Button::Button3, false);
+    display_.set_button_enabled(Button::Button4, true);
+}
+
+void Transfer::reset_progress(std::int64_t size) {
+    std::lock_guard lock(progress_mutex_);
+    progress_shift_ = progress_shift_for(size);
+    progress_limit_ = size;
+    progress_bytes_ = 0;
+    display_.set_progress_max(static_cast<std::int32_t>(size >> progress_shift_));
+    display_.set_progress_position(0);
+}
+
+}  // namespace filesend

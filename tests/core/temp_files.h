@@ -1,0 +1,79 @@
+#pragma once
+// A temporary directory for the tests' files, removed with everything in it.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace filesend::testing_files {
+
+// Byte i of every test file: no period a wrong offset could hide behind.
+inline char pattern_byte(std::int64_t i) {
+    const auto x = static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull;
+    return static_cast<char>(x >> 56);
+}
+
+inline std::string pattern_bytes(std::int64_t offset, std::size_t count) {
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = pattern_byte(offset + std::int64_t(i));
+    return bytes;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string templ = (std::filesystem::temp_directory_path() / "filesend-core-XXXXXX");
+        if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = templ;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string path(const std::string& name) const { return (path_ / name).string(); }
+
+    // A file of `size` pattern bytes.
+    std::string write_pattern_file(const std::string& name, std::size_t size) const {
+        const std::string file = path(name);
+        std::ofstream out(file, std::ios::binary);
+        const std::string bytes = pattern_bytes(0, size);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + file);
+        return file;
+    }
+
+    // A sparse file of `size` bytes holding `bytes` at `offset`; takes no disk
+    // space beyond the written bytes.
+    std::string write_sparse_file(const std::string& name, std::int64_t size, std::int64_t offset,
+                                  const std::string& bytes) const {
+        const std::string file = path(name);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) throw std::runtime_error("cannot create " + file);
+        const bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+                        ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                            static_cast<ssize_t>(bytes.size());
+        ::close(fd);
+        if (!ok) throw std::runtime_error("cannot fill " + file);
+        return file;
+    }
+
+    std::string make_directory(const std::string& name) const {
+        std::filesystem::create_directory(path_ / name);
+        return path(name);
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace filesend::testing_files

@@ -1,0 +1,52 @@
+#pragma once
+// A transfer wired to recording twins of the window, as the handler sees it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "core/errors.h"
+#include "core/protocol_handler.h"
+#include "core/transfer.h"
+#include "tests/core/temp_files.h"
+#include "tests/support/memory_connection.h"
+#include "tests/support/recording_display.h"
+
+namespace filesend {
+
+// What a failing call left: its kind and text, or "none" when it did not fail.
+struct Failure {
+    std::string kind = "none";
+    std::string text;
+};
+
+template <typename Call>
+Failure failure_of(Call&& call) {
+    try {
+        std::forward<Call>(call)();
+    } catch (const Error& error) {
+        return Failure{error.kind(), error.what()};
+    }
+    return Failure{};
+}
+
+class TransferFixture : public ::testing::Test {
+protected:
+    // Arms a pattern file of `size` bytes named `name` and puts its path in
+    // the file-name box, as Send would.
+    std::string arm_pattern_file(const std::string& name, std::size_t size) {
+        const std::string path = dir.write_pattern_file(name, size);
+        window.set_file_name_text(path);
+        EXPECT_TRUE(transfer.ArmTransfer(path));
+        return path;
+    }
+
+    testing_files::TempDir dir;
+    RecordingDisplay display;
+    Transfer transfer{display};
+    FakeWindow window{transfer};
+    ProtocolHandler handler{transfer, display, window};
+};
+
+}  // namespace filesend
