@@ -1,0 +1,37 @@
+#pragma once
+// A connected IPv4 TCP socket of the receiving side.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "client/unique_fd.h"
+
+namespace filesend {
+
+class ClientSocket {
+public:
+    // Resolves host as IPv4, connects and turns Nagle's algorithm off, since
+    // every request is a few bytes the server is waiting for. Throws EFetchError.
+    ClientSocket(const std::string& host, std::uint16_t port);
+
+    // Sends every byte, continuing after partial sends. Throws EFetchError.
+    void send_all(std::string_view bytes);
+    // Receives up to into.size() bytes; 0 means the peer ended its stream.
+    // Throws EFetchTimeout when the receive timeout ran out, EFetchError otherwise.
+    std::size_t receive(std::span<char> into);
+    // 0 waits without limit.
+    void set_receive_timeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds receive_timeout() const { return receive_timeout_; }
+
+    int fd() const { return fd_.get(); }
+
+private:
+    UniqueFd fd_;
+    std::chrono::milliseconds receive_timeout_{0};
+};
+
+}  // namespace filesend

@@ -1,0 +1,134 @@
+#include "client/fetch_client.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "client/fetch_error.h"
+
+namespace filesend {
+namespace {
+
+// Room for every request line that `depth` can keep in flight at once.
+constexpr std::size_t kRequestLineRoom = 21;  // 19 digits, sign, LF
+
+std::string offset_text(std::int64_t offset) { return std::to_string(offset); }
+
+}  // namespace
+
+FetchClient::FetchClient(const std::string& host, std::uint16_t port)
+    : socket_(host, port), buffer_(kReceiveBufferSize) {}
+
+void FetchClient::set_receive_timeout(std::chrono::milliseconds timeout) {
+    socket_.set_receive_timeout(timeout);
+}
+
+FileHeader FetchClient::begin() {
+    socket_.send_all("BEGIN\n");
+    for (;;) {
+        const std::string_view pending(buffer_.data() + data_begin_, buffered());
+        const std::size_t lf = pending.find('\n');
+        if (lf != std::string_view::npos) {
+            std::string_view line = pending.substr(0, lf);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (line.size() > kMaxHeaderLineLength) break;
+            FileHeader header = parse_header_line(line);
+            data_begin_ += lf + 1;
+            header_ = header;
+            return header;
+        }
+        if (pending.size() > kMaxHeaderLineLength) break;
+        if (receive_more(kMaxHeaderLineLength + 2, 0) == 0) {
+            throw EFetchError("The connection closed before the header line arrived");
+        }
+    }
+    throw EFetchError("The server's header line is longer than " +
+                      std::to_string(kMaxHeaderLineLength) + " bytes");
+}
+
+std::int64_t FetchClient::chunk_length(std::int64_t offset) const {
+    return std::min(kChunkSize, header_->size - offset);
+}
+
+void FetchClient::queue_request(std::int64_t offset) {
+    char digits[kRequestLineRoom];
+    const auto result = std::to_chars(digits, digits + sizeof digits, offset);
+    requests_.append(digits, result.ptr);
+    requests_.push_back('\n');
+}
+
+void FetchClient::flush_requests() {
+    if (requests_.empty()) return;
+    socket_.send_all(requests_);
+    requests_.clear();
+}
+
+std::size_t FetchClient::receive_more(std::size_t wanted, std::int64_t waiting_offset) {
+    if (buffer_.size() - data_begin_ < wanted) {
+        std::memmove(buffer_.data(), buffer_.data() + data_begin_, buffered());
+        data_end_ -= data_begin_;
+        data_begin_ = 0;
+    }
+    try {
+        const std::size_t got = socket_.receive(std::span<char>(buffer_).subspan(data_end_));
+        data_end_ += got;
+        return got;
+    } catch (const EFetchTimeout& timeout) {
+        throw EFetchError(std::string(timeout.what()) + " while waiting for offset " +
+                          offset_text(waiting_offset));
+    }
+}
+
+void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
+                        const ChunkHandler& on_chunk) {
+    if (!header_) throw std::logic_error("FetchClient::fetch before begin()");
+    if (from < 0 || from > to || to > header_->size) {
+        throw std::invalid_argument("Range [" + offset_text(from) + ", " + offset_text(to) +
+                                    ") is outside the file of " + offset_text(header_->size) +
+                                    " bytes");
+    }
+    if (depth < 1) throw std::invalid_argument("The request depth must be at least 1");
+    requests_.reserve(static_cast<std::size_t>(depth) * kRequestLineRoom);
+
+    std::int64_t next_request = from;
+    std::int64_t next_chunk = from;
+    int in_flight = 0;
+    while (next_chunk < to) {
+        while (in_flight < depth && next_request < to) {
+            queue_request(next_request);
+            next_request += kChunkSize;
+            ++in_flight;
+        }
+        flush_requests();
+
+        const auto wanted = static_cast<std::size_t>(chunk_length(next_chunk));
+        if (buffered() < wanted && receive_more(wanted, next_chunk) == 0) {
+            throw EFetchError("The connection closed at offset " + offset_text(next_chunk) + ": " +
+                              std::to_string(buffered()) + " of " + std::to_string(wanted) +
+                              " bytes of that chunk had arrived");
+        }
+        // Hand over every chunk that is complete before asking for more, so
+        // that the requests they free go out together in one send.
+        while (next_chunk < to) {
+            const auto length = static_cast<std::size_t>(chunk_length(next_chunk));
+            if (buffered() < length) break;
+            const auto useful = static_cast<std::size_t>(
+                std::min<std::int64_t>(static_cast<std::int64_t>(length), to - next_chunk));
+            on_chunk(next_chunk, std::span<const char>(buffer_.data() + data_begin_, useful));
+            data_begin_ += length;
+            next_chunk += kChunkSize;
+            --in_flight;
+        }
+        if (data_begin_ == data_end_) data_begin_ = data_end_ = 0;
+    }
+    if (buffered() != 0) {
+        throw EFetchError("The server sent " + std::to_string(buffered()) +
+                          " bytes more than were asked for");
+    }
+}
+
+void FetchClient::end() { socket_.send_all("END\n"); }
+
+}  // namespace filesend

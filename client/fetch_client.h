@@ -1,0 +1,72 @@
+#pragma once
+// The receiving side of the protocol over one connection: BEGIN, offset
+// requests kept in flight, END. Built to cost far less than the server it
+// talks to, so that the benchmarks measure the server: one reusable receive
+// buffer, request lines batched into one send, no allocation per chunk.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "client/client_socket.h"
+#include "client/header_line.h"
+
+namespace filesend {
+
+class FetchClient {
+public:
+    // The largest chunk the server sends for one offset request.
+    static constexpr std::int64_t kChunkSize = 32768;
+    static constexpr std::size_t kReceiveBufferSize = 256 * 1024;
+
+    using ChunkHandler = std::function<void(std::int64_t offset, std::span<const char> bytes)>;
+
+    // Connects over IPv4. Throws EFetchError.
+    FetchClient(const std::string& host, std::uint16_t port);
+
+    // A server silent for this long fails the call waiting for it; 0 (the
+    // default) waits without limit.
+    void set_receive_timeout(std::chrono::milliseconds timeout);
+
+    // Sends BEGIN and reads the header line. Throws EFetchError when the line
+    // is malformed, too long, or the connection ends before it.
+    FileHeader begin();
+
+    // Fetches the bytes [from, to) of the file announced by begin(), keeping
+    // up to `depth` offset requests in flight. A chunk's length is
+    // min(kChunkSize, size - offset); on_chunk gets each chunk in order (the
+    // last one cut at `to`). Throws EFetchError naming the offset when the
+    // connection ends early, std::invalid_argument for a range outside the
+    // file or depth < 1, std::logic_error before begin().
+    void fetch(std::int64_t from, std::int64_t to, int depth, const ChunkHandler& on_chunk);
+
+    // Sends END: the server releases the file.
+    void end();
+
+    // The header of the last begin(), if any.
+    const std::optional<FileHeader>& header() const { return header_; }
+
+private:
+    std::size_t buffered() const { return data_end_ - data_begin_; }
+    std::int64_t chunk_length(std::int64_t offset) const;
+    void queue_request(std::int64_t offset);
+    void flush_requests();
+    // Receives once into the free tail of the buffer, first moving the
+    // buffered bytes to its front when fewer than `wanted` bytes fit behind
+    // them. Returns the count received (0: the server ended its stream).
+    std::size_t receive_more(std::size_t wanted, std::int64_t waiting_offset);
+
+    ClientSocket socket_;
+    std::vector<char> buffer_;
+    std::size_t data_begin_ = 0;
+    std::size_t data_end_ = 0;
+    std::string requests_;
+    std::optional<FileHeader> header_;
+};
+
+}  // namespace filesend

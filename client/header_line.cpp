@@ -1,0 +1,48 @@
+#include "client/header_line.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "client/fetch_error.h"
+
+namespace filesend {
+
+FileHeader parse_header_line(std::string_view line) {
+    const std::size_t bar = line.find('|');
+    if (bar == std::string_view::npos) {
+        throw EFetchError("The server's header line has no '|': \"" + printable_text(line) + "\"");
+    }
+    const std::string_view digits = line.substr(0, bar);
+    const bool all_digits =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!all_digits) {
+        throw EFetchError("The server's header line has no decimal size before '|': \"" +
+                          printable_text(line) + "\"");
+    }
+    FileHeader header;
+    const auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), header.size);
+    if (ec != std::errc{} || end != digits.data() + digits.size()) {
+        throw EFetchError("The server's file size is too large: " + std::string(digits));
+    }
+    header.name = std::string(line.substr(bar + 1));
+    return header;
+}
+
+std::string printable_text(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+}  // namespace filesend

@@ -1,0 +1,17 @@
+#pragma once
+// The file name in the header line comes from the network: it must never
+// choose a place outside the folder the user picked.
+
+#include <string>
+#include <string_view>
+
+namespace filesend {
+
+// The bytes after the last '/' or '\'; the whole name when it has neither.
+std::string_view last_component(std::string_view name);
+
+// Why the name cannot be used as a file name inside a folder, or an empty
+// text when it can: empty, "." or "..", a '/' or '\', or a control character.
+std::string unusable_name_reason(std::string_view name);
+
+}  // namespace filesend

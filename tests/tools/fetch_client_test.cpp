@@ -1,0 +1,199 @@
+#include "client/fetch_client.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "client/fetch_error.h"
+#include "tests/tools/scripted_server.h"
+
+namespace filesend {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::file_server_script;
+using testing::ScriptedServer;
+using testing::ScriptPeer;
+
+std::string patterned_bytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 4099) & 0xFF);
+    return bytes;
+}
+
+struct Received {
+    std::string bytes;
+    std::vector<std::int64_t> offsets;
+};
+
+Received fetch_all(FetchClient& client, std::int64_t from, std::int64_t to, int depth) {
+    Received received;
+    client.fetch(from, to, depth, [&](std::int64_t offset, std::span<const char> bytes) {
+        received.offsets.push_back(offset);
+        received.bytes.append(bytes.data(), bytes.size());
+    });
+    return received;
+}
+
+std::string failure_text(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EFetchError& e) {
+        return e.what();
+    }
+    return "(no failure)";
+}
+
+TEST(FetchClient, FetchesEveryByteInOrderAtEveryDepth) {
+    const std::string content = patterned_bytes(5 * 32768 + 123);
+    for (const int depth : {1, 3, 16}) {
+        SCOPED_TRACE(depth);
+        ScriptedServer server(file_server_script("a.bin", content));
+        FetchClient client("127.0.0.1", server.port());
+        client.set_receive_timeout(5s);
+        const FileHeader header = client.begin();
+        EXPECT_EQ(header.size, static_cast<std::int64_t>(content.size()));
+        EXPECT_EQ(header.name, "a.bin");
+
+        const Received received = fetch_all(client, 0, header.size, depth);
+        EXPECT_TRUE(received.bytes == content);
+        EXPECT_EQ(received.offsets,
+                  (std::vector<std::int64_t>{0, 32768, 65536, 98304, 131072, 163840}));
+        client.end();
+    }
+}
+
+TEST(FetchClient, FetchesARangeAndAnEmptyFile) {
+    const std::string content = patterned_bytes(100000);
+    {
+        ScriptedServer server(file_server_script("a.bin", content));
+        FetchClient client("127.0.0.1", server.port());
+        client.set_receive_timeout(5s);
+        client.begin();
+        const Received received = fetch_all(client, 32768, 70000, 4);
+        EXPECT_TRUE(received.bytes == content.substr(32768, 70000 - 32768));
+        EXPECT_EQ(received.offsets, (std::vector<std::int64_t>{32768, 65536}));
+    }
+    {
+        ScriptedServer server(file_server_script("empty", ""));
+        FetchClient client("127.0.0.1", server.port());
+        client.set_receive_timeout(5s);
+        EXPECT_EQ(client.begin().size, 0);
+        EXPECT_TRUE(fetch_all(client, 0, 0, 16).offsets.empty());
+    }
+}
+
+TEST(FetchClient, KeepsDepthRequestsInFlightBeforeAnyAnswer) {
+    const std::string content = patterned_bytes(4 * 32768);
+    int lines_before_first_answer = 0;
+    ScriptedServer server([&](ScriptPeer& peer) {
+        if (peer.read_line() != "BEGIN") return;
+        peer.send(std::to_string(content.size()) + "|p\r\n");
+        std::vector<std::int64_t> offsets;
+        for (int i = 0; i < 4; ++i) {
+            const auto line = peer.read_line();
+            if (!line) return;
+            offsets.push_back(std::stoll(*line));
+        }
+        lines_before_first_answer = static_cast<int>(offsets.size());
+        for (const std::int64_t offset : offsets) {
+            peer.send(std::string_view(content).substr(static_cast<std::size_t>(offset), 32768));
+        }
+    });
+    FetchClient client("127.0.0.1", server.port());
+    client.set_receive_timeout(10s);
+    client.begin();
+    EXPECT_TRUE(fetch_all(client, 0, static_cast<std::int64_t>(content.size()), 4).bytes ==
+                content);
+    server.join();
+    EXPECT_EQ(lines_before_first_answer, 4);
+}
+
+TEST(FetchClient, ReportsAServerThatMisbehaves) {
+    const std::string content = patterned_bytes(3 * 32768);
+    struct Case {
+        const char* what;
+        ScriptedServer::Script script;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"closes mid-chunk", file_server_script("a.bin", content, 40000),
+         "closed at offset 32768: 7232 of 32768 bytes"},
+        {"closes before the header", [](ScriptPeer& peer) { peer.read_line(); },
+         "closed before the header line"},
+        {"sends an endless header",
+         [](ScriptPeer& peer) {
+             peer.read_line();
+             peer.send(std::string(20000, '7'));
+             peer.read_line();
+         },
+         "longer than 16384 bytes"},
+        {"sends a header without a bar",
+         [](ScriptPeer& peer) {
+             peer.read_line();
+             peer.send("98304\r\n");
+         },
+         "no '|'"},
+        {"sends more than asked",
+         [&](ScriptPeer& peer) {
+             peer.read_line();
+             peer.send(std::to_string(content.size()) + "|a.bin\r\n");
+             peer.read_line();
+             peer.send(content.substr(0, 32768) + "surplus");
+             peer.read_line();
+         },
+         "7 bytes more than were asked for"},
+        {"falls silent",
+         [](ScriptPeer& peer) {
+             peer.read_line();
+             peer.send("98304|a.bin\r\n");
+             while (peer.read_line()) {
+             }
+         },
+         "No data from the server for 300 ms while waiting for offset 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server(c.script);
+        FetchClient client("127.0.0.1", server.port());
+        client.set_receive_timeout(300ms);
+        const std::string text = failure_text([&] {
+            const FileHeader header = client.begin();
+            fetch_all(client, 0, header.size <= 32768 ? header.size : 32768, 1);
+            if (header.size > 32768) fetch_all(client, 32768, header.size, 1);
+        });
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+}
+
+TEST(FetchClient, RefusesCallsOutsideTheAnnouncedFile) {
+    ScriptedServer server(file_server_script("a.bin", patterned_bytes(1000)));
+    FetchClient client("127.0.0.1", server.port());
+    client.set_receive_timeout(5s);
+    const auto ignore = [](std::int64_t, std::span<const char>) {};
+    EXPECT_THROW(client.fetch(0, 10, 1, ignore), std::logic_error);
+    client.begin();
+    EXPECT_THROW(client.fetch(0, 1001, 1, ignore), std::invalid_argument);
+    EXPECT_THROW(client.fetch(-1, 10, 1, ignore), std::invalid_argument);
+    EXPECT_THROW(client.fetch(0, 10, 0, ignore), std::invalid_argument);
+}
+
+TEST(FetchClient, ConnectFailureNamesTheEndpoint) {
+    std::uint16_t closed_port = 0;
+    {
+        // A port that was free a moment ago and has no listener now.
+        ScriptedServer server([](ScriptPeer&) {});
+        closed_port = server.port();
+        FetchClient wake(std::string("127.0.0.1"), closed_port);
+    }
+    const std::string text = failure_text([&] { FetchClient("127.0.0.1", closed_port); });
+    EXPECT_NE(text.find("Cannot connect to 127.0.0.1 port " + std::to_string(closed_port)),
+              std::string::npos)
+        << text;
+}
+
+}  // namespace
+}  // namespace filesend

@@ -1,0 +1,114 @@
+#include "tests/tools/scripted_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace filesend::testing {
+namespace {
+
+constexpr std::int64_t kChunk = 32768;
+
+void set_receive_timeout(int fd, std::chrono::milliseconds timeout) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+}  // namespace
+
+std::optional<std::string> ScriptPeer::read_line() {
+    for (;;) {
+        const std::size_t lf = pending_.find('\n');
+        if (lf != std::string::npos) {
+            std::string line = pending_.substr(0, lf);
+            pending_.erase(0, lf + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return line;
+        }
+        char buffer[4096];
+        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (got <= 0) return std::nullopt;
+        pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool ScriptPeer::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+ScriptedServer::ScriptedServer(Script script)
+    : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (!listener_.valid()) throw std::runtime_error("socket failed");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_.get(), 4) != 0) {
+        throw std::runtime_error("bind or listen on 127.0.0.1 failed");
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::jthread([this, script = std::move(script)] { serve(script); });
+}
+
+ScriptedServer::~ScriptedServer() { join(); }
+
+void ScriptedServer::join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void ScriptedServer::serve(const Script& script) {
+    pollfd ready{listener_.get(), POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(kTimeout.count())) != 1) return;
+    const UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!client.valid()) return;
+    set_receive_timeout(client.get(), kTimeout);
+    ScriptPeer peer(client.get());
+    script(peer);
+}
+
+ScriptedServer::Script file_server_script(std::string name, std::string content,
+                                          std::optional<std::int64_t> stop_after) {
+    return [name = std::move(name), content = std::move(content), stop_after](ScriptPeer& peer) {
+        const auto size = static_cast<std::int64_t>(content.size());
+        std::int64_t sent = 0;
+        while (const auto line = peer.read_line()) {
+            if (*line == "BEGIN") {
+                peer.send(std::to_string(size) + "|" + name + "\r\n");
+                continue;
+            }
+            if (*line == "END") continue;
+            std::int64_t offset = 0;
+            const auto [end, ec] =
+                std::from_chars(line->data(), line->data() + line->size(), offset);
+            if (ec != std::errc{} || end != line->data() + line->size() || offset < 0 ||
+                offset > size) {
+                return;
+            }
+            auto n = std::min(kChunk, size - offset);
+            if (stop_after && sent + n > *stop_after) n = *stop_after - sent;
+            peer.send(std::string_view(content).substr(static_cast<std::size_t>(offset),
+                                                       static_cast<std::size_t>(n)));
+            sent += n;
+            if (stop_after && sent >= *stop_after) return;
+        }
+    };
+}
+
+}  // namespace filesend::testing

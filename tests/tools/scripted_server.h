@@ -1,0 +1,64 @@
+#pragma once
+// A one-connection server on 127.0.0.1 with a free port, whose answers are a
+// test's own script: a well-behaved file server, one that stops halfway, or a
+// hostile one. Every wait is bounded so that a broken client fails a test
+// instead of hanging it.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "client/unique_fd.h"
+
+namespace filesend::testing {
+
+// The server's end of the accepted connection.
+class ScriptPeer {
+public:
+    explicit ScriptPeer(int fd) : fd_(fd) {}
+    // The next line without its LF (and a CR before it); nullopt when the
+    // client closed or nothing came within the timeout.
+    std::optional<std::string> read_line();
+    // false when the client is gone.
+    bool send(std::string_view bytes);
+
+private:
+    int fd_;
+    std::string pending_;
+};
+
+class ScriptedServer {
+public:
+    using Script = std::function<void(ScriptPeer&)>;
+    static constexpr std::chrono::milliseconds kTimeout{5000};
+
+    // Listens at once; accepts one client (waiting at most kTimeout) and runs
+    // the script on it in a thread of its own; closes the connection after.
+    explicit ScriptedServer(Script script);
+    ~ScriptedServer();
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // Waits for the script to end (bounded by the peer's timeouts).
+    void join();
+
+private:
+    void serve(const Script& script);
+
+    UniqueFd listener_;
+    std::uint16_t port_ = 0;
+    std::jthread thread_;
+};
+
+// A script that answers like a correct server of `content` named `name`:
+// BEGIN, offsets (decimal), END; anything else closes. Stops answering after
+// `stop_after` bytes of chunks when given, closing mid-chunk.
+ScriptedServer::Script file_server_script(std::string name, std::string content,
+                                          std::optional<std::int64_t> stop_after = {});
+
+}  // namespace filesend::testing
