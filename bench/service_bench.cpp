@@ -1,0 +1,190 @@
+// The service's figures, each against a baseline taken in the same run:
+// loopback stream, sequential and pipelined fetch, eight clients at once,
+// and the cost of idle connections. Every throughput is the median of
+// several runs after a warm-up, on files already in the page cache.
+//
+//   service_bench [RUNS]      (RUNS >= 5, default 7)
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "bench/baseline_stream.h"
+#include "bench/child_process.h"
+#include "bench/fetch_run.h"
+#include "bench/in_process_service.h"
+#include "bench/proc_status.h"
+#include "bench/stats.h"
+#include "bench/test_file.h"
+
+namespace filesend::bench {
+namespace {
+
+constexpr std::int64_t kStreamFileSize = 256LL << 20;
+constexpr std::int64_t kManyClientsFileSize = 64LL << 20;
+constexpr int kPipelineDepth = 16;
+constexpr int kManyClients = 8;
+constexpr int kIdleClients = 1000;
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+void require_whole(const char* what, std::int64_t bytes, std::int64_t expected,
+                   std::int64_t bad_chunks = 0) {
+    if (bytes != expected || bad_chunks != 0) {
+        throw std::runtime_error(std::string(what) + ": " + std::to_string(bytes) + " of " +
+                                 std::to_string(expected) + " bytes, " +
+                                 std::to_string(bad_chunks) + " chunks differ from the file");
+    }
+}
+
+// Figures 1 to 3, run in turns so that each ratio pairs runs made at the
+// same moment of a noisy machine.
+void stream_and_fetch(const std::filesystem::path& file, int runs) {
+    const MappedFile reference(file);
+    InProcessService service(file);
+    const std::uint16_t port = service.port();
+
+    // Warm-up, every byte checked once.
+    require_whole("baseline warm-up", stream_file_over_loopback(file).bytes, kStreamFileSize);
+    for (int depth : {1, kPipelineDepth}) {
+        const FetchResult warm = fetch_whole_file(port, depth, &reference);
+        require_whole("fetch warm-up", warm.bytes, kStreamFileSize, warm.bad_chunks);
+    }
+
+    Samples baseline, sequential, pipelined, sequential_ratio, pipelined_ratio, gaps;
+    for (int run = 0; run < runs; ++run) {
+        const StreamResult stream = stream_file_over_loopback(file);
+        const FetchResult one = fetch_whole_file(port, 1, nullptr);
+        const FetchResult many = fetch_whole_file(port, kPipelineDepth, nullptr);
+        require_whole("baseline", stream.bytes, kStreamFileSize);
+        require_whole("sequential fetch", one.bytes, kStreamFileSize);
+        require_whole("pipelined fetch", many.bytes, kStreamFileSize);
+        const double stream_rate = mib_per_second(stream.bytes, stream.seconds);
+        baseline.add(stream_rate);
+        sequential.add(mib_per_second(one.bytes, one.seconds));
+        pipelined.add(mib_per_second(many.bytes, many.seconds));
+        sequential_ratio.add(mib_per_second(one.bytes, one.seconds) / stream_rate);
+        pipelined_ratio.add(mib_per_second(many.bytes, many.seconds) / stream_rate);
+        gaps.add(many.longest_gap_ms);
+    }
+    std::printf("1. baseline stream:          %7.0f MiB/s  (min %.0f, max %.0f)\n",
+                baseline.median(), baseline.min(), baseline.max());
+    std::printf("2. sequential fetch (1):     %7.0f MiB/s  ratio %.2f  target >= 0.25 %s\n",
+                sequential.median(), sequential_ratio.median(),
+                verdict(sequential_ratio.median() >= 0.25));
+    std::printf(
+        "3. pipelined fetch (%d):     %7.0f MiB/s  ratio %.2f  target >= 1.5 %s;"
+        "  longest gap %.2f ms median, %.2f ms worst run  target <= 10 ms %s\n",
+        kPipelineDepth, pipelined.median(), pipelined_ratio.median(),
+        verdict(pipelined_ratio.median() >= 1.5), gaps.median(), gaps.max(),
+        verdict(gaps.max() <= 10.0));
+}
+
+// Figure 4: eight clients at once against one sequential client, every byte
+// of every client compared with the file.
+void many_clients(const std::filesystem::path& file, int runs) {
+    const MappedFile reference(file);
+    InProcessService service(file);
+    const std::uint16_t port = service.port();
+    const std::int64_t all_bytes = kManyClientsFileSize * kManyClients;
+
+    fetch_whole_file(port, 1, &reference);
+    fetch_concurrently(port, kManyClients, kPipelineDepth, &reference);
+
+    Samples single, together_1, together_16, ratio_1, ratio_16;
+    for (int run = 0; run < runs; ++run) {
+        const FetchResult one = fetch_whole_file(port, 1, &reference);
+        const FetchResult depth_1 = fetch_concurrently(port, kManyClients, 1, &reference);
+        const FetchResult depth_16 =
+            fetch_concurrently(port, kManyClients, kPipelineDepth, &reference);
+        require_whole("one sequential client", one.bytes, kManyClientsFileSize, one.bad_chunks);
+        require_whole("8 sequential clients", depth_1.bytes, all_bytes, depth_1.bad_chunks);
+        require_whole("8 pipelined clients", depth_16.bytes, all_bytes, depth_16.bad_chunks);
+        const double one_rate = mib_per_second(one.bytes, one.seconds);
+        single.add(one_rate);
+        together_1.add(mib_per_second(depth_1.bytes, depth_1.seconds));
+        together_16.add(mib_per_second(depth_16.bytes, depth_16.seconds));
+        ratio_1.add(mib_per_second(depth_1.bytes, depth_1.seconds) / one_rate);
+        ratio_16.add(mib_per_second(depth_16.bytes, depth_16.seconds) / one_rate);
+    }
+    std::printf("4. one sequential client:    %7.0f MiB/s  (64 MiB file, every byte verified)\n",
+                single.median());
+    std::printf("   %d clients, depth 1:       %7.0f MiB/s  ratio %.2f to one sequential client\n",
+                kManyClients, together_1.median(), ratio_1.median());
+    std::printf(
+        "   %d clients, depth %d:      %7.0f MiB/s  ratio %.2f to one sequential client"
+        "  target >= 5 %s\n",
+        kManyClients, kPipelineDepth, together_16.median(), ratio_16.median(),
+        verdict(ratio_16.median() >= 5.0));
+}
+
+bool wait_for_connections(const InProcessService& service, std::size_t count) {
+    for (int tries = 0; tries < 500; ++tries) {  // at most 10 s
+        if (service.connection_count() >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Figure 5: what each idle connection costs the service's process. The
+// clients live in another process so that their buffers stay out of it.
+void idle_connections(const std::filesystem::path& file) {
+    InProcessService service(file);
+    const std::int64_t rss_before = resident_kib();
+    const std::int64_t threads_before = thread_count();
+    ChildProcess clients({sibling_program("bench_peer"), "idle-clients",
+                          std::to_string(service.port()), std::to_string(kIdleClients)});
+    const std::string ready = clients.read_line(std::chrono::seconds(60));
+    if (ready != "ready " + std::to_string(kIdleClients)) {
+        throw std::runtime_error("idle clients: " + ready);
+    }
+    if (!wait_for_connections(service, kIdleClients)) {
+        throw std::runtime_error("the service did not hold every idle client");
+    }
+    const std::int64_t rss_after = resident_kib();
+    const std::int64_t threads_after = thread_count();
+    const double rss_per_connection = static_cast<double>(rss_after - rss_before) / kIdleClients;
+    std::printf(
+        "5. %d idle connections:    RSS %lld -> %lld KiB, %.1f KiB per connection  "
+        "target <= 64 KiB %s;  threads %lld -> %lld, %.2f per connection\n",
+        kIdleClients, static_cast<long long>(rss_before), static_cast<long long>(rss_after),
+        rss_per_connection, verdict(rss_per_connection <= 64.0),
+        static_cast<long long>(threads_before), static_cast<long long>(threads_after),
+        static_cast<double>(threads_after - threads_before) / kIdleClients);
+    if (clients.finish() != 0) throw std::runtime_error("the idle clients failed");
+}
+
+int run(int runs) {
+    std::printf("file descriptors: soft limit %lld\n",
+                static_cast<long long>(raise_open_file_limit()));
+    TempDir dir;
+    const auto stream_file = dir.path() / "stream.bin";
+    const auto many_file = dir.path() / "many.bin";
+    make_test_file(stream_file, kStreamFileSize);
+    make_test_file(many_file, kManyClientsFileSize);
+    // First, while this process has touched little memory that a new
+    // connection could silently reuse.
+    idle_connections(many_file);
+    stream_and_fetch(stream_file, runs);
+    many_clients(many_file, runs);
+    return 0;
+}
+
+}  // namespace
+}  // namespace filesend::bench
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    if (runs < 5) {
+        std::fprintf(stderr, "usage: service_bench [RUNS]  (RUNS >= 5)\n");
+        return 2;
+    }
+    try {
+        return filesend::bench::run(runs);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "service_bench: %s\n", failure.what());
+        return 1;
+    }
+}

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# System calls and user-space instructions per chunk on the serving side.
+#
+# The serving side (bench_peer serve) runs alone in its own process under
+# strace -f; the client (bench_peer fetch) runs untraced in another process
+# and fetches a 64 MiB file PASSES times over one connection, first with one
+# request in flight, then with 16. Every system call of the connection
+# thread(s) is counted (all threads except the main thread and the listener)
+# and divided by the chunks the client received, so the set-up and end of the
+# connection are included. Then, when valgrind is there, the same runs under
+# callgrind give the instructions spent inside ProtocolHandler::execute per
+# chunk.
+#
+#   bench/syscalls_per_chunk.sh [BUILD_DIR]     (default build/bench)
+#   PASSES=4 CALLGRIND=0 bench/syscalls_per_chunk.sh
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/bench}
+peer=$build/bench/bench_peer
+passes=${PASSES:-4}
+callgrind=${CALLGRIND:-1}
+[ -x "$peer" ] || { echo "no $peer: build the bench_peer target first" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$peer" make-file "$work/served.bin" 64
+
+# Runs the serving side under the given tool, fetches with the given depth
+# and prints the chunk count the client saw.
+serve_and_fetch() {
+    local depth=$1
+    shift
+    coproc SERVER { exec "$@" "$peer" serve "$work/served.bin" 2>/dev/null; }
+    local port
+    if ! read -r -t 60 port <&"${SERVER[0]}"; then
+        echo "the serving side did not start" >&2
+        return 1
+    fi
+    timeout 600 "$peer" fetch "$port" "$depth" "$passes"
+    eval "exec ${SERVER[1]}>&-"  # end of its stdin: the server stops
+    wait "$SERVER_PID"
+}
+
+# Reads an strace -f log and prints the per-chunk table of the connection
+# threads, then the whole process's total.
+count_syscalls() {
+    local trace=$1 chunks=$2
+    awk -v chunks="$chunks" '
+        # "<... name resumed>" finishes a call already counted; exits and
+        # signals are no calls.
+        /resumed>/ || / \+\+\+ / || / --- / { next }
+        {
+            tid = $1
+            name = $2
+            sub(/\(.*/, "", name)
+            if (first == "") first = tid
+            if (name == "accept" || name == "accept4") listener[tid] = 1
+            calls[tid, name]++
+            tids[tid] = 1
+            names[name] = 1
+            all++
+        }
+        END {
+            for (t in tids) if (t != first && !(t in listener)) serving[t] = 1
+            for (n in names) {
+                c = 0
+                for (t in serving) c += calls[t, n]
+                if (c > 0) { per[n] = c; total += c }
+            }
+            printf "  %-14s %9s %10s\n", "call", "count", "per chunk"
+            for (n in per) printf "  %-14s %9d %10.3f\n", n, per[n], per[n] / chunks | "sort -k2 -nr"
+            close("sort -k2 -nr")
+            printf "  %-14s %9d %10.3f   (connection threads, %d chunks)\n", "total", total, total / chunks, chunks
+            printf "  whole process: %d calls, %.3f per chunk (listener wake-ups, start and stop included)\n", all, all / chunks
+        }' "$trace"
+}
+
+echo "host: $(nproc) cores, kernel $(uname -r), load $(cut -d' ' -f1-3 /proc/loadavg)"
+for depth in 1 16; do
+    trace=$work/strace.$depth
+    chunks=$(serve_and_fetch "$depth" strace -f -qq -o "$trace")
+    echo "system calls per chunk, $depth in flight:"
+    count_syscalls "$trace" "$chunks"
+done
+
+if [ "$callgrind" = 1 ] && command -v valgrind >/dev/null; then
+    for depth in 1 16; do
+        out=$work/callgrind.$depth
+        chunks=$(serve_and_fetch "$depth" valgrind -q --tool=callgrind \
+            --callgrind-out-file="$out" \
+            "--toggle-collect=filesend::ProtocolHandler::execute*")
+        instructions=$(awk '/^(summary|totals):/ { print $2; exit }' "$out")
+        awk -v ir="$instructions" -v chunks="$chunks" -v depth="$depth" 'BEGIN {
+            printf "user-space instructions per chunk, %d in flight: %.0f (%d in execute, %d chunks)\n",
+                depth, ir / chunks, ir, chunks }'
+    done
+fi
