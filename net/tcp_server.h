@@ -2,8 +2,10 @@
 // The listening service: one listener thread on 0.0.0.0, one thread per
 // accepted client, each calling OnExecute once per turn.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/connection.h"
 
@@ -38,6 +40,13 @@ public:
     std::uint16_t bound_port() const;
     // Live connection threads.
     std::size_t connection_count() const;
+
+    // How often a stop looks whether the connection threads have ended.
+    static constexpr int kStopCheckIntervalMs = 250;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace filesend

@@ -1,0 +1,73 @@
+#include "net/listener_thread.h"
+
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "core/errors.h"
+#include "net/socket_error.h"
+
+namespace filesend {
+namespace {
+
+// Accept failures that mean the listening socket itself was shut down or
+// closed; any other failure concerns one client only.
+bool listening_socket_gone(int number) {
+    return number == kWsaNotSocket || number == socket_error_info(EBADF).number ||
+           number == socket_error_info(EINVAL).number;
+}
+
+}  // namespace
+
+TIdListenerThread::TIdListenerThread(
+    Socket listening, std::shared_ptr<const TIdPeerThread::ExecuteEvent> on_execute,
+    ConnectionList& connections)
+    : listening_(std::move(listening)),
+      on_execute_(std::move(on_execute)),
+      connections_(connections),
+      thread_([this](const std::stop_token& stop) { run(stop); }) {}
+
+TIdListenerThread::~TIdListenerThread() {
+    thread_.request_stop();
+    // Wakes a wait or accept in progress at once instead of at the end of
+    // its 100 ms.
+    listening_.shutdown_both();
+    thread_.join();
+}
+
+void TIdListenerThread::run(const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+        connections_.join_finished();
+        if (!accept_one()) return;
+    }
+}
+
+bool TIdListenerThread::accept_one() {
+    Socket client;
+    try {
+        if (!listening_.wait_readable(kAcceptWaitMs)) return true;
+        client = listening_.accept();
+    } catch (const EIdSocketError& error) {
+        return !listening_socket_gone(error.number());
+    }
+    serve(std::move(client));
+    return true;
+}
+
+void TIdListenerThread::serve(Socket client) {
+    try {
+        client.set_no_delay();
+    } catch (const EIdSocketError&) {
+        // Only a latency tweak: the client is served without it.
+    }
+    try {
+        connections_.add_and_start(
+            std::make_unique<TIdPeerThread>(std::move(client), on_execute_, connections_));
+    } catch (const std::system_error&) {
+        // No thread for this client: its socket is closed, the listener goes on.
+    } catch (const std::bad_alloc&) {
+        // As above.
+    }
+}
+
+}  // namespace filesend

@@ -1,0 +1,40 @@
+#pragma once
+// The thread that accepts clients on the listening socket and gives each one
+// a connection thread of its own.
+
+#include <memory>
+#include <stop_token>
+#include <thread>
+
+#include "net/connection_list.h"
+#include "net/peer_thread.h"
+#include "net/socket.h"
+
+namespace filesend {
+
+class TIdListenerThread {
+public:
+    // Starts accepting at once on a socket that already listens.
+    TIdListenerThread(Socket listening, std::shared_ptr<const TIdPeerThread::ExecuteEvent> on_execute,
+                      ConnectionList& connections);
+    // Stops and joins the thread, then closes the listening socket.
+    ~TIdListenerThread();
+    TIdListenerThread(const TIdListenerThread&) = delete;
+    TIdListenerThread& operator=(const TIdListenerThread&) = delete;
+
+    // How long one wait for a client lasts before the stop request is checked.
+    static constexpr int kAcceptWaitMs = 100;
+
+private:
+    void run(const std::stop_token& stop);
+    // False when the listening socket is gone.
+    bool accept_one();
+    void serve(Socket client);
+
+    Socket listening_;
+    std::shared_ptr<const TIdPeerThread::ExecuteEvent> on_execute_;
+    ConnectionList& connections_;
+    std::jthread thread_;
+};
+
+}  // namespace filesend

@@ -1,0 +1,53 @@
+#include "net/native_thread.h"
+
+#include <system_error>
+#include <utility>
+
+namespace filesend {
+namespace {
+
+class ThreadAttributes {
+public:
+    ThreadAttributes() { ::pthread_attr_init(&attributes_); }
+    ~ThreadAttributes() { ::pthread_attr_destroy(&attributes_); }
+    ThreadAttributes(const ThreadAttributes&) = delete;
+    ThreadAttributes& operator=(const ThreadAttributes&) = delete;
+
+    void set_stack_size(std::size_t size) {
+        if (int error = ::pthread_attr_setstacksize(&attributes_, size); error != 0) {
+            throw std::system_error(error, std::generic_category(), "pthread_attr_setstacksize");
+        }
+    }
+    const pthread_attr_t* get() const { return &attributes_; }
+
+private:
+    pthread_attr_t attributes_;
+};
+
+}  // namespace
+
+NativeThread::~NativeThread() { join(); }
+
+void NativeThread::start(std::function<void()> body, std::size_t stack_size) {
+    body_ = std::move(body);
+    ThreadAttributes attributes;
+    attributes.set_stack_size(stack_size);
+    if (int error = ::pthread_create(&handle_, attributes.get(), &NativeThread::run, this);
+        error != 0) {
+        throw std::system_error(error, std::generic_category(), "pthread_create");
+    }
+    started_ = true;
+}
+
+void NativeThread::join() {
+    if (!started_) return;
+    ::pthread_join(handle_, nullptr);
+    started_ = false;
+}
+
+void* NativeThread::run(void* self) {
+    static_cast<NativeThread*>(self)->body_();
+    return nullptr;
+}
+
+}  // namespace filesend

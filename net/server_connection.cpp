@@ -1,0 +1,117 @@
+#include "net/server_connection.h"
+
+#include <cstring>
+#include <utility>
+
+#include "core/errors.h"
+#include "net/socket_error.h"
+
+namespace filesend {
+namespace {
+
+constexpr auto kMaxLine = static_cast<std::size_t>(kMaxLineLength);
+constexpr auto kReceiveSize = static_cast<std::size_t>(kRecvBufferSize);
+
+[[noreturn]] void fail_line_too_long() {
+    throw EIdReadLnMaxLineLengthExceeded("Max line length exceeded.");
+}
+
+}  // namespace
+
+TIdTCPServerConnection::TIdTCPServerConnection(Socket socket)
+    : socket_(std::move(socket)),
+      input_(kInputCapacity),
+      send_buffer_(static_cast<std::size_t>(kSendBufferSize)) {}
+
+std::string TIdTCPServerConnection::read_line() {
+    std::string line;
+    while (!take_buffered_line(line)) {
+        if (closed_) fail_closed();
+        receive_more();
+    }
+    return line;
+}
+
+bool TIdTCPServerConnection::take_buffered_line(std::string& line) {
+    const char* begin = input_.data() + input_begin_;
+    std::size_t pending = input_end_ - input_begin_;
+    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', pending));
+    if (lf == nullptr) {
+        if (pending > kMaxLine) fail_line_too_long();
+        return false;
+    }
+    auto length = static_cast<std::size_t>(lf - begin);
+    if (length > kMaxLine) fail_line_too_long();
+    std::size_t text_length = (length > 0 && begin[length - 1] == '\r') ? length - 1 : length;
+    line.assign(begin, text_length);
+    input_begin_ += length + 1;
+    if (input_begin_ == input_end_) input_begin_ = input_end_ = 0;
+    return true;
+}
+
+void TIdTCPServerConnection::receive_more() {
+    if (input_.size() - input_end_ < kReceiveSize) {
+        std::memmove(input_.data(), input_.data() + input_begin_, input_end_ - input_begin_);
+        input_end_ -= input_begin_;
+        input_begin_ = 0;
+    }
+    std::size_t got = 0;
+    try {
+        got = socket_.receive(std::span<char>(input_.data() + input_end_, kReceiveSize));
+    } catch (const EIdSocketError& error) {
+        if (error.number() == kWsaConnectionAborted || error.number() == kWsaShutdown) {
+            close_socket();
+        }
+        throw;
+    }
+    if (got == 0) {
+        end_of_stream_ = true;
+        input_begin_ = input_end_ = 0;  // an unfinished line is never answered
+        fail_closed();
+    }
+    input_end_ += got;
+}
+
+void TIdTCPServerConnection::write_line(std::string_view text) {
+    line_out_.assign(text);
+    line_out_ += "\r\n";
+    send(line_out_);
+}
+
+void TIdTCPServerConnection::write_bytes(std::span<const char> bytes) { send(bytes); }
+
+std::span<char> TIdTCPServerConnection::send_buffer() { return send_buffer_; }
+
+void TIdTCPServerConnection::send(std::span<const char> bytes) {
+    if (closed_) fail_closed();
+    try {
+        socket_.send_all(bytes);
+    } catch (const EIdSocketError& error) {
+        int number = error.number();
+        if (number == kWsaConnectionAborted || number == kWsaConnectionReset ||
+            number == kWsaShutdown) {
+            close_socket();
+        }
+        throw;
+    }
+}
+
+void TIdTCPServerConnection::fail_closed() const {
+    throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+}
+
+void TIdTCPServerConnection::close_socket() {
+    if (closed_) return;
+    closed_ = true;
+    // The peer sees the end of the stream now; the descriptor goes in release().
+    socket_.shutdown_both();
+}
+
+void TIdTCPServerConnection::release() {
+    closed_ = true;
+    socket_.close();
+}
+
+void TIdTCPServerConnection::wake() const { socket_.shutdown_both(); }
+
+}  // namespace filesend

@@ -1,0 +1,57 @@
+#pragma once
+// One accepted client: line input through a buffer that keeps what arrives
+// beyond the current line, and replies that each leave in one write.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/connection.h"
+#include "net/socket.h"
+
+namespace filesend {
+
+class TIdTCPServerConnection final : public Connection {
+public:
+    explicit TIdTCPServerConnection(Socket socket);
+
+    std::string read_line() override;
+    void write_line(std::string_view text) override;
+    void write_bytes(std::span<const char> bytes) override;
+    std::span<char> send_buffer() override;
+
+    // Owning thread only. "Closed" is the protocol's view: the descriptor
+    // itself stays reserved until release(), so that a stop running on
+    // another thread can never shut down a descriptor number reused elsewhere.
+    bool connected() const { return !closed_; }
+    bool end_of_stream_seen() const { return end_of_stream_; }
+    void close_socket();
+    void release();
+
+    // Any thread, while the owning thread has not released the socket:
+    // makes a blocked receive or send of the owning thread return.
+    void wake() const;
+
+private:
+    // Room for the longest partial line plus one full receive.
+    static constexpr std::size_t kInputCapacity =
+        static_cast<std::size_t>(kMaxLineLength) + static_cast<std::size_t>(kRecvBufferSize);
+
+    bool take_buffered_line(std::string& line);
+    void receive_more();
+    void send(std::span<const char> bytes);
+    [[noreturn]] void fail_closed() const;
+
+    Socket socket_;
+    std::vector<char> input_;
+    std::size_t input_begin_ = 0;
+    std::size_t input_end_ = 0;
+    std::vector<char> send_buffer_;
+    std::string line_out_;
+    bool closed_ = false;
+    bool end_of_stream_ = false;
+};
+
+}  // namespace filesend

@@ -1,0 +1,61 @@
+#pragma once
+// The thin socket layer: every platform socket call of the program is made
+// here. Failures leave as EIdSocketError in the reported numbering.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace filesend {
+
+class Socket {
+public:
+    Socket() = default;
+    explicit Socket(int fd) : fd_(fd) {}
+    // Closes the socket the way every close here does (see close()).
+    ~Socket();
+    Socket(Socket&& other) noexcept;
+    Socket& operator=(Socket&& other) noexcept;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    // A TCP socket over IPv4, not inherited by child processes; throws
+    // EIdSocketError.
+    static Socket open_tcp_ipv4();
+
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    // Lets a restart bind its port while connections of the last run still
+    // linger, yet still fails while another socket listens there.
+    void set_reuse_address();
+    // Every reply already leaves in one write; Nagle's algorithm only delays.
+    void set_no_delay();
+    // Binds to 0.0.0.0 and the port (0: the system chooses).
+    void bind_any(std::uint16_t port);
+    void listen(int backlog);
+    std::uint16_t local_port() const;
+
+    // Waits until readable; timeout_ms < 0 waits without limit. False when
+    // the time ran out. An interrupted wait counts as a wait that timed out.
+    bool wait_readable(int timeout_ms) const;
+    // Accepts one client; throws EIdSocketError.
+    Socket accept() const;
+
+    // Receives up to buffer.size() bytes; 0 means the peer ended its stream.
+    std::size_t receive(std::span<char> buffer) const;
+    // Sends every byte, continuing partial sends; never raises SIGPIPE.
+    void send_all(std::span<const char> bytes) const;
+
+    // Wakes every blocked call on this socket from another thread without
+    // releasing the descriptor (a plain close would not wake a blocked recv).
+    void shutdown_both() const;
+    // Shuts down the sending direction, then closes; a failing shutdown does
+    // not stop the close.
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace filesend

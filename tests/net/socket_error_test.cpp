@@ -1,0 +1,47 @@
+#include "net/socket_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace filesend {
+namespace {
+
+TEST(SocketErrorTest, PlatformErrorsTakeTheReportedNumberAndText) {
+    struct Row {
+        int errno_value;
+        const char* message;
+    };
+    const Row rows[] = {
+        {ECONNABORTED, "Socket Error # 10053\r\nSoftware caused connection abort."},
+        {ECONNRESET, "Socket Error # 10054\r\nConnection reset by peer."},
+        {EPIPE, "Socket Error # 10058\r\nCannot send or receive after socket is closed."},
+        {EADDRINUSE, "Socket Error # 10048\r\nAddress already in use."},
+        {EACCES, "Socket Error # 10013\r\nAccess denied."},
+        {EAGAIN, "Socket Error # 10035\r\nOperation would block. "},
+        {ENOTEMPTY, "Socket Error # 10066\r\nDirectory not empty"},
+        {EAFNOSUPPORT, "Socket Error # 10047\r\nAddress family not supported by protocol family."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.errno_value);
+        EIdSocketError error = socket_error(row.errno_value);
+        EXPECT_STREQ(error.what(), row.message);
+    }
+}
+
+TEST(SocketErrorTest, NumbersAreTheReportedOnes) {
+    EXPECT_EQ(socket_error(ECONNABORTED).number(), 10053);
+    EXPECT_EQ(socket_error(ECONNRESET).number(), 10054);
+    EXPECT_EQ(socket_error(ESHUTDOWN).number(), 10058);
+}
+
+TEST(SocketErrorTest, AnErrnoWithoutCounterpartKeepsItsNumberAndSystemText) {
+    EIdSocketError error = socket_error(ENOENT);
+    EXPECT_EQ(error.number(), ENOENT);
+    EXPECT_EQ(std::string(error.what()),
+              "Socket Error # " + std::to_string(ENOENT) + "\r\n" + std::strerror(ENOENT));
+}
+
+}  // namespace
+}  // namespace filesend
