@@ -1,0 +1,182 @@
+#include "core/transfer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/errors.h"
+#include "tests/core/transfer_fixture.h"
+
+namespace filesend {
+namespace {
+
+using ButtonChanges = std::vector<std::pair<Button, bool>>;
+
+const ButtonChanges kBusyButtons = {{Button::Button1, false},
+                                    {Button::Button2, false},
+                                    {Button::Button3, true},
+                                    {Button::Button4, false}};
+const ButtonChanges kIdleButtons = {{Button::Button1, true},
+                                    {Button::Button2, true},
+                                    {Button::Button3, false},
+                                    {Button::Button4, true}};
+
+// The same path written relative to the current directory, through "..".
+std::string relative_to_cwd(const std::string& absolute) {
+    std::string relative;
+    for (const auto& part : std::filesystem::current_path().relative_path()) {
+        if (!part.empty()) relative += "../";
+    }
+    return relative + std::filesystem::path(absolute).relative_path().string();
+}
+
+class TransferTest : public TransferFixture {
+protected:
+    void expect_untouched() {
+        EXPECT_FALSE(transfer.armed());
+        EXPECT_TRUE(display.status_texts().empty());
+        EXPECT_TRUE(display.button_changes().empty());
+        EXPECT_EQ(display.progress_max(), 100);
+    }
+};
+
+TEST_F(TransferTest, ArmSetsTheRangeAndTheBusyButtonsInOrder) {
+    for (const std::size_t size : {std::size_t{100000}, std::size_t{0}}) {
+        SCOPED_TRACE(size);
+        transfer.AdvanceProgress(5);  // from an earlier transfer; Send starts again at 0
+        arm_pattern_file("a.bin", size);
+        EXPECT_TRUE(transfer.armed());
+        EXPECT_EQ(transfer.served_file_size(), static_cast<std::int64_t>(size));
+        EXPECT_EQ(display.progress_max(), static_cast<std::int32_t>(size));
+        EXPECT_EQ(display.progress_position(), 0);
+        const ButtonChanges changes = display.button_changes();
+        EXPECT_EQ(ButtonChanges(changes.end() - 4, changes.end()), kBusyButtons);
+        transfer.CancelTransfer();
+    }
+    EXPECT_TRUE(display.messages().empty());
+}
+
+TEST_F(TransferTest, MissingEntryShowsTheMessageAndChangesNothing) {
+    const std::vector<std::string> paths = {"", dir.make_directory("folder"), dir.path("none")};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(transfer.ArmTransfer(path));
+        expect_untouched();
+    }
+    EXPECT_EQ(display.messages(),
+              std::vector<std::string>(paths.size(), "文件不存在，请选择文件！"));
+}
+
+TEST_F(TransferTest, FileHeldElsewhereFailsWithItsAbsolutePathAndChangesNothing) {
+    const std::string path = dir.write_pattern_file("a.bin", 10);
+    const ServedFile holder(path);
+    for (const std::string& given : {path, relative_to_cwd(path)}) {
+        SCOPED_TRACE(given);
+        try {
+            transfer.ArmTransfer(given);
+            ADD_FAILURE() << "armed a file held by another open";
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot open file \"" + path + "\". Resource temporarily unavailable");
+        }
+        expect_untouched();
+        EXPECT_TRUE(display.messages().empty());
+    }
+}
+
+TEST_F(TransferTest, UnreadableFileFailsWithThePermissionText) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const std::string path = dir.write_pattern_file("secret.bin", 10);
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    const Failure failure = failure_of([&] { transfer.ArmTransfer(path); });
+    EXPECT_EQ(failure.kind, "EFOpenError");
+    EXPECT_EQ(failure.text, "Cannot open file \"" + path + "\". Permission denied");
+    expect_untouched();
+}
+
+TEST_F(TransferTest, ArmedFileKeepsOtherOpensOutUntilCancel) {
+    const std::string path = arm_pattern_file("a.bin", 1000);
+    EXPECT_THROW(ServedFile{path}, EFOpenError);
+    transfer.AdvanceProgress(300);
+
+    transfer.CancelTransfer();
+    EXPECT_EQ(display.status_texts(), std::vector<std::string>{"传输取消..."});
+    const ButtonChanges changes = display.button_changes();
+    EXPECT_EQ(ButtonChanges(changes.end() - 4, changes.end()), kIdleButtons);
+    EXPECT_EQ(display.progress_position(), 300);  // Cancel leaves the bar alone
+    EXPECT_FALSE(transfer.armed());
+    EXPECT_NO_THROW(ServedFile{path});
+    EXPECT_THROW(transfer.served_file_size(), ENoServedFile);
+}
+
+TEST_F(TransferTest, ArmingAgainReplacesTheFileOnlyWhenTheNewOneOpens) {
+    const std::string first = arm_pattern_file("a.bin", 10);
+    const std::string second = arm_pattern_file("b.bin", 20);
+    EXPECT_NO_THROW(ServedFile{first});  // the first file's descriptor is closed
+    EXPECT_EQ(transfer.served_file_size(), 20);
+
+    const ServedFile holder(first);
+    EXPECT_THROW(transfer.ArmTransfer(first), EFOpenError);
+    EXPECT_EQ(transfer.served_file_size(), 20);
+    EXPECT_THROW(ServedFile{second}, EFOpenError);  // still held by the transfer
+}
+
+TEST_F(TransferTest, ProgressIsClampedAndNeverWraps) {
+    arm_pattern_file("a.bin", 1000);
+    const std::vector<std::pair<std::int32_t, std::int32_t>> steps = {
+        {0, 0},
+        {-5, 0},
+        {400, 400},
+        {std::numeric_limits<std::int32_t>::max(), 1000},
+        {std::numeric_limits<std::int32_t>::max(), 1000},
+        {-5, 995},
+        {std::numeric_limits<std::int32_t>::min(), 0},
+    };
+    for (const auto& [n, position] : steps) {
+        transfer.AdvanceProgress(n);
+        EXPECT_EQ(display.progress_position(), position) << "after " << n;
+    }
+}
+
+TEST_F(TransferTest, FilesOfTwoGibAndMoreArmWithAScaledRange) {
+    struct Case {
+        std::int64_t size;
+        int shift;
+    };
+    const std::vector<Case> cases = {
+        {std::int64_t{2147483647}, 0},
+        {std::int64_t{1} << 31, 1},
+        {(std::int64_t{5} << 30) + 7, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string path = dir.write_sparse_file("big.bin", c.size, 0, "x");
+        ASSERT_TRUE(transfer.ArmTransfer(path));
+        EXPECT_EQ(transfer.served_file_size(), c.size);
+        const auto max = static_cast<std::int32_t>(c.size >> c.shift);
+        EXPECT_EQ(display.progress_max(), max);
+
+        // Bytes are counted in full; the bar moves monotonically to its end.
+        const std::int64_t scale = std::int64_t{1} << c.shift;
+        transfer.AdvanceProgress(static_cast<std::int32_t>(scale - 1));
+        EXPECT_EQ(display.progress_position(), 0);
+        transfer.AdvanceProgress(1);
+        EXPECT_EQ(display.progress_position(), 1);
+        std::int32_t last = 1;
+        for (int step = 0; step < 8 && last < max; ++step) {
+            transfer.AdvanceProgress(std::numeric_limits<std::int32_t>::max());
+            EXPECT_GE(display.progress_position(), last);
+            last = display.progress_position();
+        }
+        EXPECT_EQ(last, max);
+        transfer.CancelTransfer();
+    }
+}
+
+}  // namespace
+}  // namespace filesend
