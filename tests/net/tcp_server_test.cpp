@@ -1,0 +1,310 @@
+#include "net/tcp_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/errors.h"
+#include "tests/net/bounded_wait.h"
+#include "tests/net/process_resources.h"
+#include "tests/support/loopback_client.h"
+
+namespace filesend {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackClient;
+using testing::wait_until;
+
+// Answers each line with "got " and the line.
+void echo(Connection& connection) {
+    std::string line = connection.read_line();
+    connection.write_line("got " + line);
+}
+
+// A server listening on a free port with the given handler.
+std::unique_ptr<TIdTCPServer> started_server(TIdTCPServer::ExecuteEvent handler) {
+    auto server = std::make_unique<TIdTCPServer>();
+    server->set_on_execute(std::move(handler));
+    server->set_default_port(0);
+    server->set_active(true);
+    return server;
+}
+
+std::string answer_to(LoopbackClient& client, const std::string& line) {
+    std::string expected = "got " + line + "\r\n";
+    return client.receive(expected.size()).bytes;
+}
+
+TEST(TcpServerTest, EachClientsLinesAreAnsweredInOrderAndSilenceGetsNothing) {
+    auto server = started_server(echo);
+    ASSERT_TRUE(server->active());
+    LoopbackClient first(server->bound_port());
+    LoopbackClient second(server->bound_port());
+    LoopbackClient silent(server->bound_port());
+    first.send("one\r\ntwo\nthree\r\n");
+    second.send("alpha\n");
+    const std::string answers = "got one\r\ngot two\r\ngot three\r\n";
+    EXPECT_EQ(first.receive(answers.size()).bytes, answers);
+    EXPECT_EQ(answer_to(second, "alpha"), "got alpha\r\n");
+    testing::ReadResult nothing = silent.receive_until_end(200ms);
+    EXPECT_TRUE(nothing.bytes.empty());
+    EXPECT_FALSE(nothing.end_of_stream);
+    EXPECT_EQ(server->connection_count(), 3u);
+}
+
+TEST(TcpServerTest, OverlongLinesEndTheConnectionWithNothingSent) {
+    auto server = started_server(echo);
+    const std::string longest(static_cast<std::size_t>(kMaxLineLength), 'x');
+    LoopbackClient accepted(server->bound_port());
+    accepted.send(longest + "\n");
+    EXPECT_EQ(answer_to(accepted, longest), "got " + longest + "\r\n");
+
+    for (const std::string& line : {longest + "x\n", longest + "\r\n"}) {
+        LoopbackClient refused(server->bound_port());
+        refused.send(line);
+        EXPECT_TRUE(refused.ends_silently(5s)) << line.size();
+    }
+    EXPECT_TRUE(wait_until([&] { return server->connection_count() == 1; }));
+}
+
+TEST(TcpServerTest, ClientLeavingMidLineGetsNothingAndOthersGoOn) {
+    std::atomic<int> answered{0};
+    auto server = started_server([&](Connection& connection) {
+        echo(connection);
+        ++answered;
+    });
+    LoopbackClient staying(server->bound_port());
+    {
+        LoopbackClient leaving(server->bound_port());
+        leaving.send("BEG");
+        leaving.shutdown_send();
+        EXPECT_TRUE(leaving.ends_silently(5s));
+    }
+    EXPECT_TRUE(wait_until([&] { return server->connection_count() == 1; }));
+    EXPECT_EQ(answered.load(), 0);
+    staying.send("still here\n");
+    EXPECT_EQ(answer_to(staying, "still here"), "got still here\r\n");
+}
+
+TEST(TcpServerTest, TurnFailuresEndOrKeepTheConnectionByKind) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        bool connection_stays;
+    };
+    const Case cases[] = {
+        {"socket error leaving the socket open", [] { throw EIdSocketError(10060, "t"); }, true},
+        {"closed socket", [] { throw EIdClosedSocket("closed"); }, true},
+        {"connection aborted", [] { throw EIdSocketError(10053, "a"); }, false},
+        {"connection reset", [] { throw EIdSocketError(10054, "r"); }, false},
+        {"closed gracefully", [] { throw EIdConnClosedGracefully("g"); }, true},
+        {"conversion error", [] { throw EConvertError("'X' is not a valid integer value"); },
+         false},
+        {"no data to read", [] { throw EIdNoDataToRead("No data to read."); }, false},
+        {"line too long", [] { throw EIdReadLnMaxLineLengthExceeded("m"); }, false},
+        {"foreign failure", [] { throw std::runtime_error("other"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = started_server([&c](Connection& connection) {
+            std::string line = connection.read_line();
+            if (line == "fail") c.fail();
+            connection.write_line("got " + line);
+        });
+        LoopbackClient client(server->bound_port());
+        client.send("fail\nafter\n");
+        if (c.connection_stays) {
+            EXPECT_EQ(answer_to(client, "after"), "got after\r\n");
+        } else {
+            EXPECT_TRUE(client.ends_silently(5s));
+            EXPECT_TRUE(wait_until([&] { return server->connection_count() == 0; }));
+        }
+    }
+}
+
+TEST(TcpServerTest, SecondServerOnABusyPortFailsWithTheBindText) {
+    auto first = started_server(echo);
+    TIdTCPServer second;
+    second.set_on_execute(echo);
+    second.set_default_port(first->bound_port());
+    try {
+        second.set_active(true);
+        ADD_FAILURE() << "the second server started";
+    } catch (const EIdCouldNotBindSocket& error) {
+        EXPECT_STREQ(error.what(), "Could not bind socket. Address and port are already in use.");
+    }
+    EXPECT_FALSE(second.active());
+    LoopbackClient client(first->bound_port());
+    client.send("first\n");
+    EXPECT_EQ(answer_to(client, "first"), "got first\r\n");
+}
+
+TEST(TcpServerTest, RestartOnTheSamePortRightAfterAStopWithOpenConnections) {
+    auto server = started_server(echo);
+    const std::uint16_t port = server->bound_port();
+    std::vector<LoopbackClient> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.emplace_back(port);
+        clients.back().send("hello\n");
+        EXPECT_EQ(answer_to(clients.back(), "hello"), "got hello\r\n");
+    }
+    server->set_active(false);
+    EXPECT_FALSE(server->active());
+    for (LoopbackClient& client : clients) EXPECT_TRUE(client.ends_silently(5s));
+
+    server->set_default_port(port);
+    server->set_active(true);
+    EXPECT_EQ(server->bound_port(), port);
+    LoopbackClient again(port);
+    again.send("again\n");
+    EXPECT_EQ(answer_to(again, "again"), "got again\r\n");
+}
+
+TEST(TcpServerTest, StopClosesIdleAndBusyClientsAndStopsListening) {
+    auto server = started_server([](Connection& connection) {
+        std::string line = connection.read_line();
+        if (line != "flood") return;
+        // Writes until the stop breaks the connection: the client never reads.
+        for (int i = 0; i < 100000; ++i) connection.write_bytes(connection.send_buffer());
+    });
+    const std::uint16_t port = server->bound_port();
+    LoopbackClient idle(port);
+    LoopbackClient busy(port);
+    busy.send("flood\n");
+    ASSERT_TRUE(wait_until([&] { return server->connection_count() == 2; }));
+    std::this_thread::sleep_for(100ms);  // let the flood fill the socket buffers
+
+    server->set_active(false);  // a timeout would throw
+    EXPECT_FALSE(server->active());
+    EXPECT_EQ(server->connection_count(), 0u);
+    EXPECT_TRUE(idle.ends_silently(5s));
+    EXPECT_TRUE(busy.receive_until_end(5s).end_of_stream);
+    EXPECT_THROW(LoopbackClient{port}, std::runtime_error);
+}
+
+// A handler that stays in its turn, away from its socket, until released.
+class Gate {
+public:
+    void hold() {
+        std::unique_lock lock(mutex_);
+        ++held_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    bool wait_held(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 5s, [&] { return held_ >= count; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool open_ = false;
+};
+
+TEST(TcpServerTest, StopFailsWhileAThreadCannotEndAndALaterStopSucceeds) {
+    Gate gate;
+    auto server = started_server([&gate](Connection& connection) {
+        connection.read_line();
+        gate.hold();
+    });
+    // Whatever happens below, the handler is released before the server
+    // is destroyed, whose destructor waits for it.
+    struct Opener {
+        Gate& gate;
+        ~Opener() { gate.open(); }
+    } opener{gate};
+    const std::uint16_t port = server->bound_port();
+    LoopbackClient client(port);
+    client.send("wait\n");
+    ASSERT_TRUE(gate.wait_held(1));
+
+    try {
+        server->set_active(false);
+        ADD_FAILURE() << "the stop succeeded";
+    } catch (const EIdTerminateThreadTimeout& error) {
+        EXPECT_STREQ(error.what(), "Terminate Thread Timeout");
+    }
+    EXPECT_TRUE(server->active());
+    EXPECT_THROW(LoopbackClient{port}, std::runtime_error);
+    server->set_active(true);  // already active: starts nothing
+    EXPECT_THROW(LoopbackClient{port}, std::runtime_error);
+    EXPECT_TRUE(client.ends_silently(1s));  // its socket was closed all the same
+
+    gate.open();
+    server->set_active(false);
+    EXPECT_FALSE(server->active());
+    EXPECT_EQ(server->connection_count(), 0u);
+}
+
+TEST(TcpServerTest, ResetInTheMiddleOfALargeReplyEndsOnlyThatConnection) {
+    const std::string large(8 * 1024 * 1024, 'L');
+    auto server = started_server([&large](Connection& connection) {
+        std::string line = connection.read_line();
+        if (line == "large") {
+            connection.write_bytes(large);
+        } else {
+            connection.write_line("got " + line);
+        }
+    });
+    LoopbackClient other(server->bound_port());
+    {
+        LoopbackClient resetting(server->bound_port());
+        resetting.send("large\n");
+        EXPECT_EQ(resetting.receive(100000).bytes.size(), 100000u);
+        resetting.reset();
+    }
+    EXPECT_TRUE(wait_until([&] { return server->connection_count() == 1; }));
+    other.send("fine\n");
+    EXPECT_EQ(answer_to(other, "fine"), "got fine\r\n");
+    LoopbackClient later(server->bound_port());
+    later.send("later\n");
+    EXPECT_EQ(answer_to(later, "later"), "got later\r\n");
+}
+
+TEST(TcpServerTest, DestroyingARunningServerEndsItsConnections) {
+    auto server = started_server(echo);
+    LoopbackClient client(server->bound_port());
+    ASSERT_TRUE(wait_until([&] { return server->connection_count() == 1; }));
+    server.reset();
+    EXPECT_TRUE(client.ends_silently(5s));
+}
+
+TEST(TcpServerTest, ManyShortConnectionsLeaveNoDescriptorOrThreadBehind) {
+    auto server = started_server(echo);
+    const testing::ProcessResources before = testing::process_resources();
+    for (int cycle = 0; cycle < 2000; ++cycle) {
+        LoopbackClient client(server->bound_port());
+        if (cycle % 3 == 0) {
+            client.send("x\n");
+            ASSERT_EQ(answer_to(client, "x"), "got x\r\n");
+        }
+        if (cycle % 2 == 0) client.reset();
+    }
+    EXPECT_TRUE(wait_until([&] { return server->connection_count() == 0; }, 10s));
+    // The listener joins finished threads on its next turn.
+    EXPECT_TRUE(wait_until([&] { return testing::process_resources() == before; }, 10s))
+        << "descriptors " << testing::process_resources().descriptors << " (was "
+        << before.descriptors << "), threads " << testing::process_resources().threads
+        << " (was " << before.threads << ")";
+}
+
+}  // namespace
+}  // namespace filesend
