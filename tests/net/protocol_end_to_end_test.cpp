@@ -1,0 +1,183 @@
+// Real clients against the real protocol handler behind the service.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/protocol_handler.h"
+#include "core/transfer.h"
+#include "net/tcp_server.h"
+#include "tests/net/bounded_wait.h"
+#include "tests/net/served_file_fixture.h"
+#include "tests/support/loopback_client.h"
+#include "tests/support/recording_display.h"
+
+namespace filesend {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackClient;
+using testing::wait_until;
+
+constexpr std::size_t kChunk = static_cast<std::size_t>(kRecvBufferSize);
+
+// The window's side of one transfer, serving one armed file.
+class ServedTransfer {
+public:
+    explicit ServedTransfer(std::size_t size)
+        : file("a.bin", size), window(transfer, file.path()), handler(transfer, display, window) {
+        if (!transfer.ArmTransfer(file.path())) throw std::runtime_error("not armed");
+        server.set_on_execute([this](Connection& connection) { handler.execute(connection); });
+        server.set_default_port(0);
+        server.set_active(true);
+    }
+
+    std::uint16_t port() const { return server.bound_port(); }
+    std::string header() const { return std::to_string(file.bytes().size()) + "|a.bin\r\n"; }
+    std::string chunk_at(std::size_t offset) const {
+        return file.bytes().substr(offset, std::min(kChunk, file.bytes().size() - offset));
+    }
+
+    testing::TemporaryFile file;
+    RecordingDisplay display;
+    Transfer transfer{display};
+    FakeWindow window;
+    ProtocolHandler handler;
+    // Last: its connection threads end before what they use goes away.
+    TIdTCPServer server;
+};
+
+TEST(ProtocolEndToEndTest, ClientFetchesTheWholeFileAndEndsTheTransfer) {
+    ServedTransfer served(70000);
+    LoopbackClient client(served.port());
+    // The first two lines arrive in one packet and are answered in order.
+    client.send("BEGIN\r\n0\r\n");
+    EXPECT_EQ(client.receive(served.header().size()).bytes, served.header());
+    EXPECT_EQ(client.receive(kChunk).bytes, served.chunk_at(0));
+    client.send("32768\n");
+    EXPECT_EQ(client.receive(kChunk).bytes, served.chunk_at(32768));
+    client.send("65536\r\n");
+    EXPECT_EQ(client.receive(70000 - 65536).bytes, served.chunk_at(65536));
+    EXPECT_TRUE(wait_until([&] { return served.display.progress_position() == 70000; }));
+
+    client.send("END\r\n");
+    EXPECT_TRUE(wait_until([&] { return served.display.status_text() == "传输完成..."; }));
+    EXPECT_FALSE(served.transfer.armed());
+    testing::ReadResult after = client.receive_until_end(200ms);
+    EXPECT_TRUE(after.bytes.empty());
+    EXPECT_FALSE(after.end_of_stream) << "END must leave the connection open";
+    EXPECT_EQ(served.server.connection_count(), 1u);
+}
+
+TEST(ProtocolEndToEndTest, LineLengthLimitAppliesToRealRequests) {
+    ServedTransfer served(100);
+    const std::string longest_offset_line =
+        std::string(static_cast<std::size_t>(kMaxLineLength) - 1, ' ') + "0";
+    LoopbackClient answered(served.port());
+    answered.send(longest_offset_line + "\n");
+    EXPECT_EQ(answered.receive(100).bytes, served.file.bytes());
+
+    for (const std::string& line : {" " + longest_offset_line + "\n", longest_offset_line + "\r\n"}) {
+        LoopbackClient refused(served.port());
+        refused.send(line);
+        EXPECT_TRUE(refused.ends_silently(5s)) << line.size();
+    }
+    EXPECT_TRUE(wait_until([&] { return served.server.connection_count() == 1; }));
+}
+
+TEST(ProtocolEndToEndTest, ClientLeavingMidLineChangesNothing) {
+    ServedTransfer served(100);
+    LoopbackClient client(served.port());
+    client.send("BEGIN\n");
+    EXPECT_EQ(client.receive(served.header().size()).bytes, served.header());
+    ASSERT_TRUE(wait_until([&] { return served.display.status_text() == "准备传输..."; }));
+    const std::size_t texts_before = served.display.status_texts().size();
+
+    client.send("5");
+    client.shutdown_send();
+    EXPECT_TRUE(client.ends_silently(5s));
+    EXPECT_TRUE(wait_until([&] { return served.server.connection_count() == 0; }));
+    EXPECT_EQ(served.display.status_texts().size(), texts_before);
+    EXPECT_EQ(served.display.progress_position(), 0);
+    EXPECT_TRUE(served.transfer.armed());
+}
+
+TEST(ProtocolEndToEndTest, ResetWhileChunksAreInFlightEndsOnlyThatConnection) {
+    ServedTransfer served(4 * kChunk);
+    LoopbackClient steady(served.port());
+    {
+        LoopbackClient resetting(served.port());
+        std::string requests;
+        for (int i = 0; i < 400; ++i) requests += std::to_string((i % 4) * kChunk) + "\n";
+        resetting.send(requests);
+        EXPECT_EQ(resetting.receive(kChunk + 1000).bytes.size(), kChunk + 1000);
+        resetting.reset();
+    }
+    EXPECT_TRUE(wait_until([&] { return served.server.connection_count() == 1; }));
+    steady.send("98304\n");
+    EXPECT_EQ(steady.receive(kChunk).bytes, served.chunk_at(98304));
+    EXPECT_TRUE(served.transfer.armed());
+}
+
+// Fetches the whole file with a few requests in flight; true when every byte
+// matched.
+bool fetch_whole_file(std::uint16_t port, const ServedTransfer& served, std::string& problem) {
+    constexpr std::size_t kInFlight = 8;
+    const std::string& expected = served.file.bytes();
+    LoopbackClient client(port, 20s);
+    client.send("begin\n");
+    if (client.receive(served.header().size()).bytes != served.header()) {
+        problem = "header";
+        return false;
+    }
+    std::vector<char> received(kInFlight * kChunk);
+    for (std::size_t offset = 0; offset < expected.size(); offset += kInFlight * kChunk) {
+        std::string lines;
+        std::size_t wanted = 0;
+        for (std::size_t i = 0; i < kInFlight && offset + i * kChunk < expected.size(); ++i) {
+            lines += std::to_string(offset + i * kChunk) + "\r\n";
+            wanted += std::min(kChunk, expected.size() - offset - i * kChunk);
+        }
+        client.send(lines);
+        if (client.receive_into(received.data(), wanted) != wanted ||
+            std::memcmp(received.data(), expected.data() + offset, wanted) != 0) {
+            problem = "bytes at " + std::to_string(offset);
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(ProtocolEndToEndTest, EightClientsFetchALargeFileAtOnce) {
+    constexpr std::size_t kSize = 64u * 1024 * 1024;
+    constexpr int kClients = 8;
+    ServedTransfer served(kSize);
+    std::vector<std::string> problems(kClients);
+    std::vector<int> complete(kClients, 0);
+    {
+        std::vector<std::jthread> clients;
+        for (int i = 0; i < kClients; ++i) {
+            clients.emplace_back([&, i] {
+                complete[i] = fetch_whole_file(served.port(), served, problems[i]) ? 1 : 0;
+            });
+        }
+    }
+    for (int i = 0; i < kClients; ++i) EXPECT_EQ(complete[i], 1) << i << ": " << problems[i];
+    // Every chunk of every client was counted, clamped to the file's size.
+    EXPECT_TRUE(wait_until([&] {
+        return served.display.progress_position() == static_cast<std::int32_t>(kSize);
+    }));
+
+    LoopbackClient closing(served.port());
+    closing.send("End\n");
+    EXPECT_TRUE(wait_until([&] { return served.display.status_text() == "传输完成..."; }));
+}
+
+}  // namespace
+}  // namespace filesend
