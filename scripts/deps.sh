@@ -3,7 +3,7 @@
 
 FILESEND_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libssl-dev
   qt6-base-dev libgl-dev fonts-arphic-uming
   xvfb xauth strace
 )

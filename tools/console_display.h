@@ -1,0 +1,62 @@
+#pragma once
+// The serve program's TransferDisplay. Connection threads only store into a
+// small model under one mutex; the main loop takes a snapshot of it at most
+// ten times a second and prints it, so no connection thread ever waits for
+// the terminal.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/transfer_display.h"
+
+namespace filesend {
+
+struct DisplaySnapshot {
+    // Status texts other than the position text, in the order they were set,
+    // since the last snapshot. Position texts come one per chunk, so only the
+    // latest is kept, in `status`.
+    std::vector<std::string> events;
+    std::string status;
+    std::uint64_t status_version = 0;  // grows with every status text
+    std::int32_t progress_max = 0;
+    std::int32_t progress_position = 0;
+};
+
+class ConsoleDisplay : public TransferDisplay {
+public:
+    // More events than this between two snapshots drop the oldest.
+    static constexpr std::size_t kMaxPendingEvents = 64;
+
+    void set_status_text(std::string_view text) override;
+    void set_progress_max(std::int32_t max) override;
+    void set_progress_position(std::int32_t position) override;
+    std::int32_t progress_position() const override;
+    void set_button_enabled(Button button, bool enabled) override;
+    // Printed on stderr at once: only the main thread shows messages.
+    void show_message(std::string_view text) override;
+
+    // Moves the pending events out and copies the rest, reusing the
+    // snapshot's storage.
+    void take_snapshot(DisplaySnapshot& snapshot);
+
+    bool button_enabled(Button button) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<std::string> events_;
+    std::string status_;
+    std::uint64_t status_version_ = 0;
+    std::int32_t progress_max_ = 0;
+    std::int32_t progress_position_ = 0;
+    bool buttons_[4] = {true, true, false, true};
+};
+
+// True for the per-chunk text "当前传输位置…/大小…".
+bool is_position_text(std::string_view text);
+
+}  // namespace filesend

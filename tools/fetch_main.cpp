@@ -1,0 +1,210 @@
+// filesend-fetch HOST: fetches the file a filesend service offers, keeping
+// several offset requests in flight, into NAME.part and then NAME.
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/fetch_client.h"
+#include "client/fetch_error.h"
+#include "core/errors.h"
+#include "core/port.h"
+#include "tools/fetch_progress.h"
+#include "tools/fetch_target.h"
+#include "tools/part_file.h"
+#include "tools/sha256_digest.h"
+
+namespace filesend {
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kMaxDepth = 4096;
+
+struct FetchOptions {
+    std::string host;
+    std::uint16_t port = static_cast<std::uint16_t>(kDefaultPort);
+    std::optional<std::filesystem::path> output;
+    int depth = 16;
+    bool resume = false;
+    bool quiet = false;
+    bool send_end = true;
+    std::chrono::seconds timeout{60};
+};
+
+void print_usage(std::FILE* out) {
+    std::fputs(
+        "Usage: filesend-fetch HOST [--port N] [--output PATH] [--depth K] [--resume] [--quiet]\n"
+        "Fetches the file that the filesend service on HOST offers.\n"
+        "\n"
+        "  -p, --port N       TCP port of the service (default 9925)\n"
+        "  -o, --output PATH  a folder to write into, or the file to write\n"
+        "                     (default: the offered name in the current folder)\n"
+        "  -d, --depth K      offset requests kept in flight, 1 to 4096 (default 16)\n"
+        "  -r, --resume       continue PATH.part from its length\n"
+        "  -q, --quiet        no progress bar and no messages, only the checksum\n"
+        "      --no-end       leave the transfer open on the sender (other receivers\n"
+        "                     may still be fetching); normally END releases the file\n"
+        "  -t, --timeout S    give up when the service is silent for S seconds\n"
+        "                     (default 60, 0 waits forever)\n"
+        "  -h, --help         show this help and exit\n"
+        "  -V, --version      show the version and exit\n"
+        "\n"
+        "The file is written as NAME.part and renamed to NAME once every byte has\n"
+        "arrived; its SHA-256 is printed at the end.\n",
+        out);
+}
+
+std::optional<long long> whole_number(std::string_view text) {
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Throws EFetchError or EPortOutOfRange for a bad value.
+void apply_option(int choice, const char* value, FetchOptions& options) {
+    const std::string_view text = value ? value : "";
+    switch (choice) {
+        case 'p': {
+            const auto number = whole_number(text);
+            if (!number || *number < INT32_MIN || *number > INT32_MAX) {
+                throw EFetchError("The port must be a number: " + std::string(text));
+            }
+            options.port = checked_port(static_cast<std::int32_t>(*number));
+            break;
+        }
+        case 'd': {
+            const auto number = whole_number(text);
+            if (!number || *number < 1 || *number > kMaxDepth) {
+                throw EFetchError("The depth must be a number from 1 to 4096: " +
+                                  std::string(text));
+            }
+            options.depth = static_cast<int>(*number);
+            break;
+        }
+        case 't': {
+            const auto number = whole_number(text);
+            if (!number || *number < 0 || *number > 86400) {
+                throw EFetchError("The timeout must be a number of seconds from 0 to 86400: " +
+                                  std::string(text));
+            }
+            options.timeout = std::chrono::seconds(*number);
+            break;
+        }
+        case 'o':
+            options.output = std::filesystem::path(text);
+            break;
+        case 'r':
+            options.resume = true;
+            break;
+        case 'q':
+            options.quiet = true;
+            break;
+        case 'E':
+            options.send_end = false;
+            break;
+    }
+}
+
+// Returns an exit code when the program should end at once.
+std::optional<int> parse_options(int argc, char** argv, FetchOptions& options) {
+    static const option kLongOptions[] = {
+        {"port", required_argument, nullptr, 'p'},    {"output", required_argument, nullptr, 'o'},
+        {"depth", required_argument, nullptr, 'd'},   {"resume", no_argument, nullptr, 'r'},
+        {"quiet", no_argument, nullptr, 'q'},         {"no-end", no_argument, nullptr, 'E'},
+        {"timeout", required_argument, nullptr, 't'}, {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0}};
+    int choice = 0;
+    while ((choice = getopt_long(argc, argv, "p:o:d:rqt:hV", kLongOptions, nullptr)) != -1) {
+        if (choice == 'h') {
+            print_usage(stdout);
+            return EXIT_SUCCESS;
+        }
+        if (choice == 'V') {
+            std::printf("filesend-fetch %s\n", FILESEND_VERSION);
+            return EXIT_SUCCESS;
+        }
+        if (choice == '?') {
+            print_usage(stderr);
+            return kUsageError;
+        }
+        try {
+            apply_option(choice, optarg, options);
+        } catch (const Error& error) {
+            std::fprintf(stderr, "filesend-fetch: %s\n", error.what());
+            return kUsageError;
+        }
+    }
+    if (argc - optind != 1) {
+        print_usage(stderr);
+        return kUsageError;
+    }
+    options.host = argv[optind];
+    return std::nullopt;
+}
+
+std::string size_mismatch(const std::filesystem::path& part, std::int64_t holds,
+                          std::int64_t size) {
+    return "Size mismatch: " + part.string() + " holds " + std::to_string(holds) +
+           " bytes, the file on the server has " + std::to_string(size);
+}
+
+void fetch(const FetchOptions& options) {
+    FetchClient client(options.host, options.port);
+    client.set_receive_timeout(options.timeout);
+    const FileHeader header = client.begin();
+    const FetchTarget target = choose_target(header.name, options.output);
+
+    PartFile part(target.part_path, options.resume);
+    const std::int64_t start = part.resumed_length();
+    if (start > header.size) throw EFetchError(size_mismatch(target.part_path, start, header.size));
+    if (!options.quiet) {
+        std::fprintf(stderr, "Fetching %lld bytes into %s", static_cast<long long>(header.size),
+                     target.final_path.c_str());
+        if (start > 0) std::fprintf(stderr, ", resuming at %lld", static_cast<long long>(start));
+        std::fputc('\n', stderr);
+    }
+
+    Sha256Digest digest;
+    part.digest_prefix(start, digest);
+    FetchProgress progress(stderr, !options.quiet && isatty(STDERR_FILENO) == 1, header.size);
+    client.fetch(start, header.size, options.depth,
+                 [&](std::int64_t offset, std::span<const char> bytes) {
+                     part.write_at(offset, bytes);
+                     digest.update(bytes);
+                     progress.update(offset + static_cast<std::int64_t>(bytes.size()));
+                 });
+    progress.finish(header.size);
+
+    const std::int64_t written = part.current_length();
+    if (written != header.size) {
+        throw EFetchError(size_mismatch(target.part_path, written, header.size));
+    }
+    if (options.send_end) client.end();
+    part.commit(target.final_path);
+    std::printf("%s  %s\n", digest.hex_digest().c_str(), target.final_path.c_str());
+}
+
+}  // namespace
+}  // namespace filesend
+
+int main(int argc, char** argv) {
+    filesend::FetchOptions options;
+    if (const auto exit_code = filesend::parse_options(argc, argv, options)) return *exit_code;
+    try {
+        filesend::fetch(options);
+    } catch (const std::exception& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "filesend-fetch: %s\n", error.what());
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}

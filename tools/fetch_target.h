@@ -1,0 +1,23 @@
+#pragma once
+// Where a fetched file goes. The name comes from the server, so it may only
+// ever pick a file inside the chosen folder.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace filesend {
+
+struct FetchTarget {
+    std::filesystem::path final_path;  // written only once every byte has arrived
+    std::filesystem::path part_path;   // final_path + ".part", written while fetching
+};
+
+// No output: the server's name, which must be a plain usable name, in the
+// current folder. An output that is a folder: the last component of the name
+// inside it. Any other output: that path, whatever the name. Throws
+// EFetchError saying why a name is refused.
+FetchTarget choose_target(const std::string& server_name,
+                          const std::optional<std::filesystem::path>& output);
+
+}  // namespace filesend

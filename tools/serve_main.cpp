@@ -1,0 +1,154 @@
+// filesend-serve FILE [--port N]: serves one file to every receiver that
+// connects, as the window does after Send, until SIGINT or SIGTERM.
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "core/errors.h"
+#include "core/port.h"
+#include "core/protocol_handler.h"
+#include "core/transfer.h"
+#include "net/tcp_server.h"
+#include "tools/console_display.h"
+#include "tools/error_text.h"
+#include "tools/listen_addresses.h"
+#include "tools/serve_printer.h"
+#include "tools/serve_window.h"
+
+namespace filesend {
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr long kRenderIntervalNs = 100'000'000;  // at most ten redraws a second
+
+struct ServeOptions {
+    std::string file;
+    std::string port_text = std::to_string(kDefaultPort);
+};
+
+void print_usage(std::FILE* out) {
+    std::fputs(
+        "Usage: filesend-serve FILE [--port N]\n"
+        "Serves FILE to every receiver that connects, until interrupted.\n"
+        "\n"
+        "  -p, --port N     TCP port to listen on (default 9925)\n"
+        "  -h, --help       show this help and exit\n"
+        "  -V, --version    show the version and exit\n",
+        out);
+}
+
+// Returns an exit code when the program should end at once.
+std::optional<int> parse_options(int argc, char** argv, ServeOptions& options) {
+    static const option kLongOptions[] = {{"port", required_argument, nullptr, 'p'},
+                                          {"help", no_argument, nullptr, 'h'},
+                                          {"version", no_argument, nullptr, 'V'},
+                                          {nullptr, 0, nullptr, 0}};
+    int choice = 0;
+    while ((choice = getopt_long(argc, argv, "p:hV", kLongOptions, nullptr)) != -1) {
+        switch (choice) {
+            case 'p':
+                options.port_text = optarg;
+                break;
+            case 'h':
+                print_usage(stdout);
+                return EXIT_SUCCESS;
+            case 'V':
+                std::printf("filesend-serve %s\n", FILESEND_VERSION);
+                return EXIT_SUCCESS;
+            default:
+                print_usage(stderr);
+                return kUsageError;
+        }
+    }
+    if (argc - optind != 1) {
+        print_usage(stderr);
+        return kUsageError;
+    }
+    options.file = argv[optind];
+    return std::nullopt;
+}
+
+sigset_t stop_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+void print_where_to_connect(std::uint16_t port) {
+    std::printf("Serving on port %u. Receivers can connect to:\n", unsigned{port});
+    for (const std::string& address : listen_addresses()) {
+        std::printf("  %s port %u\n", address.c_str(), unsigned{port});
+    }
+    std::fflush(stdout);
+}
+
+// Renders the display until a stop signal arrives.
+void run_until_stopped(ConsoleDisplay& display, const TIdTCPServer& server, ServePrinter& printer) {
+    const sigset_t signals = stop_signals();
+    const timespec interval{0, kRenderIntervalNs};
+    DisplaySnapshot snapshot;
+    for (;;) {
+        display.take_snapshot(snapshot);
+        printer.render(snapshot, server.connection_count(), ServePrinter::Clock::now());
+        if (sigtimedwait(&signals, nullptr, &interval) > 0) break;
+    }
+    display.take_snapshot(snapshot);
+    printer.render(snapshot, server.connection_count(), ServePrinter::Clock::now());
+    printer.finish();
+}
+
+int serve(const ServeOptions& options) {
+    ConsoleDisplay display;
+    Transfer transfer(display);
+    ServeWindow window(options.file, transfer);
+    ProtocolHandler handler(transfer, display, window);
+    TIdTCPServer server;
+    server.set_on_execute([&handler](Connection& connection) { handler.execute(connection); });
+
+    try {
+        if (!transfer.ArmTransfer(options.file)) return EXIT_FAILURE;
+        server.set_default_port(checked_port(port_from_text(options.port_text)));
+        server.set_active(true);
+    } catch (const Error& error) {
+        std::fprintf(stderr, "%s\n", error_box_text(error.what()).c_str());
+        return EXIT_FAILURE;
+    }
+    print_where_to_connect(server.bound_port());
+
+    ServePrinter printer(stdout, isatty(STDOUT_FILENO) == 1, transfer.served_file_size());
+    run_until_stopped(display, server, printer);
+    std::printf("Stopping: waiting for the connections to end.\n");
+    std::fflush(stdout);
+    try {
+        server.set_active(false);
+    } catch (const EIdTerminateThreadTimeout& error) {
+        std::fprintf(stderr, "%s\n", error_box_text(error.what()).c_str());
+        std::fflush(nullptr);
+        // The threads that outlived the stop cannot be joined; ending the
+        // process is the only way out that does not wait for them.
+        std::_Exit(EXIT_FAILURE);
+    }
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+}  // namespace filesend
+
+int main(int argc, char** argv) {
+    filesend::ServeOptions options;
+    if (const auto exit_code = filesend::parse_options(argc, argv, options)) return *exit_code;
+    // Blocked before any thread starts, so every thread inherits the mask and
+    // the signals wait for the main loop's sigtimedwait.
+    const sigset_t signals = filesend::stop_signals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return filesend::serve(options);
+}
