@@ -32,13 +32,9 @@ bool Transfer::ArmTransfer(const std::string& path) {
     }
     ServedFile opened(path);
     const std::int64_t size = opened.size();
-    {
-        // A file already served is replaced (and closed) only once the new
-        // one is open, so a failed open leaves everything as it was.
-        std::optional<ServedFile> previous;
-        std::unique_lock lock(file_mutex_);
-        previous = std::exchange(FileStream, std::move(opened));
-    }
+    // A file already served is replaced (and closed) only once the new one
+    // is open, so a failed open leaves everything as it was.
+    exchange_served_file(std::move(opened));
     reset_progress(size);
     SetBusyButtons();
     return true;
@@ -50,10 +46,17 @@ void Transfer::CancelTransfer() {
     SetIdleButtons();
 }
 
-void Transfer::ReleaseServedFile() {
-    std::optional<ServedFile> released;
+void Transfer::ReleaseServedFile() { exchange_served_file(std::nullopt); }
+
+std::optional<ServedFile> Transfer::exchange_served_file(std::optional<ServedFile> next) {
+    std::lock_guard gate(file_gate_);
     std::unique_lock lock(file_mutex_);
-    released = std::exchange(FileStream, std::nullopt);
+    return std::exchange(FileStream, std::move(next));
+}
+
+std::shared_lock<std::shared_mutex> Transfer::lock_for_reading() const {
+    std::lock_guard gate(file_gate_);
+    return std::shared_lock(file_mutex_);
 }
 
 void Transfer::AdvanceProgress(std::int32_t n) {
@@ -64,18 +67,18 @@ void Transfer::AdvanceProgress(std::int32_t n) {
 }
 
 bool Transfer::armed() const {
-    std::shared_lock lock(file_mutex_);
+    const auto lock = lock_for_reading();
     return FileStream.has_value();
 }
 
 std::int64_t Transfer::served_file_size() const {
-    std::shared_lock lock(file_mutex_);
+    const auto lock = lock_for_reading();
     if (!FileStream) throw_no_served_file();
     return FileStream->size();
 }
 
 Chunk Transfer::read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const {
-    std::shared_lock lock(file_mutex_);
+    const auto lock = lock_for_reading();
     if (!FileStream) throw_no_served_file();
     const std::int64_t size = FileStream->size();
     if (offset < 0) throw_no_data_to_read();

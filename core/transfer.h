@@ -56,11 +56,19 @@ private:
     void SetBusyButtons();
     void SetIdleButtons();
     void reset_progress(std::int64_t size);
+    std::shared_lock<std::shared_mutex> lock_for_reading() const;
+    // Swaps the served file under the exclusive side; the caller closes the
+    // old one after the lock is let go.
+    std::optional<ServedFile> exchange_served_file(std::optional<ServedFile> next);
 
     TransferDisplay& display_;
 
     // Requests read under the shared side, a release takes the exclusive
     // side: it waits for reads in flight, and later requests find no file.
+    // The rwlock prefers readers, so a steady stream of requests could keep a
+    // release waiting for ever; readers and the releaser pass the gate first,
+    // and a release that holds the gate lets no new reader in.
+    mutable std::mutex file_gate_;
     mutable std::shared_mutex file_mutex_;
     std::optional<ServedFile> FileStream;
 
