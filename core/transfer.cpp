@@ -61,8 +61,13 @@ std::shared_lock<std::shared_mutex> Transfer::lock_for_reading() const {
 
 void Transfer::AdvanceProgress(std::int32_t n) {
     std::lock_guard lock(progress_mutex_);
-    // Both terms are far from the int64 limits, so the sum cannot overflow.
-    progress_bytes_ = std::clamp<std::int64_t>(progress_bytes_ + n, 0, progress_limit_);
+    // progress_bytes_ lies within 0..limit, so comparing against the room
+    // left keeps the sum from overflowing even for the largest sizes.
+    if (n > 0 && progress_bytes_ > progress_limit_ - n) {
+        progress_bytes_ = progress_limit_;
+    } else {
+        progress_bytes_ = std::max<std::int64_t>(progress_bytes_ + n, 0);
+    }
     display_.set_progress_position(static_cast<std::int32_t>(progress_bytes_ >> progress_shift_));
 }
 
