@@ -3,11 +3,16 @@
 // and the cost of idle connections. Every throughput is the median of
 // several runs after a warm-up, on files already in the page cache.
 //
-//   service_bench [RUNS]      (RUNS >= 5, default 7)
+//   service_bench [--runs N] [idle] [stream] [many]
+//
+// N >= 5 (default 7); the names pick figures (default: all): idle is 5,
+// stream is 1 to 3, many is 4.
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -156,33 +161,57 @@ void idle_connections(const std::filesystem::path& file) {
     if (clients.finish() != 0) throw std::runtime_error("the idle clients failed");
 }
 
-int run(int runs) {
+struct Options {
+    int runs = 7;
+    std::set<std::string> figures;
+    bool wants(const std::string& name) const { return figures.empty() || figures.count(name); }
+};
+
+int run(const Options& options) {
     std::printf("file descriptors: soft limit %lld\n",
                 static_cast<long long>(raise_open_file_limit()));
     TempDir dir;
     const auto stream_file = dir.path() / "stream.bin";
     const auto many_file = dir.path() / "many.bin";
-    make_test_file(stream_file, kStreamFileSize);
     make_test_file(many_file, kManyClientsFileSize);
     // First, while this process has touched little memory that a new
     // connection could silently reuse.
-    idle_connections(many_file);
-    stream_and_fetch(stream_file, runs);
-    many_clients(many_file, runs);
+    if (options.wants("idle")) idle_connections(many_file);
+    if (options.wants("stream")) {
+        make_test_file(stream_file, kStreamFileSize);
+        stream_and_fetch(stream_file, options.runs);
+    }
+    if (options.wants("many")) many_clients(many_file, options.runs);
     return 0;
+}
+
+std::optional<Options> parse_options(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--runs" && i + 1 < argc) {
+            options.runs = std::atoi(argv[++i]);
+        } else if (argument == "idle" || argument == "stream" || argument == "many") {
+            options.figures.insert(argument);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.runs < 5) return std::nullopt;
+    return options;
 }
 
 }  // namespace
 }  // namespace filesend::bench
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
-    if (runs < 5) {
-        std::fprintf(stderr, "usage: service_bench [RUNS]  (RUNS >= 5)\n");
+    const auto options = filesend::bench::parse_options(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: service_bench [--runs N (>= 5)] [idle] [stream] [many]\n");
         return 2;
     }
     try {
-        return filesend::bench::run(runs);
+        return filesend::bench::run(*options);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "service_bench: %s\n", failure.what());
         return 1;

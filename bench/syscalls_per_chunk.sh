@@ -20,6 +20,7 @@ build=${1:-$root/build/bench}
 peer=$build/bench/bench_peer
 passes=${PASSES:-4}
 callgrind=${CALLGRIND:-1}
+trace_client=${TRACE_CLIENT:-0}
 [ -x "$peer" ] || { echo "no $peer: build the bench_peer target first" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -37,7 +38,11 @@ serve_and_fetch() {
         echo "the serving side did not start" >&2
         return 1
     fi
-    timeout 600 "$peer" fetch "$port" "$depth" "$passes"
+    if [ "$trace_client" = 1 ]; then
+        timeout 600 strace -f -qq -o /dev/null "$peer" fetch "$port" "$depth" "$passes"
+    else
+        timeout 600 "$peer" fetch "$port" "$depth" "$passes"
+    fi
     eval "exec ${SERVER[1]}>&-"  # end of its stdin: the server stops
     wait "$SERVER_PID"
 }
