@@ -16,6 +16,9 @@ constexpr std::size_t kRequestLineRoom = 21;  // 19 digits, sign, LF
 
 std::string offset_text(std::int64_t offset) { return std::to_string(offset); }
 
+// receive_more's waiting_offset while the header line is awaited.
+constexpr std::int64_t kWaitingForHeader = -1;
+
 }  // namespace
 
 FetchClient::FetchClient(const std::string& host, std::uint16_t port)
@@ -40,7 +43,7 @@ FileHeader FetchClient::begin() {
             return header;
         }
         if (pending.size() > kMaxHeaderLineLength) break;
-        if (receive_more(kMaxHeaderLineLength + 2, 0) == 0) {
+        if (receive_more(kMaxHeaderLineLength + 2, kWaitingForHeader) == 0) {
             throw EFetchError("The connection closed before the header line arrived");
         }
     }
@@ -75,9 +78,11 @@ std::size_t FetchClient::receive_more(std::size_t wanted, std::int64_t waiting_o
         const std::size_t got = socket_.receive(std::span<char>(buffer_).subspan(data_end_));
         data_end_ += got;
         return got;
-    } catch (const EFetchTimeout& timeout) {
-        throw EFetchError(std::string(timeout.what()) + " while waiting for offset " +
-                          offset_text(waiting_offset));
+    } catch (const EFetchError& failure) {
+        const std::string waiting_for = waiting_offset < 0
+                                            ? std::string("the header line")
+                                            : "offset " + offset_text(waiting_offset);
+        throw EFetchError(std::string(failure.what()) + " while waiting for " + waiting_for);
     }
 }
 

@@ -59,6 +59,7 @@ private:
     // Receives once into the free tail of the buffer, first moving the
     // buffered bytes to its front when fewer than `wanted` bytes fit behind
     // them. Returns the count received (0: the server ended its stream).
+    // A failure names the offset waited for (negative: the header line).
     std::size_t receive_more(std::size_t wanted, std::int64_t waiting_offset);
 
     ClientSocket socket_;

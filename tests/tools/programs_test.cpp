@@ -1,0 +1,387 @@
+// filesend-fetch against filesend-serve, both run as processes on 127.0.0.1.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/fetch_client.h"
+#include "client/fetch_error.h"
+#include "client/unique_fd.h"
+#include "tests/tools/child_process.h"
+#include "tests/tools/scripted_server.h"
+#include "tools/sha256_digest.h"
+
+namespace filesend {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::ScriptedServer;
+using testing::ScriptPeer;
+using testing::TempFolder;
+
+constexpr std::int64_t kMiB = 1 << 20;
+constexpr auto kStartTime = 10s;
+constexpr auto kFetchTime = 120s;
+
+// Bytes that differ from block to block, so that a chunk written at the wrong
+// offset is caught.
+void write_pattern(const fs::path& path, std::int64_t size, std::int64_t at = 0) {
+    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_TRUE(fd.valid());
+    std::vector<char> block(kMiB);
+    for (std::int64_t done = 0; done < size;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kMiB, size - done));
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto position = static_cast<std::uint64_t>(at + done) + i;
+            block[i] = static_cast<char>((position * 7 + position / 65521) & 0xFF);
+        }
+        ASSERT_EQ(::pwrite(fd.get(), block.data(), n, at + done), static_cast<ssize_t>(n));
+        done += static_cast<std::int64_t>(n);
+    }
+}
+
+std::string sha256_of_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> block(kMiB);
+    Sha256Digest digest;
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        digest.update(std::span<const char>(block.data(), static_cast<std::size_t>(in.gcount())));
+    }
+    return digest.hex_digest();
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<fs::path> entries_of(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path());
+    return entries;
+}
+
+struct FetchRun {
+    int exit_code = -1;
+    std::string output;
+    std::string errors;
+};
+
+class Programs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const fs::path& folder : {serve_dir_, fetch_dir_, log_dir_}) {
+            fs::create_directory(folder);
+        }
+    }
+
+    // Starts the serve program on a free port; a port taken between the
+    // look-up and the bind is retried on another one.
+    std::unique_ptr<ChildProcess> start_serve(const std::string& file, std::uint16_t& port) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            port = testing::free_port();
+            auto serve = std::make_unique<ChildProcess>(
+                FILESEND_SERVE_PATH, std::vector<std::string>{file, "--port", std::to_string(port)},
+                serve_dir_, log_dir_);
+            if (serve->wait_for_output("Serving on port", kStartTime)) return serve;
+            if (!contains(serve->errors(), "Could not bind socket")) {
+                ADD_FAILURE() << "serve did not start: " << serve->errors();
+                return serve;
+            }
+        }
+        ADD_FAILURE() << "no free port found";
+        return nullptr;
+    }
+
+    std::unique_ptr<ChildProcess> start_fetch(std::uint16_t port, std::vector<std::string> extra,
+                                              const fs::path& work_dir) {
+        std::vector<std::string> args{"127.0.0.1", "--port", std::to_string(port), "--timeout",
+                                      "30"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return std::make_unique<ChildProcess>(FILESEND_FETCH_PATH, args, work_dir, log_dir_);
+    }
+
+    FetchRun run_fetch(std::uint16_t port, std::vector<std::string> extra = {},
+                       const fs::path& work_dir = {}) {
+        auto fetch = start_fetch(port, std::move(extra), work_dir.empty() ? fetch_dir_ : work_dir);
+        const auto exit_code = fetch->wait_for_exit(kFetchTime);
+        EXPECT_TRUE(exit_code.has_value()) << "fetch did not end in time";
+        return {exit_code.value_or(-1), fetch->output(), fetch->errors()};
+    }
+
+    TempFolder temp_;
+    const fs::path serve_dir_ = temp_.path() / "serve";
+    const fs::path fetch_dir_ = temp_.path() / "fetch";
+    const fs::path log_dir_ = temp_.path() / "logs";
+};
+
+TEST_F(Programs, FetchesFilesOfEverySizeAtTheGivenDepth) {
+    struct Case {
+        const char* name;
+        std::int64_t size;
+        const char* depth;
+    };
+    const Case cases[] = {
+        {"empty.bin", 0, "16"},
+        {"ten.bin", 10, "16"},
+        {"hundred-depth1.bin", 100 * 1000 * 1000, "1"},
+        {"hundred-depth16.bin", 100 * 1000 * 1000, "16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_pattern(serve_dir_ / c.name, c.size);
+        std::uint16_t port = 0;
+        const auto serve = start_serve(c.name, port);
+        ASSERT_TRUE(serve);
+
+        const FetchRun run = run_fetch(port, {"--depth", c.depth});
+        ASSERT_EQ(run.exit_code, 0) << run.errors;
+        const fs::path received = fetch_dir_ / c.name;
+        ASSERT_EQ(static_cast<std::int64_t>(fs::file_size(received)), c.size);
+        const std::string source_sha = sha256_of_file(serve_dir_ / c.name);
+        EXPECT_EQ(sha256_of_file(received), source_sha);
+        EXPECT_EQ(run.output, source_sha + "  " + c.name + "\n");
+        EXPECT_FALSE(fs::exists(fetch_dir_ / (std::string(c.name) + ".part")));
+        // END released the file but the service keeps listening.
+        EXPECT_TRUE(serve->running());
+        EXPECT_TRUE(serve->wait_for_output("传输完成...", kStartTime)) << serve->output();
+    }
+}
+
+TEST_F(Programs, TwoReceiversFetchAtOnceAndEndReleasesTheFile) {
+    write_pattern(serve_dir_ / "shared.bin", 20 * kMiB + 5);
+    std::uint16_t port = 0;
+    const auto serve = start_serve("shared.bin", port);
+    ASSERT_TRUE(serve);
+    fs::create_directory(fetch_dir_ / "one");
+    fs::create_directory(fetch_dir_ / "two");
+
+    // Neither sends END, which would take the file away from the other.
+    auto one = start_fetch(port, {"--no-end", "--output", "one", "--depth", "1"}, fetch_dir_);
+    auto two = start_fetch(port, {"--no-end", "--output", "two"}, fetch_dir_);
+    EXPECT_EQ(one->wait_for_exit(kFetchTime), 0) << one->errors();
+    EXPECT_EQ(two->wait_for_exit(kFetchTime), 0) << two->errors();
+    const std::string source_sha = sha256_of_file(serve_dir_ / "shared.bin");
+    EXPECT_EQ(sha256_of_file(fetch_dir_ / "one" / "shared.bin"), source_sha);
+    EXPECT_EQ(sha256_of_file(fetch_dir_ / "two" / "shared.bin"), source_sha);
+
+    const FetchRun last = run_fetch(port, {"--output", "last.bin"});
+    EXPECT_EQ(last.exit_code, 0) << last.errors;
+    EXPECT_EQ(sha256_of_file(fetch_dir_ / "last.bin"), source_sha);
+
+    // After END nothing is served: the connection ends without a header.
+    const FetchRun late = run_fetch(port, {"--output", "late.bin"});
+    EXPECT_NE(late.exit_code, 0);
+    EXPECT_TRUE(contains(late.errors, "closed before the header line")) << late.errors;
+    EXPECT_FALSE(fs::exists(fetch_dir_ / "late.bin"));
+}
+
+TEST_F(Programs, ResumesAfterTheServerStoppedHalfway) {
+    const std::int64_t size = 100 * kMiB;
+    write_pattern(serve_dir_ / "big.bin", size);
+    std::uint16_t port = 0;
+    auto serve = start_serve("big.bin", port);
+    ASSERT_TRUE(serve);
+
+    auto fetch = start_fetch(port, {"--depth", "1"}, fetch_dir_);
+    const fs::path part = fetch_dir_ / "big.bin.part";
+    const auto deadline = std::chrono::steady_clock::now() + kFetchTime;
+    while (std::chrono::steady_clock::now() < deadline && fetch->running() &&
+           !(fs::exists(part) && fs::file_size(part) >= 10 * kMiB)) {
+        std::this_thread::sleep_for(5ms);
+    }
+    serve->send_signal(SIGTERM);
+    EXPECT_EQ(serve->wait_for_exit(kStartTime), 0) << serve->errors();
+    ASSERT_NE(fetch->wait_for_exit(kStartTime), 0);
+    EXPECT_TRUE(contains(fetch->errors(), "offset")) << fetch->errors();
+    EXPECT_FALSE(fs::exists(fetch_dir_ / "big.bin"));
+    ASSERT_TRUE(fs::exists(part));
+    const auto kept = static_cast<std::int64_t>(fs::file_size(part));
+    EXPECT_GE(kept, 10 * kMiB);
+    EXPECT_LT(kept, size);
+
+    serve = start_serve("big.bin", port);
+    ASSERT_TRUE(serve);
+    const FetchRun resumed = run_fetch(port, {"--resume"});
+    ASSERT_EQ(resumed.exit_code, 0) << resumed.errors;
+    EXPECT_TRUE(contains(resumed.errors, "resuming at " + std::to_string(kept))) << resumed.errors;
+    const std::string source_sha = sha256_of_file(serve_dir_ / "big.bin");
+    EXPECT_EQ(sha256_of_file(fetch_dir_ / "big.bin"), source_sha);
+    EXPECT_EQ(resumed.output, source_sha + "  big.bin\n");
+    EXPECT_FALSE(fs::exists(part));
+}
+
+TEST_F(Programs, ResumeRefusesAPartLongerThanTheFile) {
+    write_pattern(serve_dir_ / "small.bin", 1000);
+    write_pattern(fetch_dir_ / "small.bin.part", 1001);
+    std::uint16_t port = 0;
+    const auto serve = start_serve("small.bin", port);
+    ASSERT_TRUE(serve);
+    const FetchRun run = run_fetch(port, {"--resume"});
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.errors,
+                         "Size mismatch: small.bin.part holds 1001 bytes, the file on "
+                         "the server has 1000"))
+        << run.errors;
+    EXPECT_FALSE(fs::exists(fetch_dir_ / "small.bin"));
+}
+
+TEST_F(Programs, FetchesPastFourGibibytesFromASparsePart) {
+    constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
+    const std::int64_t size = k4GiB + 3 * 32768 + 77;
+    const fs::path source = serve_dir_ / "huge.bin";
+    {
+        const UniqueFd fd(::open(source.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_EQ(::ftruncate(fd.get(), size), 0);
+    }
+    write_pattern(source, size - k4GiB, k4GiB);
+    // The receiver already holds 4 GiB + 10 bytes: zeros, then the tail's start.
+    const fs::path part = fetch_dir_ / "huge.bin.part";
+    {
+        const UniqueFd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_EQ(::ftruncate(fd.get(), k4GiB + 10), 0);
+    }
+    write_pattern(part, 10, k4GiB);
+
+    std::uint16_t port = 0;
+    const auto serve = start_serve("huge.bin", port);
+    ASSERT_TRUE(serve);
+    const FetchRun run = run_fetch(port, {"--resume", "--quiet"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+
+    const fs::path received = fetch_dir_ / "huge.bin";
+    ASSERT_EQ(static_cast<std::int64_t>(fs::file_size(received)), size);
+    const std::size_t tail = static_cast<std::size_t>(size - k4GiB);
+    std::string expected(tail, '\0'), actual(tail, '\0');
+    const UniqueFd source_fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd received_fd(::open(received.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::pread(source_fd.get(), expected.data(), tail, k4GiB), static_cast<ssize_t>(tail));
+    ASSERT_EQ(::pread(received_fd.get(), actual.data(), tail, k4GiB), static_cast<ssize_t>(tail));
+    EXPECT_TRUE(actual == expected);
+    EXPECT_EQ(run.output.size(), 64 + 2 + std::string("huge.bin\n").size()) << run.output;
+}
+
+TEST_F(Programs, RefusesHostileHeadersWithoutWritingAnything) {
+    struct Case {
+        const char* what;
+        std::string header;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"parent folder", "10|../x", "Refusing the file name \"../x\""},
+        {"subfolder", "10|a/b", "Refusing the file name \"a/b\""},
+        {"backslash", "10|..\\x", "it holds a path separator"},
+        {"dot dot", "10|..", "it names a folder"},
+        {"empty", "10|", "it is empty"},
+        {"control", "10|a\x1b]0;b",
+         "\"a\\x1B]0;b\" sent by the server: it holds a control character"},
+        {"no bar", "10", "no '|'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = fetch_dir_ / c.what;
+        fs::create_directory(folder);
+        ScriptedServer server([&](ScriptPeer& peer) {
+            if (peer.read_line() != "BEGIN") return;
+            peer.send(c.header + "\r\n");
+            while (const auto line = peer.read_line()) {
+                if (*line != "END") peer.send(std::string(10, 'z'));
+            }
+        });
+        const FetchRun run = run_fetch(server.port(), {}, folder);
+        EXPECT_NE(run.exit_code, 0);
+        EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
+        EXPECT_TRUE(entries_of(folder).empty());
+        EXPECT_FALSE(fs::exists(fetch_dir_ / "x"));
+        EXPECT_FALSE(fs::exists(fetch_dir_ / "x.part"));
+    }
+}
+
+TEST_F(Programs, AFolderOutputTakesOnlyTheNamesLastComponent) {
+    const fs::path folder = fetch_dir_ / "inside";
+    fs::create_directory(folder);
+    ScriptedServer server(testing::file_server_script("../../x", "0123456789"));
+    const FetchRun run = run_fetch(server.port(), {"--output", "inside"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(testing::read_file(folder / "x"), "0123456789");
+    EXPECT_EQ(entries_of(folder).size(), 1u);
+    EXPECT_EQ(entries_of(fetch_dir_).size(), 1u);
+    EXPECT_FALSE(fs::exists(temp_.path() / "x"));
+}
+
+TEST_F(Programs, ServeStopsOnSignalsAndExitsZero) {
+    write_pattern(serve_dir_ / "data.bin", 70000);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::uint16_t port = 0;
+        const auto serve = start_serve("data.bin", port);
+        ASSERT_TRUE(serve);
+        // An idle receiver whose connection thread waits for a line.
+        FetchClient idle("127.0.0.1", port);
+        idle.set_receive_timeout(5s);
+        idle.begin();
+
+        serve->send_signal(signal);
+        EXPECT_EQ(serve->wait_for_exit(kStartTime), 0) << serve->errors();
+        EXPECT_THROW(idle.fetch(0, 32768, 1, [](std::int64_t, std::span<const char>) {}),
+                     EFetchError);
+        EXPECT_THROW(FetchClient("127.0.0.1", port), EFetchError);
+        // Into a file the display prints plain lines, never redraws.
+        EXPECT_FALSE(contains(serve->output(), "\r")) << serve->output();
+        EXPECT_TRUE(contains(serve->output(), "准备传输...")) << serve->output();
+    }
+}
+
+TEST_F(Programs, ServeReportsStartFailuresLikeTheWindow) {
+    write_pattern(serve_dir_ / "data.bin", 10);
+    write_pattern(serve_dir_ / "locked.bin", 10);
+    const UniqueFd locked(::open((serve_dir_ / "locked.bin").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(locked.get(), LOCK_EX | LOCK_NB), 0);
+
+    const UniqueFd busy(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(busy.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(busy.get(), 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(busy.get(), reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string busy_port = std::to_string(ntohs(address.sin_port));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"missing.bin"}, "文件不存在，请选择文件！\n"},
+        {{"locked.bin"}, "Cannot open file \"" + (serve_dir_ / "locked.bin").string() + "\". "},
+        {{"data.bin", "--port", busy_port},
+         "Could not bind socket. Address and port are already in use.\n"},
+        {{"data.bin", "--port", "70000"}, "Port 70000 is outside 1 to 65535.\n"},
+        {{"data.bin", "--port", "0"}, "Port 0 is outside 1 to 65535.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 2 ? " " + c.args[2] : ""));
+        ChildProcess serve(FILESEND_SERVE_PATH, c.args, serve_dir_, log_dir_);
+        const auto exit_code = serve.wait_for_exit(kStartTime);
+        ASSERT_TRUE(exit_code.has_value());
+        EXPECT_NE(*exit_code, 0);
+        EXPECT_TRUE(contains(serve.errors(), c.says)) << serve.errors();
+    }
+}
+
+}  // namespace
+}  // namespace filesend
