@@ -1,7 +1,10 @@
 #include "net/listener_thread.h"
 
+#include <cerrno>
+#include <chrono>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "core/errors.h"
@@ -15,6 +18,15 @@ namespace {
 bool listening_socket_gone(int number) {
     return number == kWsaNotSocket || number == socket_error_info(EBADF).number ||
            number == socket_error_info(EINVAL).number;
+}
+
+// Accept failures for want of descriptors or memory: the pending client stays
+// queued and the socket stays readable, so trying again at once would spin.
+bool out_of_resources(int number) {
+    for (int errno_value : {EMFILE, ENFILE, ENOBUFS, ENOMEM}) {
+        if (number == socket_error_info(errno_value).number) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -48,6 +60,9 @@ bool TIdListenerThread::accept_one() {
         if (!listening_.wait_readable(kAcceptWaitMs)) return true;
         client = listening_.accept();
     } catch (const EIdSocketError& error) {
+        if (out_of_resources(error.number())) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptWaitMs));
+        }
         return !listening_socket_gone(error.number());
     }
     serve(std::move(client));

@@ -34,6 +34,9 @@ public:
     // makes a blocked receive or send of the owning thread return.
     void wake() const;
 
+    // For inspecting the accepted socket's options.
+    const Socket& socket() const { return socket_; }
+
 private:
     // Room for the longest partial line plus one full receive.
     static constexpr std::size_t kInputCapacity =

@@ -75,7 +75,7 @@ TEST(ProtocolEndToEndTest, ClientFetchesTheWholeFileAndEndsTheTransfer) {
     EXPECT_EQ(served.server.connection_count(), 1u);
 }
 
-TEST(ProtocolEndToEndTest, LineLengthLimitAppliesToRealRequests) {
+TEST(ProtocolEndToEndTest, FailingRequestsEndTheConnectionSilently) {
     ServedTransfer served(100);
     const std::string longest_offset_line =
         std::string(static_cast<std::size_t>(kMaxLineLength) - 1, ' ') + "0";
@@ -83,12 +83,25 @@ TEST(ProtocolEndToEndTest, LineLengthLimitAppliesToRealRequests) {
     answered.send(longest_offset_line + "\n");
     EXPECT_EQ(answered.receive(100).bytes, served.file.bytes());
 
-    for (const std::string& line : {" " + longest_offset_line + "\n", longest_offset_line + "\r\n"}) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"line one byte too long", " " + longest_offset_line + "\n"},
+        {"longest line plus CR", longest_offset_line + "\r\n"},
+        {"no command and no number", "hello\r\n"},
+        {"command with a blank", "BEGIN \r\n"},
+        {"offset past the end", "101\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         LoopbackClient refused(served.port());
-        refused.send(line);
-        EXPECT_TRUE(refused.ends_silently(5s)) << line.size();
+        refused.send(c.bytes);
+        EXPECT_TRUE(refused.ends_silently(5s));
     }
     EXPECT_TRUE(wait_until([&] { return served.server.connection_count() == 1; }));
+    EXPECT_EQ(served.display.progress_position(), 100);
 }
 
 TEST(ProtocolEndToEndTest, ClientLeavingMidLineChangesNothing) {

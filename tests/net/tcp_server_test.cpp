@@ -1,6 +1,9 @@
 #include "net/tcp_server.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "net/server_connection.h"
 #include "tests/net/bounded_wait.h"
 #include "tests/net/process_resources.h"
 #include "tests/support/loopback_client.h"
@@ -61,6 +65,20 @@ TEST(TcpServerTest, EachClientsLinesAreAnsweredInOrderAndSilenceGetsNothing) {
     EXPECT_TRUE(nothing.bytes.empty());
     EXPECT_FALSE(nothing.end_of_stream);
     EXPECT_EQ(server->connection_count(), 3u);
+}
+
+TEST(TcpServerTest, AcceptedSocketsSendWithoutDelay) {
+    auto server = started_server([](Connection& connection) {
+        connection.read_line();
+        const auto& accepted = dynamic_cast<const TIdTCPServerConnection&>(connection);
+        int no_delay = 0;
+        socklen_t length = sizeof no_delay;
+        ::getsockopt(accepted.socket().fd(), IPPROTO_TCP, TCP_NODELAY, &no_delay, &length);
+        connection.write_line(no_delay != 0 ? "on" : "off");
+    });
+    LoopbackClient client(server->bound_port());
+    client.send("?\n");
+    EXPECT_EQ(client.receive(4).bytes, "on\r\n");
 }
 
 TEST(TcpServerTest, OverlongLinesEndTheConnectionWithNothingSent) {
