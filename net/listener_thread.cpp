@@ -31,9 +31,9 @@ bool out_of_resources(int number) {
 
 }  // namespace
 
-TIdListenerThread::TIdListenerThread(
-    Socket listening, std::shared_ptr<const TIdPeerThread::ExecuteEvent> on_execute,
-    ConnectionList& connections)
+TIdListenerThread::TIdListenerThread(Socket listening,
+                                     std::shared_ptr<const TIdPeerThread::ExecuteEvent> on_execute,
+                                     ConnectionList& connections)
     : listening_(std::move(listening)),
       on_execute_(std::move(on_execute)),
       connections_(connections),

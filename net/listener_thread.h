@@ -15,7 +15,8 @@ namespace filesend {
 class TIdListenerThread {
 public:
     // Starts accepting at once on a socket that already listens.
-    TIdListenerThread(Socket listening, std::shared_ptr<const TIdPeerThread::ExecuteEvent> on_execute,
+    TIdListenerThread(Socket listening,
+                      std::shared_ptr<const TIdPeerThread::ExecuteEvent> on_execute,
                       ConnectionList& connections);
     // Stops and joins the thread, then closes the listening socket.
     ~TIdListenerThread();

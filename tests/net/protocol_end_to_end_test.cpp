@@ -183,9 +183,8 @@ TEST(ProtocolEndToEndTest, EightClientsFetchALargeFileAtOnce) {
     }
     for (int i = 0; i < kClients; ++i) EXPECT_EQ(complete[i], 1) << i << ": " << problems[i];
     // Every chunk of every client was counted, clamped to the file's size.
-    EXPECT_TRUE(wait_until([&] {
-        return served.display.progress_position() == static_cast<std::int32_t>(kSize);
-    }));
+    EXPECT_TRUE(wait_until(
+        [&] { return served.display.progress_position() == static_cast<std::int32_t>(kSize); }));
 
     LoopbackClient closing(served.port());
     closing.send("End\n");

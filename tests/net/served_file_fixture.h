@@ -27,8 +27,8 @@ public:
                 bytes_[i + b] = static_cast<char>(word >> (8 * b));
             }
         }
-        std::ofstream(path_, std::ios::binary).write(bytes_.data(),
-                                                      static_cast<std::streamsize>(size));
+        std::ofstream(path_, std::ios::binary)
+            .write(bytes_.data(), static_cast<std::streamsize>(size));
     }
     ~TemporaryFile() {
         std::error_code ignored;

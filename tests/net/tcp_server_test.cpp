@@ -320,8 +320,8 @@ TEST(TcpServerTest, ManyShortConnectionsLeaveNoDescriptorOrThreadBehind) {
     // The listener joins finished threads on its next turn.
     EXPECT_TRUE(wait_until([&] { return testing::process_resources() == before; }, 10s))
         << "descriptors " << testing::process_resources().descriptors << " (was "
-        << before.descriptors << "), threads " << testing::process_resources().threads
-        << " (was " << before.threads << ")";
+        << before.descriptors << "), threads " << testing::process_resources().threads << " (was "
+        << before.threads << ")";
 }
 
 }  // namespace
