@@ -59,10 +59,17 @@ void stream_and_fetch(const std::filesystem::path& file, int runs) {
     }
 
     Samples baseline, sequential, pipelined, sequential_ratio, pipelined_ratio, gaps;
+    Samples baseline_cpu, sequential_cpu, pipelined_cpu;
     for (int run = 0; run < runs; ++run) {
+        CpuStopwatch stream_cpu;
         const StreamResult stream = stream_file_over_loopback(file);
+        baseline_cpu.add(cpu_seconds_per_gib(stream.bytes, stream_cpu.seconds()));
+        CpuStopwatch one_cpu;
         const FetchResult one = fetch_whole_file(port, 1, nullptr);
+        sequential_cpu.add(cpu_seconds_per_gib(one.bytes, one_cpu.seconds()));
+        CpuStopwatch many_cpu;
         const FetchResult many = fetch_whole_file(port, kPipelineDepth, nullptr);
+        pipelined_cpu.add(cpu_seconds_per_gib(many.bytes, many_cpu.seconds()));
         require_whole("baseline", stream.bytes, kStreamFileSize);
         require_whole("sequential fetch", one.bytes, kStreamFileSize);
         require_whole("pipelined fetch", many.bytes, kStreamFileSize);
@@ -74,17 +81,20 @@ void stream_and_fetch(const std::filesystem::path& file, int runs) {
         pipelined_ratio.add(mib_per_second(many.bytes, many.seconds) / stream_rate);
         gaps.add(many.longest_gap_ms);
     }
-    std::printf("1. baseline stream:          %7.0f MiB/s  (min %.0f, max %.0f)\n",
-                baseline.median(), baseline.min(), baseline.max());
-    std::printf("2. sequential fetch (1):     %7.0f MiB/s  ratio %.2f  target >= 0.25 %s\n",
+    std::printf("1. baseline stream:          %7.0f MiB/s  (min %.0f, max %.0f)"
+                "  CPU %.2f s/GiB\n",
+                baseline.median(), baseline.min(), baseline.max(), baseline_cpu.median());
+    std::printf("2. sequential fetch (1):     %7.0f MiB/s  ratio %.2f  target >= 0.25 %s"
+                "  CPU %.2f s/GiB\n",
                 sequential.median(), sequential_ratio.median(),
-                verdict(sequential_ratio.median() >= 0.25));
-    std::printf(
-        "3. pipelined fetch (%d):     %7.0f MiB/s  ratio %.2f  target >= 1.5 %s;"
-        "  longest gap %.2f ms median, %.2f ms worst run  target <= 10 ms %s\n",
-        kPipelineDepth, pipelined.median(), pipelined_ratio.median(),
-        verdict(pipelined_ratio.median() >= 1.5), gaps.median(), gaps.max(),
-        verdict(gaps.max() <= 10.0));
+                verdict(sequential_ratio.median() >= 0.25), sequential_cpu.median());
+    std::printf("3. pipelined fetch (%d):     %7.0f MiB/s  ratio %.2f  target >= 1.5 %s"
+                "  CPU %.2f s/GiB\n",
+                kPipelineDepth, pipelined.median(), pipelined_ratio.median(),
+                verdict(pipelined_ratio.median() >= 1.5), pipelined_cpu.median());
+    std::printf("   longest gap between two chunks: %.2f ms median, %.2f ms worst run"
+                "  target <= 10 ms in every run %s\n",
+                gaps.median(), gaps.max(), verdict(gaps.max() <= 10.0));
 }
 
 // Figure 4: eight clients at once against one sequential client, every byte

@@ -1,6 +1,8 @@
 #pragma once
 // Figures of a benchmark: medians of repeated runs and throughput.
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -37,5 +39,26 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
 };
+
+// CPU time of every thread of this process, the clients' and the service's
+// alike: unlike wall time, it barely moves when other programs load the
+// machine.
+class CpuStopwatch {
+public:
+    CpuStopwatch() : start_(now()) {}
+    double seconds() const { return now() - start_; }
+
+private:
+    static double now() {
+        timespec time{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+    }
+    double start_;
+};
+
+inline double cpu_seconds_per_gib(std::int64_t bytes, double cpu_seconds) {
+    return bytes > 0 ? cpu_seconds * (1024.0 * kMiB) / static_cast<double>(bytes) : 0.0;
+}
 
 }  // namespace filesend::bench
