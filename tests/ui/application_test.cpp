@@ -1,0 +1,73 @@
+#include "ui/application.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+#include <memory>
+#include <stdexcept>
+
+#include "core/errors.h"
+#include "fake_dialogs.h"
+#include "ui/server_window.h"
+
+namespace filesend::testing {
+namespace {
+
+TEST(Application, TakesItsTitleFromTheExecutableAndCarriesTheIcon) {
+    // The test program is "ui_tests"; its main set the application up.
+    EXPECT_EQ(QApplication::applicationName(), QStringLiteral("ui_tests"));
+    EXPECT_TRUE(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
+    FakeDialogs dialogs;
+    const Tfrm_Server window(dialogs);
+    EXPECT_FALSE(window.windowIcon().isNull());
+}
+
+TEST(Application, AWindowThatCannotBeMadeIsReportedAndGivesStatusOne) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        QString text;
+    };
+    const Case cases[] = {
+        {"error of a known kind", [] { throw EIdInvalidSocket("Cannot allocate socket."); },
+         QStringLiteral("Exception EIdInvalidSocket in module ui_tests.\nCannot allocate socket.")},
+        {"other exception", [] { throw std::runtime_error("no memory for the window"); },
+         QStringLiteral(
+             "Exception std::runtime_error in module ui_tests.\nno memory for the window.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDialogs dialogs;
+        const int status = run_application(*qApp, dialogs, [&]() -> std::unique_ptr<QWidget> {
+            c.fail();
+            return nullptr;
+        });
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].kind, ShownBox::Kind::Error);
+        EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Application Error"));
+        EXPECT_EQ(dialogs.boxes[0].text, c.text);
+    }
+}
+
+TEST(Application, ShowsTheWindowAndEndsWithStatusZeroWhenItCloses) {
+    FakeDialogs dialogs;
+    bool shown_in_event_loop = false;
+    const int status = run_application(*qApp, dialogs, [&] {
+        auto window = std::make_unique<Tfrm_Server>(dialogs);
+        Tfrm_Server* const made = window.get();
+        QTimer::singleShot(0, made, [made, &shown_in_event_loop] {
+            shown_in_event_loop = made->isVisible();
+            made->close();
+        });
+        return window;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(shown_in_event_loop);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+}  // namespace
+}  // namespace filesend::testing

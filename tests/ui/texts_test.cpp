@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "ui/application_title.h"
+#include "ui/error_box_text.h"
+
+namespace filesend {
+namespace {
+
+struct TextCase {
+    const char* name;
+    QString input;
+    QString expected;
+};
+
+TEST(ErrorBoxText, AppendsAFullStopOnlyAfterCharactersAbove0x2E) {
+    const TextCase cases[] = {
+        {"ends in full stop", QStringLiteral("Address in use."), QStringLiteral("Address in use.")},
+        {"ends in letter", QStringLiteral("Terminate Thread Timeout"),
+         QStringLiteral("Terminate Thread Timeout.")},
+        {"ends in digit", QStringLiteral("Port 70000 is outside 1 to 65535"),
+         QStringLiteral("Port 70000 is outside 1 to 65535.")},
+        {"ends in Chinese", QStringLiteral("文件不存在"), QStringLiteral("文件不存在.")},
+        {"ends in slash 0x2F", QStringLiteral("a/"), QStringLiteral("a/.")},
+        {"ends in hyphen 0x2D", QStringLiteral("a-"), QStringLiteral("a-")},
+        {"ends in exclamation", QStringLiteral("done!"), QStringLiteral("done!")},
+        {"ends in blank", QStringLiteral("text "), QStringLiteral("text ")},
+        {"ends in line break", QStringLiteral("Socket Error # 1\r\n"),
+         QStringLiteral("Socket Error # 1\r\n")},
+        {"empty", QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(error_box_text(c.input), c.expected) << c.name;
+    }
+}
+
+TEST(ApplicationTitle, CutsAtTheFirstDotAndLowersTheRest) {
+    const TextCase cases[] = {
+        {"upper case with extension", QStringLiteral("SERVER.EXE"), QStringLiteral("Server")},
+        {"this program", QStringLiteral("/usr/local/bin/filesend"), QStringLiteral("filesend")},
+        {"several dots", QStringLiteral("My.Server.bin"), QStringLiteral("My")},
+        {"dots in the folder", QStringLiteral("/opt/v1.2/FileSend"), QStringLiteral("Filesend")},
+        {"first letter kept as is", QStringLiteral("xSERVER"), QStringLiteral("xserver")},
+        {"one letter", QStringLiteral("/bin/q"), QStringLiteral("q")},
+        {"starts with a dot", QStringLiteral(".hidden"), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(application_title(c.input), c.expected) << c.name;
+    }
+}
+
+TEST(StartFailureText, NamesKindExecutableAndMessage) {
+    EXPECT_EQ(start_failure_text(QStringLiteral("EIdSocketError"), QStringLiteral("filesend"),
+                                 QStringLiteral("Socket Error # 10055\r\nNo buffer space available.")),
+              QStringLiteral("Exception EIdSocketError in module filesend.\n"
+                             "Socket Error # 10055\r\nNo buffer space available."));
+}
+
+}  // namespace
+}  // namespace filesend

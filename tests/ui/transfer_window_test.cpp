@@ -1,0 +1,216 @@
+// A real client over loopback fetching the armed file while the window
+// follows; closing the window with clients connected.
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/connection.h"
+#include "tests/support/loopback_client.h"
+#include "window_fixture.h"
+
+namespace filesend::testing {
+namespace {
+
+constexpr std::size_t kChunk = 32768;
+
+class TransferWindowTest : public WindowTest {
+protected:
+    // Arms the file on a free port; returns the port.
+    std::uint16_t arm(const QString& path) {
+        const std::uint16_t port = free_port();
+        press_send(path, QString::number(port));
+        EXPECT_TRUE(window->IdTCPServer1.active());
+        return port;
+    }
+
+    bool status_becomes(const QString& text) {
+        return eventually([&] { return window->status_text() == text; });
+    }
+
+    // Asks for the chunk at the offset and checks its bytes.
+    void fetch_chunk(LoopbackClient& client, const std::string& contents, std::size_t offset) {
+        client.send_line(std::to_string(offset));
+        const std::size_t length = std::min(kChunk, contents.size() - offset);
+        const ReadResult chunk = client.receive(length);
+        ASSERT_EQ(chunk.bytes.size(), length) << "offset " << offset;
+        EXPECT_TRUE(chunk.bytes == contents.substr(offset, length)) << "offset " << offset;
+    }
+};
+
+TEST_F(TransferWindowTest, TheWindowFollowsAClientFetchingTheWholeFile) {
+    constexpr std::size_t kSize = 100000;
+    const QString path = make_file(QStringLiteral("data.bin"), kSize);
+    const std::string contents = file_contents(kSize);
+    LoopbackClient client(arm(path));
+
+    client.send_line("BEGIN");
+    const std::string header = "100000|data.bin\r\n";
+    EXPECT_EQ(client.receive(header.size()).bytes, header);
+    EXPECT_TRUE(status_becomes(QStringLiteral("准备传输...")));
+
+    std::size_t sent = 0;
+    for (std::size_t offset = 0; offset < kSize; offset += kChunk) {
+        SCOPED_TRACE(offset);
+        fetch_chunk(client, contents, offset);
+        sent += std::min(kChunk, kSize - offset);
+        EXPECT_TRUE(status_becomes(QStringLiteral("当前传输位置%1/大小100000").arg(offset)));
+        EXPECT_TRUE(eventually([&] { return window->ProgressBar1->value() == int(sent); }));
+    }
+    EXPECT_EQ(window->ProgressBar1->value(), window->ProgressBar1->maximum());
+    expect_armed_buttons();
+
+    client.send_line("END");
+    EXPECT_TRUE(status_becomes(QStringLiteral("传输完成...")));
+    expect_idle_buttons();
+    EXPECT_TRUE(FileLock(path).held()) << "END releases the served file";
+    EXPECT_EQ(window->ProgressBar1->value(), int(kSize));
+    EXPECT_TRUE(window->IdTCPServer1.active());
+}
+
+TEST_F(TransferWindowTest, CancelKeepsTheProgressAndTheServiceAndTheNextSendStartsAtZero) {
+    constexpr std::size_t kSize = 50000;
+    const QString path = make_file(QStringLiteral("data.bin"), kSize);
+    const std::string contents = file_contents(kSize);
+    const std::uint16_t port = arm(path);
+    LoopbackClient client(port);
+    fetch_chunk(client, contents, 0);
+    ASSERT_TRUE(eventually([&] { return window->ProgressBar1->value() == int(kChunk); }));
+
+    window->Button3->click();
+    EXPECT_EQ(window->status_text(), QStringLiteral("传输取消..."));
+    expect_idle_buttons();
+    EXPECT_EQ(window->ProgressBar1->value(), int(kChunk));
+    EXPECT_TRUE(FileLock(path).held()) << "Cancel releases the served file";
+
+    // The service still runs on its first port; the new port is not applied.
+    press_send(path, QString::number(free_port()));
+    expect_armed_buttons();
+    EXPECT_EQ(window->status_text(), QStringLiteral("传输取消..."));
+    EXPECT_EQ(window->ProgressBar1->value(), 0);
+    EXPECT_EQ(window->IdTCPServer1.bound_port(), port);
+    LoopbackClient second(port);
+    fetch_chunk(second, contents, kChunk);
+    EXPECT_TRUE(eventually([&] { return window->ProgressBar1->value() == int(kSize - kChunk); }));
+}
+
+TEST_F(TransferWindowTest, ChunksOfTwoClientsAddUpAndStopAtTheMaximum) {
+    constexpr std::size_t kSize = 40000;
+    const QString path = make_file(QStringLiteral("data.bin"), kSize);
+    const std::string contents = file_contents(kSize);
+    const std::uint16_t port = arm(path);
+    LoopbackClient first(port);
+    LoopbackClient second(port);
+
+    fetch_chunk(first, contents, 0);
+    ASSERT_TRUE(eventually([&] { return window->ProgressBar1->value() == int(kChunk); }));
+    fetch_chunk(second, contents, 0);
+    EXPECT_TRUE(eventually([&] { return window->ProgressBar1->value() == int(kSize); }));
+    EXPECT_EQ(window->ProgressBar1->maximum(), int(kSize));
+    EXPECT_EQ(window->display_snapshot().progress_position, int(kSize));
+}
+
+TEST_F(TransferWindowTest, AnEndWhileIdleStillRunsCancel) {
+    const QString path = make_file(QStringLiteral("data.bin"), 10);
+    LoopbackClient client(arm(path));
+    window->Button3->click();
+    ASSERT_FALSE(window->Button3->isEnabled());
+
+    client.send_line("END");
+    EXPECT_TRUE(status_becomes(QStringLiteral("传输完成...")));
+    expect_idle_buttons();
+}
+
+TEST_F(TransferWindowTest, BeginReportsTheNameInTheBoxWhileTheServedFileStays) {
+    const QString path = make_file(QStringLiteral("data.bin"), 10);
+    LoopbackClient client(arm(path));
+    window->Edit1->setText(QStringLiteral("/elsewhere/其他.bin"));
+
+    client.send_line("BEGIN");
+    const std::string header = "10|其他.bin\r\n";
+    EXPECT_EQ(client.receive(header.size()).bytes, header);
+    client.send_line("0");
+    EXPECT_EQ(client.receive(10).bytes, file_contents(10));
+}
+
+TEST_F(TransferWindowTest, ClosingTheWindowEndsTheClientsConnectionsAndCloses) {
+    const QString path = make_file(QStringLiteral("data.bin"), 10);
+    const std::uint16_t port = arm(path);
+    LoopbackClient fetching(port);
+    fetching.send_line("BEGIN");
+    ASSERT_EQ(fetching.receive(std::string("10|data.bin\r\n").size()).bytes, "10|data.bin\r\n");
+    LoopbackClient silent(port);
+    ASSERT_TRUE(eventually([&] { return window->IdTCPServer1.connection_count() == 2; }));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->IdTCPServer1.active());
+    EXPECT_EQ(window->IdTCPServer1.connection_count(), 0u);
+    EXPECT_TRUE(fetching.ends_silently(std::chrono::seconds(2)));
+    EXPECT_TRUE(silent.ends_silently(std::chrono::seconds(2)));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// Holds connection threads until released; shared with the handler that
+// waits on it, so it outlives every thread that may still touch it.
+class Gate {
+public:
+    void wait() {
+        std::unique_lock lock(mutex_);
+        // Bounded, so that a failing test cannot keep a thread for good.
+        opened_cv_.wait_for(lock, std::chrono::seconds(30), [this] { return opened_; });
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            opened_ = true;
+        }
+        opened_cv_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_cv_;
+    bool opened_ = false;
+};
+
+// A connection thread that does not end within the stop wait makes the close
+// fail: the error box shows it and the window stays; closing again retries.
+TEST_F(TransferWindowTest, AStopThatTimesOutKeepsTheWindowOpenUntilAClosingRetrySucceeds) {
+    const auto gate = std::make_shared<Gate>();
+    const std::shared_ptr<void> open_on_exit(nullptr, [gate](void*) { gate->open(); });
+    const auto entered = std::make_shared<std::atomic<bool>>(false);
+    window->IdTCPServer1.set_on_execute([this, gate, entered](Connection& connection) {
+        *entered = true;
+        gate->wait();  // deaf to the stop, which only closes the socket
+        window->IdTCPServer1Execute(connection);
+    });
+    const QString path = make_file(QStringLiteral("data.bin"), 10);
+    LoopbackClient client(arm(path));
+    ASSERT_TRUE(eventually([&] { return entered->load(); }));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    EXPECT_FALSE(window->close());  // waits the whole stop wait
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, ShownBox::Kind::Error);
+    EXPECT_EQ(dialogs.boxes[0].caption, kTestTitle);
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Terminate Thread Timeout."));
+    EXPECT_TRUE(window->IdTCPServer1.active());
+
+    gate->open();
+    ASSERT_TRUE(eventually([&] { return window->IdTCPServer1.connection_count() == 0; }));
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->IdTCPServer1.active());
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace filesend::testing

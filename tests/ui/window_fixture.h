@@ -1,0 +1,56 @@
+#pragma once
+// A window with scripted boxes, a folder for test files and bounded waits.
+
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "fake_dialogs.h"
+#include "test_files_and_ports.h"
+#include "ui/server_window.h"
+
+namespace filesend::testing {
+
+// The application title of the test program "ui_tests".
+inline const QString kTestTitle = QStringLiteral("ui_tests");
+
+class WindowTest : public ::testing::Test {
+protected:
+    QString make_file(const QString& name, std::size_t size) {
+        const QString path = folder.filePath(name);
+        write_file(path, size);
+        return path;
+    }
+
+    void press_send(const QString& file_name, const QString& port_text) {
+        window->Edit1->setText(file_name);
+        window->Edit2->setText(port_text);
+        window->Button2->click();
+    }
+
+    // Processes events until the condition holds, for at most 5 seconds.
+    static bool eventually(const std::function<bool()>& condition) {
+        return QTest::qWaitFor(condition, 5000);
+    }
+
+    void expect_buttons(bool browse, bool send, bool cancel, bool exit) const {
+        EXPECT_EQ(window->Button1->isEnabled(), browse);
+        EXPECT_EQ(window->Button2->isEnabled(), send);
+        EXPECT_EQ(window->Button3->isEnabled(), cancel);
+        EXPECT_EQ(window->Button4->isEnabled(), exit);
+    }
+    void expect_idle_buttons() const { expect_buttons(true, true, false, true); }
+    void expect_armed_buttons() const { expect_buttons(false, false, true, false); }
+
+    FakeDialogs dialogs;
+    QTemporaryDir folder;
+    std::unique_ptr<Tfrm_Server> window = std::make_unique<Tfrm_Server>(dialogs);
+};
+
+}  // namespace filesend::testing

@@ -1,0 +1,156 @@
+// Send: the names it refuses, the open error, the port step and the start.
+#include <QDir>
+#include <cerrno>
+#include <cstring>
+#include <QString>
+#include <string>
+
+#include "window_fixture.h"
+
+namespace filesend::testing {
+namespace {
+
+class WindowSendTest : public WindowTest {
+protected:
+    void expect_one_box(ShownBox::Kind kind, const QString& text) const {
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].kind, kind);
+        EXPECT_EQ(dialogs.boxes[0].caption, kTestTitle);
+        EXPECT_EQ(dialogs.boxes[0].text, text);
+    }
+};
+
+TEST_F(WindowSendTest, ANameThatIsNoFileShowsTheMessageAndChangesNothingElse) {
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    QDir(folder.path()).mkdir(QStringLiteral("sub"));
+    const Case cases[] = {
+        {"empty box", QString()},
+        {"folder", folder.filePath(QStringLiteral("sub"))},
+        {"missing file", folder.filePath(QStringLiteral("missing.bin"))},
+    };
+    // A status text from before, which Send must leave alone.
+    window->press_cancel();
+    ASSERT_TRUE(eventually([&] { return window->status_text() == QStringLiteral("传输取消..."); }));
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.boxes.clear();
+        press_send(c.path, QStringLiteral("1"));
+        expect_one_box(ShownBox::Kind::Message, QStringLiteral("文件不存在，请选择文件！"));
+        expect_idle_buttons();
+        EXPECT_EQ(window->status_text(), QStringLiteral("传输取消..."));
+        EXPECT_EQ(window->ProgressBar1->maximum(), 100);
+        EXPECT_EQ(window->ProgressBar1->value(), 0);
+        EXPECT_FALSE(window->IdTCPServer1.active());
+        EXPECT_EQ(window->IdTCPServer1.default_port(), 0);
+    }
+}
+
+TEST_F(WindowSendTest, AFileHeldByAnotherProgramShowsTheOpenErrorWithItsAbsolutePath) {
+    const QString path = make_file(QStringLiteral("held.bin"), 10);
+    const FileLock other_program(path);
+    ASSERT_TRUE(other_program.held());
+
+    // A relative name is reported made absolute against the current folder.
+    const QString previous_folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    press_send(QStringLiteral("./held.bin"), QStringLiteral("1"));
+    QDir::setCurrent(previous_folder);
+
+    expect_one_box(ShownBox::Kind::Error, QStringLiteral("Cannot open file \"%1\". %2.")
+                                              .arg(path, QString::fromUtf8(strerror(EWOULDBLOCK))));
+    expect_idle_buttons();
+    EXPECT_EQ(window->ProgressBar1->maximum(), 100);
+    EXPECT_FALSE(window->IdTCPServer1.active());
+}
+
+TEST_F(WindowSendTest, ArmsTheTransferAndListensOnThePortOfTheBox) {
+    const QString path = make_file(QStringLiteral("data.bin"), 100000);
+    const std::uint16_t port = free_port();
+    press_send(path, QString::number(port));
+
+    EXPECT_TRUE(dialogs.boxes.empty());
+    expect_armed_buttons();
+    EXPECT_EQ(window->ProgressBar1->maximum(), 100000);
+    EXPECT_EQ(window->ProgressBar1->value(), 0);
+    EXPECT_EQ(window->status_text(), QString());  // Send sets no status
+    ASSERT_TRUE(window->IdTCPServer1.active());
+    EXPECT_EQ(window->IdTCPServer1.bound_port(), port);
+    EXPECT_FALSE(FileLock(path).held()) << "the served file is held exclusively";
+}
+
+TEST_F(WindowSendTest, ARunningServiceKeepsItsPortAndRecordsTheBoxs) {
+    const QString path = make_file(QStringLiteral("data.bin"), 10);
+    // Running already (on a port the system chose), so no Send below binds.
+    window->IdTCPServer1.set_default_port(0);
+    window->IdTCPServer1.set_active(true);
+    const std::uint16_t listening = window->IdTCPServer1.bound_port();
+
+    struct Case {
+        QString text;
+        std::uint16_t port;
+    };
+    const Case cases[] = {
+        {QStringLiteral("abc"), 9925},
+        {QString(), 9925},
+        {QStringLiteral("9925 "), 9925},
+        {QStringLiteral("  0x50"), 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        press_send(path, c.text);
+        EXPECT_TRUE(dialogs.boxes.empty());
+        expect_armed_buttons();
+        EXPECT_EQ(window->IdTCPServer1.default_port(), c.port);
+        EXPECT_EQ(window->IdTCPServer1.bound_port(), listening);
+        window->Button3->click();
+    }
+}
+
+TEST_F(WindowSendTest, APortOutsideTheRangeIsRefusedAndTheWindowStaysArmed) {
+    const QString path = make_file(QStringLiteral("data.bin"), 10);
+    const struct {
+        QString text;
+        QString error;
+    } cases[] = {
+        {QStringLiteral("70000"), QStringLiteral("Port 70000 is outside 1 to 65535.")},
+        {QStringLiteral("0"), QStringLiteral("Port 0 is outside 1 to 65535.")},
+        {QStringLiteral("-1"), QStringLiteral("Port -1 is outside 1 to 65535.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        dialogs.boxes.clear();
+        press_send(path, c.text);
+        expect_one_box(ShownBox::Kind::Error, c.error);
+        expect_armed_buttons();
+        EXPECT_FALSE(window->IdTCPServer1.active());
+        window->Button3->click();
+        expect_idle_buttons();
+    }
+}
+
+TEST_F(WindowSendTest, APortInUseLeavesTheWindowArmedUntilCancelAndAnotherPort) {
+    const QString path = make_file(QStringLiteral("data.bin"), 10);
+    const ListeningSocket other_program;
+    press_send(path, QString::number(other_program.port()));
+
+    expect_one_box(ShownBox::Kind::Error,
+                   QStringLiteral("Could not bind socket. Address and port are already in use."));
+    expect_armed_buttons();
+    EXPECT_FALSE(window->IdTCPServer1.active());
+
+    window->Button3->click();
+    expect_idle_buttons();
+    const std::uint16_t port = free_port();
+    press_send(path, QString::number(port));
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    expect_armed_buttons();
+    ASSERT_TRUE(window->IdTCPServer1.active());
+    EXPECT_EQ(window->IdTCPServer1.bound_port(), port);
+}
+
+}  // namespace
+}  // namespace filesend::testing
