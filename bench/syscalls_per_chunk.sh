@@ -11,6 +11,13 @@
 # callgrind give the instructions spent inside ProtocolHandler::execute per
 # chunk.
 #
+# A tracer slows the serving side so much that more request lines pile up
+# per receive than at full speed, which flatters the pipelined figure. So the
+# reads and writes are also counted at full speed by a preloaded counter
+# (libfilesend_call_counter.so: recv, send, pread and the like, standard
+# descriptors left out), median of RUNS runs; system calls it cannot see
+# (futex, poll, ...) are those the strace table shows.
+#
 #   bench/syscalls_per_chunk.sh [BUILD_DIR]     (default build/bench)
 #   PASSES=4 CALLGRIND=0 bench/syscalls_per_chunk.sh
 set -euo pipefail
@@ -19,6 +26,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 peer=$build/bench/bench_peer
 passes=${PASSES:-4}
+runs=${RUNS:-5}
+counter=$build/bench/libfilesend_call_counter.so
 callgrind=${CALLGRIND:-1}
 trace_client=${TRACE_CLIENT:-0}
 [ -x "$peer" ] || { echo "no $peer: build the bench_peer target first" >&2; exit 1; }
@@ -32,7 +41,7 @@ trap 'rm -rf "$work"' EXIT
 serve_and_fetch() {
     local depth=$1
     shift
-    coproc SERVER { exec "$@" "$peer" serve "$work/served.bin" 2>/dev/null; }
+    coproc SERVER { exec "$@" "$peer" serve "$work/served.bin" 2>"$work/serve.err"; }
     local port
     if ! read -r -t 60 port <&"${SERVER[0]}"; then
         echo "the serving side did not start" >&2
@@ -88,6 +97,26 @@ for depth in 1 16; do
     echo "system calls per chunk, $depth in flight:"
     count_syscalls "$trace" "$chunks"
 done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+if [ -f "$counter" ]; then
+    for depth in 1 16; do
+        : >"$work/per_chunk.$depth"
+        for ((run = 0; run < runs; run++)); do
+            chunks=$(serve_and_fetch "$depth" env LD_PRELOAD="$counter")
+            awk -v chunks="$chunks" '/^calls / { sum += $3 } END { printf "%.3f\n", sum / chunks }' \
+                "$work/serve.err" >>"$work/per_chunk.$depth"
+            cp "$work/serve.err" "$work/last_counts.$depth"
+        done
+        echo "reads and writes per chunk at full speed, $depth in flight:" \
+            "$(median <"$work/per_chunk.$depth") median of $runs" \
+            "(min $(sort -n "$work/per_chunk.$depth" | head -1)," \
+            "max $(sort -n "$work/per_chunk.$depth" | tail -1));" \
+            "last run: $(awk -v c="$chunks" '/^calls / { printf "%s %.3f  ", $2, $3 / c }' \
+                "$work/last_counts.$depth")"
+    done
+fi
 
 if [ "$callgrind" = 1 ] && command -v valgrind >/dev/null; then
     for depth in 1 16; do
