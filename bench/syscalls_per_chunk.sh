@@ -19,13 +19,14 @@
 # (futex, poll, ...) are those the strace table shows.
 #
 #   bench/syscalls_per_chunk.sh [BUILD_DIR]     (default build/bench)
-#   PASSES=4 CALLGRIND=0 bench/syscalls_per_chunk.sh
+#   PASSES=4 RUNS=5 CALLGRIND=0 TRACE_CLIENT=0 bench/syscalls_per_chunk.sh
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
 peer=$build/bench/bench_peer
 passes=${PASSES:-4}
+[ "$passes" -ge 2 ] || { echo "PASSES must be 2 or more" >&2; exit 1; }
 runs=${RUNS:-5}
 counter=$build/bench/libfilesend_call_counter.so
 callgrind=${CALLGRIND:-1}
@@ -57,10 +58,11 @@ serve_and_fetch() {
 }
 
 # Reads an strace -f log and prints the per-chunk table of the connection
-# threads, then the whole process's total.
+# threads, then the whole process's total; writes the connection threads'
+# total to the file named third.
 count_syscalls() {
-    local trace=$1 chunks=$2
-    awk -v chunks="$chunks" '
+    local trace=$1 chunks=$2 totalfile=$3
+    awk -v chunks="$chunks" -v totalfile="$totalfile" '
         # "<... name resumed>" finishes a call already counted; exits and
         # signals are no calls.
         /resumed>/ || / \+\+\+ / || / --- / { next }
@@ -86,16 +88,28 @@ count_syscalls() {
             for (n in per) printf "  %-14s %9d %10.3f\n", n, per[n], per[n] / chunks | "sort -k2 -nr"
             close("sort -k2 -nr")
             printf "  %-14s %9d %10.3f   (connection threads, %d chunks)\n", "total", total, total / chunks, chunks
+            print total > totalfile
             printf "  whole process: %d calls, %.3f per chunk (listener wake-ups, start and stop included)\n", all, all / chunks
         }' "$trace"
 }
 
 echo "host: $(nproc) cores, kernel $(uname -r), load $(cut -d' ' -f1-3 /proc/loadavg)"
 for depth in 1 16; do
+    # A short run as well, so that the calls made once per connection (its
+    # thread's start and end, BEGIN, the last receive) can be told apart
+    # from those made per chunk: calls = per_connection + per_chunk * chunks.
+    short_chunks=$(passes=1 serve_and_fetch "$depth" strace -f -qq -o "$work/strace.short")
+    count_syscalls "$work/strace.short" "$short_chunks" "$work/short.total" >/dev/null
+    short_calls=$(cat "$work/short.total")
     trace=$work/strace.$depth
     chunks=$(serve_and_fetch "$depth" strace -f -qq -o "$trace")
     echo "system calls per chunk, $depth in flight:"
-    count_syscalls "$trace" "$chunks"
+    count_syscalls "$trace" "$chunks" "$work/long.total"
+    calls=$(cat "$work/long.total")
+    awk -v c1="$short_calls" -v n1="$short_chunks" -v c2="$calls" -v n2="$chunks" 'BEGIN {
+        slope = (c2 - c1) / (n2 - n1)
+        printf "  per chunk %.3f, per connection %.0f (from runs of %d and %d chunks)\n",
+            slope, c1 - slope * n1, n1, n2 }'
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
