@@ -91,18 +91,21 @@ void print_where_to_connect(std::uint16_t port) {
     std::fflush(stdout);
 }
 
+void render_once(ConsoleDisplay& display, const TIdTCPServer& server, ServePrinter& printer,
+                 DisplaySnapshot& snapshot) {
+    display.take_snapshot(snapshot);
+    printer.render(snapshot, server.connection_count(), ServePrinter::Clock::now());
+}
+
 // Renders the display until a stop signal arrives.
-void run_until_stopped(ConsoleDisplay& display, const TIdTCPServer& server, ServePrinter& printer) {
+void render_until_signal(ConsoleDisplay& display, const TIdTCPServer& server,
+                         ServePrinter& printer) {
     const sigset_t signals = stop_signals();
     const timespec interval{0, kRenderIntervalNs};
     DisplaySnapshot snapshot;
-    for (;;) {
-        display.take_snapshot(snapshot);
-        printer.render(snapshot, server.connection_count(), ServePrinter::Clock::now());
-        if (sigtimedwait(&signals, nullptr, &interval) > 0) break;
-    }
-    display.take_snapshot(snapshot);
-    printer.render(snapshot, server.connection_count(), ServePrinter::Clock::now());
+    do {
+        render_once(display, server, printer, snapshot);
+    } while (sigtimedwait(&signals, nullptr, &interval) < 0);
     printer.finish();
 }
 
@@ -125,7 +128,7 @@ int serve(const ServeOptions& options) {
     print_where_to_connect(server.bound_port());
 
     ServePrinter printer(stdout, isatty(STDOUT_FILENO) == 1, transfer.served_file_size());
-    run_until_stopped(display, server, printer);
+    render_until_signal(display, server, printer);
     std::printf("Stopping: waiting for the connections to end.\n");
     std::fflush(stdout);
     try {
@@ -137,6 +140,11 @@ int serve(const ServeOptions& options) {
         // process is the only way out that does not wait for them.
         std::_Exit(EXIT_FAILURE);
     }
+    // Every connection thread has ended: what their last lines showed is in
+    // the model now.
+    DisplaySnapshot snapshot;
+    render_once(display, server, printer, snapshot);
+    printer.finish();
     return EXIT_SUCCESS;
 }
 
