@@ -47,9 +47,9 @@ int run_application(QApplication& application, WindowDialogs& dialogs,
         window = make_window();
     } catch (const std::exception& error) {
         const QString executable = QFileInfo(QApplication::applicationFilePath()).fileName();
-        dialogs.show_error(nullptr, QStringLiteral("Application Error"),
-                           start_failure_text(kind_of(error), executable,
-                                              QString::fromUtf8(error.what())));
+        dialogs.show_error(
+            nullptr, QStringLiteral("Application Error"),
+            start_failure_text(kind_of(error), executable, QString::fromUtf8(error.what())));
         return 1;
     }
     window->show();

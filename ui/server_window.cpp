@@ -31,7 +31,8 @@ Tfrm_Server::Tfrm_Server(WindowDialogs& dialogs, QWidget* parent)
     connect(Button4, &QPushButton::clicked, this, &Tfrm_Server::Button4Click);
     connect(Edit1, &QLineEdit::textChanged, this,
             [this](const QString& text) { display_.set_file_name(text); });
-    IdTCPServer1.set_on_execute([this](Connection& connection) { IdTCPServer1Execute(connection); });
+    IdTCPServer1.set_on_execute(
+        [this](Connection& connection) { IdTCPServer1Execute(connection); });
 }
 
 // The service's own destructor stops it and joins its threads first.

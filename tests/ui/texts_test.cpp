@@ -51,10 +51,11 @@ TEST(ApplicationTitle, CutsAtTheFirstDotAndLowersTheRest) {
 }
 
 TEST(StartFailureText, NamesKindExecutableAndMessage) {
-    EXPECT_EQ(start_failure_text(QStringLiteral("EIdSocketError"), QStringLiteral("filesend"),
-                                 QStringLiteral("Socket Error # 10055\r\nNo buffer space available.")),
-              QStringLiteral("Exception EIdSocketError in module filesend.\n"
-                             "Socket Error # 10055\r\nNo buffer space available."));
+    EXPECT_EQ(
+        start_failure_text(QStringLiteral("EIdSocketError"), QStringLiteral("filesend"),
+                           QStringLiteral("Socket Error # 10055\r\nNo buffer space available.")),
+        QStringLiteral("Exception EIdSocketError in module filesend.\n"
+                       "Socket Error # 10055\r\nNo buffer space available."));
 }
 
 }  // namespace

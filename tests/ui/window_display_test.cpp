@@ -122,7 +122,7 @@ TEST(WindowDisplay, UpdatesFromAnotherThreadCoalesceIntoOneRefreshOfTheLatestSta
         if (!finished_alone) {
             // Release it so that the failure does not hang the run.
             (void)QTest::qWaitFor([&] { return worker.wait_for(0s) == std::future_status::ready; },
-                            10000);
+                                  10000);
         }
         ASSERT_TRUE(finished_alone) << "round " << round;
         EXPECT_EQ(view.snapshots.size(), before + round - 1) << "nothing shown before the refresh";

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>

@@ -1,8 +1,8 @@
 // Send: the names it refuses, the open error, the port step and the start.
 #include <QDir>
+#include <QString>
 #include <cerrno>
 #include <cstring>
-#include <QString>
 #include <string>
 
 #include "window_fixture.h"
@@ -80,6 +80,16 @@ TEST_F(WindowSendTest, ArmsTheTransferAndListensOnThePortOfTheBox) {
     ASSERT_TRUE(window->IdTCPServer1.active());
     EXPECT_EQ(window->IdTCPServer1.bound_port(), port);
     EXPECT_FALSE(FileLock(path).held()) << "the served file is held exclusively";
+}
+
+TEST_F(WindowSendTest, AnEmptyFileArmsWithAnEmptyBarRatherThanABusyOne) {
+    const QString path = make_file(QStringLiteral("empty.bin"), 0);
+    press_send(path, QString::number(free_port()));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    expect_armed_buttons();
+    EXPECT_EQ(window->display_snapshot().progress_max, 0);
+    EXPECT_EQ(window->ProgressBar1->value(), 0);
+    EXPECT_GT(window->ProgressBar1->maximum(), window->ProgressBar1->minimum());
 }
 
 TEST_F(WindowSendTest, ARunningServiceKeepsItsPortAndRecordsTheBoxs) {

@@ -41,9 +41,10 @@ TEST_F(WindowStartTest, UsesTheLayoutsFontsThroughTheirSubstitutes) {
     EXPECT_EQ(window->font().family(), QStringLiteral("宋体"));
     EXPECT_EQ(window->font().pixelSize(), 12);
     EXPECT_EQ(window->Button2->font().family(), QStringLiteral("宋体"));
-    for (QWidget* widget : std::vector<QWidget*>{window->Label1, window->Label2, window->Edit1,
-                                                 window->Edit2}) {
-        EXPECT_EQ(widget->font().family(), QStringLiteral("新細明體")) << widget->objectName().toStdString();
+    for (QWidget* widget :
+         std::vector<QWidget*>{window->Label1, window->Label2, window->Edit1, window->Edit2}) {
+        EXPECT_EQ(widget->font().family(), QStringLiteral("新細明體"))
+            << widget->objectName().toStdString();
         EXPECT_EQ(widget->font().pixelSize(), 12);
     }
     // The installed faces stand in for the named ones, so the Chinese
@@ -73,8 +74,7 @@ TEST_F(WindowStartTest, PlacesTheControlsAtTheirPlacesScaledByTheFontsTextHeight
     EXPECT_EQ(window->Label1->pos(), scaled(16, 8, 0, 0).topLeft());
     EXPECT_EQ(window->Label2->pos(), scaled(16, 56, 0, 0).topLeft());
     EXPECT_EQ(window->Label1->size(), window->Label1->sizeHint());
-    const QRect bar = window->ProgressBar1->geometry().translated(
-        window->centralWidget()->pos());
+    const QRect bar = window->ProgressBar1->geometry().translated(window->centralWidget()->pos());
     EXPECT_EQ(bar, scaled(0, 103, 434, 16));
     EXPECT_EQ(window->StatusBar1->geometry(), scaled(0, 119, 434, 19));
 }
@@ -91,8 +91,7 @@ TEST_F(WindowStartTest, ResizingMovesOnlyTheBarsWhichFollowTheBottomAndWidth) {
     window->resize(700, 400);
     ASSERT_TRUE(eventually([&] { return window->StatusBar1->width() == 700; }));
     EXPECT_EQ(window->StatusBar1->geometry(), QRect(0, 400 - status_height, 700, status_height));
-    const QRect bar =
-        window->ProgressBar1->geometry().translated(window->centralWidget()->pos());
+    const QRect bar = window->ProgressBar1->geometry().translated(window->centralWidget()->pos());
     EXPECT_EQ(bar, QRect(0, 400 - status_height - bar_height, 700, bar_height));
     EXPECT_EQ(window->Button1->geometry(), browse);
     EXPECT_EQ(window->Button4->geometry(), exit);
@@ -118,7 +117,8 @@ TEST_F(WindowStartTest, EnterAndEscapePressNoButton) {
     window->Edit1->setFocus();
     QTest::keyClick(window->Edit1, Qt::Key_Return);
     QTest::keyClick(window->Edit1, Qt::Key_Escape);
-    for (QPushButton* button : {window->Button1, window->Button2, window->Button3, window->Button4}) {
+    for (QPushButton* button :
+         {window->Button1, window->Button2, window->Button3, window->Button4}) {
         EXPECT_FALSE(button->isDefault());
         EXPECT_FALSE(button->autoDefault());
     }
