@@ -17,11 +17,23 @@
 
 namespace {
 
-enum Call { kRecv, kRecvfrom, kRecvmsg, kRead, kReadv, kPread, kSend, kSendto, kSendmsg,
-            kWrite, kWritev, kCallKinds };
-constexpr std::array<const char*, kCallKinds> kNames = {
-    "recv", "recvfrom", "recvmsg", "read", "readv", "pread", "send", "sendto", "sendmsg",
-    "write", "writev"};
+enum Call {
+    kRecv,
+    kRecvfrom,
+    kRecvmsg,
+    kRead,
+    kReadv,
+    kPread,
+    kSend,
+    kSendto,
+    kSendmsg,
+    kWrite,
+    kWritev,
+    kCallKinds
+};
+constexpr std::array<const char*, kCallKinds> kNames = {"recv",    "recvfrom", "recvmsg", "read",
+                                                        "readv",   "pread",    "send",    "sendto",
+                                                        "sendmsg", "write",    "writev"};
 
 std::array<std::atomic<long>, kCallKinds> counts{};
 
@@ -53,8 +65,7 @@ ssize_t recv(int fd, void* buffer, size_t size, int flags) {
     return real(fd, buffer, size, flags);
 }
 
-ssize_t recvfrom(int fd, void* buffer, size_t size, int flags, sockaddr* from,
-                 socklen_t* length) {
+ssize_t recvfrom(int fd, void* buffer, size_t size, int flags, sockaddr* from, socklen_t* length) {
     static const auto real =
         next<ssize_t (*)(int, void*, size_t, int, sockaddr*, socklen_t*)>("recvfrom");
     count(kRecvfrom, fd);

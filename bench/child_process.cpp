@@ -53,10 +53,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     actions.duplicate(input.read_end.fd(), STDIN_FILENO);
     actions.duplicate(output.write_end.fd(), STDOUT_FILENO);
     std::vector<char*> arguments;
-    for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
-    const int failure = ::posix_spawn(&pid_, arguments[0], actions.get(), nullptr,
-                                      arguments.data(), environ);
+    const int failure =
+        ::posix_spawn(&pid_, arguments[0], actions.get(), nullptr, arguments.data(), environ);
     if (failure != 0) {
         errno = failure;
         fail("posix_spawn " + argv.at(0));

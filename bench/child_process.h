@@ -2,9 +2,10 @@
 // A helper program run beside the benchmark: its stdout is read line by line,
 // and closing its stdin asks it to finish.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "bench/unique_fd.h"

@@ -10,9 +10,9 @@ namespace filesend::bench {
 
 struct FetchResult {
     std::int64_t bytes = 0;
-    double seconds = 0;            // from connect to the last chunk
-    double longest_gap_ms = 0;     // longest wait between two delivered chunks
-    std::int64_t bad_chunks = 0;   // chunks that differ from the file (only when verified)
+    double seconds = 0;           // from connect to the last chunk
+    double longest_gap_ms = 0;    // longest wait between two delivered chunks
+    std::int64_t bad_chunks = 0;  // chunks that differ from the file (only when verified)
 };
 
 // Connects to 127.0.0.1:port, sends BEGIN and fetches [0, size) keeping

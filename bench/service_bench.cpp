@@ -81,20 +81,24 @@ void stream_and_fetch(const std::filesystem::path& file, int runs) {
         pipelined_ratio.add(mib_per_second(many.bytes, many.seconds) / stream_rate);
         gaps.add(many.longest_gap_ms);
     }
-    std::printf("1. baseline stream:          %7.0f MiB/s  (min %.0f, max %.0f)"
-                "  CPU %.2f s/GiB\n",
-                baseline.median(), baseline.min(), baseline.max(), baseline_cpu.median());
-    std::printf("2. sequential fetch (1):     %7.0f MiB/s  ratio %.2f  target >= 0.25 %s"
-                "  CPU %.2f s/GiB\n",
-                sequential.median(), sequential_ratio.median(),
-                verdict(sequential_ratio.median() >= 0.25), sequential_cpu.median());
-    std::printf("3. pipelined fetch (%d):     %7.0f MiB/s  ratio %.2f  target >= 1.5 %s"
-                "  CPU %.2f s/GiB\n",
-                kPipelineDepth, pipelined.median(), pipelined_ratio.median(),
-                verdict(pipelined_ratio.median() >= 1.5), pipelined_cpu.median());
-    std::printf("   longest gap between two chunks: %.2f ms median, %.2f ms worst run"
-                "  target <= 10 ms in every run %s\n",
-                gaps.median(), gaps.max(), verdict(gaps.max() <= 10.0));
+    std::printf(
+        "1. baseline stream:          %7.0f MiB/s  (min %.0f, max %.0f)"
+        "  CPU %.2f s/GiB\n",
+        baseline.median(), baseline.min(), baseline.max(), baseline_cpu.median());
+    std::printf(
+        "2. sequential fetch (1):     %7.0f MiB/s  ratio %.2f  target >= 0.25 %s"
+        "  CPU %.2f s/GiB\n",
+        sequential.median(), sequential_ratio.median(), verdict(sequential_ratio.median() >= 0.25),
+        sequential_cpu.median());
+    std::printf(
+        "3. pipelined fetch (%d):     %7.0f MiB/s  ratio %.2f  target >= 1.5 %s"
+        "  CPU %.2f s/GiB\n",
+        kPipelineDepth, pipelined.median(), pipelined_ratio.median(),
+        verdict(pipelined_ratio.median() >= 1.5), pipelined_cpu.median());
+    std::printf(
+        "   longest gap between two chunks: %.2f ms median, %.2f ms worst run"
+        "  target <= 10 ms in every run %s\n",
+        gaps.median(), gaps.max(), verdict(gaps.max() <= 10.0));
 }
 
 // Figure 4: eight clients at once against one sequential client, every byte

@@ -158,7 +158,8 @@ int run(int runs) {
     window.Edit2->setText(QString::number(port));
     window.Button2->click();
     if (!dialogs.failure().empty()) throw std::runtime_error("Send failed: " + dialogs.failure());
-    if (!window.IdTCPServer1.active()) throw std::runtime_error("the window's service is not listening");
+    if (!window.IdTCPServer1.active())
+        throw std::runtime_error("the window's service is not listening");
 
     fetch_from_window(window, port);  // warm-up
     Samples rate, stall, idle_stall, refreshes;
