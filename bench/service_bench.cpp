@@ -112,12 +112,21 @@ void many_clients(const std::filesystem::path& file, int runs) {
     fetch_whole_file(port, 1, &reference);
     fetch_concurrently(port, kManyClients, kPipelineDepth, &reference);
 
+    // Cores busy (process CPU time over wall time) shows how much of the
+    // machine one client leaves for the others to take.
     Samples single, together_1, together_16, ratio_1, ratio_16;
+    Samples single_cores, together_1_cores, together_16_cores;
     for (int run = 0; run < runs; ++run) {
+        CpuStopwatch one_cpu;
         const FetchResult one = fetch_whole_file(port, 1, &reference);
+        single_cores.add(one_cpu.seconds() / one.seconds);
+        CpuStopwatch depth_1_cpu;
         const FetchResult depth_1 = fetch_concurrently(port, kManyClients, 1, &reference);
+        together_1_cores.add(depth_1_cpu.seconds() / depth_1.seconds);
+        CpuStopwatch depth_16_cpu;
         const FetchResult depth_16 =
             fetch_concurrently(port, kManyClients, kPipelineDepth, &reference);
+        together_16_cores.add(depth_16_cpu.seconds() / depth_16.seconds);
         require_whole("one sequential client", one.bytes, kManyClientsFileSize, one.bad_chunks);
         require_whole("8 sequential clients", depth_1.bytes, all_bytes, depth_1.bad_chunks);
         require_whole("8 pipelined clients", depth_16.bytes, all_bytes, depth_16.bad_chunks);
@@ -128,15 +137,19 @@ void many_clients(const std::filesystem::path& file, int runs) {
         ratio_1.add(mib_per_second(depth_1.bytes, depth_1.seconds) / one_rate);
         ratio_16.add(mib_per_second(depth_16.bytes, depth_16.seconds) / one_rate);
     }
-    std::printf("4. one sequential client:    %7.0f MiB/s  (64 MiB file, every byte verified)\n",
-                single.median());
-    std::printf("   %d clients, depth 1:       %7.0f MiB/s  ratio %.2f to one sequential client\n",
-                kManyClients, together_1.median(), ratio_1.median());
     std::printf(
-        "   %d clients, depth %d:      %7.0f MiB/s  ratio %.2f to one sequential client"
-        "  target >= 5 %s\n",
-        kManyClients, kPipelineDepth, together_16.median(), ratio_16.median(),
-        verdict(ratio_16.median() >= 5.0));
+        "4. one sequential client:    %7.0f MiB/s  cores busy %.2f  (64 MiB file, every byte "
+        "of every client verified)\n",
+        single.median(), single_cores.median());
+    std::printf(
+        "   %d clients, depth 1:       %7.0f MiB/s  cores busy %.2f  ratio %.2f to one "
+        "sequential client\n",
+        kManyClients, together_1.median(), together_1_cores.median(), ratio_1.median());
+    std::printf(
+        "   %d clients, depth %d:      %7.0f MiB/s  cores busy %.2f  ratio %.2f to one "
+        "sequential client  target >= 5 %s\n",
+        kManyClients, kPipelineDepth, together_16.median(), together_16_cores.median(),
+        ratio_16.median(), verdict(ratio_16.median() >= 5.0));
 }
 
 bool wait_for_connections(const InProcessService& service, std::size_t count) {
