@@ -44,6 +44,30 @@ void require_whole(const char* what, std::int64_t bytes, std::int64_t expected,
     }
 }
 
+// One throughput figure over several runs: MiB/s, and the CPU time of the
+// whole process (client and service together) per GiB and over the wall
+// time. The CPU figures barely move with the machine's load and show how much
+// of the machine a run leaves idle.
+struct Throughput {
+    Samples mib_s;
+    Samples cpu_s_per_gib;
+    Samples cores_busy;
+
+    double add(std::int64_t bytes, double seconds, double cpu_seconds) {
+        const double rate = mib_per_second(bytes, seconds);
+        mib_s.add(rate);
+        cpu_s_per_gib.add(cpu_seconds_per_gib(bytes, cpu_seconds));
+        cores_busy.add(cpu_seconds / seconds);
+        return rate;
+    }
+};
+
+void print_throughput(const char* label, const Throughput& figure) {
+    std::printf("%-29s %7.0f MiB/s  (min %.0f, max %.0f)  CPU %.2f s/GiB, cores busy %.2f\n", label,
+                figure.mib_s.median(), figure.mib_s.min(), figure.mib_s.max(),
+                figure.cpu_s_per_gib.median(), figure.cores_busy.median());
+}
+
 // Figures 1 to 3, run in turns so that each ratio pairs runs made at the
 // same moment of a noisy machine.
 void stream_and_fetch(const std::filesystem::path& file, int runs) {
@@ -58,43 +82,35 @@ void stream_and_fetch(const std::filesystem::path& file, int runs) {
         require_whole("fetch warm-up", warm.bytes, kStreamFileSize, warm.bad_chunks);
     }
 
-    Samples baseline, sequential, pipelined, sequential_ratio, pipelined_ratio, gaps;
-    Samples baseline_cpu, sequential_cpu, pipelined_cpu;
+    Throughput baseline, sequential, pipelined;
+    Samples sequential_ratio, pipelined_ratio, gaps;
     for (int run = 0; run < runs; ++run) {
         CpuStopwatch stream_cpu;
         const StreamResult stream = stream_file_over_loopback(file);
-        baseline_cpu.add(cpu_seconds_per_gib(stream.bytes, stream_cpu.seconds()));
+        const double stream_cpu_seconds = stream_cpu.seconds();
         CpuStopwatch one_cpu;
         const FetchResult one = fetch_whole_file(port, 1, nullptr);
-        sequential_cpu.add(cpu_seconds_per_gib(one.bytes, one_cpu.seconds()));
+        const double one_cpu_seconds = one_cpu.seconds();
         CpuStopwatch many_cpu;
         const FetchResult many = fetch_whole_file(port, kPipelineDepth, nullptr);
-        pipelined_cpu.add(cpu_seconds_per_gib(many.bytes, many_cpu.seconds()));
+        const double many_cpu_seconds = many_cpu.seconds();
         require_whole("baseline", stream.bytes, kStreamFileSize);
         require_whole("sequential fetch", one.bytes, kStreamFileSize);
         require_whole("pipelined fetch", many.bytes, kStreamFileSize);
-        const double stream_rate = mib_per_second(stream.bytes, stream.seconds);
-        baseline.add(stream_rate);
-        sequential.add(mib_per_second(one.bytes, one.seconds));
-        pipelined.add(mib_per_second(many.bytes, many.seconds));
-        sequential_ratio.add(mib_per_second(one.bytes, one.seconds) / stream_rate);
-        pipelined_ratio.add(mib_per_second(many.bytes, many.seconds) / stream_rate);
+
+        const double stream_rate = baseline.add(stream.bytes, stream.seconds, stream_cpu_seconds);
+        sequential_ratio.add(sequential.add(one.bytes, one.seconds, one_cpu_seconds) / stream_rate);
+        pipelined_ratio.add(pipelined.add(many.bytes, many.seconds, many_cpu_seconds) /
+                            stream_rate);
         gaps.add(many.longest_gap_ms);
     }
-    std::printf(
-        "1. baseline stream:          %7.0f MiB/s  (min %.0f, max %.0f)"
-        "  CPU %.2f s/GiB\n",
-        baseline.median(), baseline.min(), baseline.max(), baseline_cpu.median());
-    std::printf(
-        "2. sequential fetch (1):     %7.0f MiB/s  ratio %.2f  target >= 0.25 %s"
-        "  CPU %.2f s/GiB\n",
-        sequential.median(), sequential_ratio.median(), verdict(sequential_ratio.median() >= 0.25),
-        sequential_cpu.median());
-    std::printf(
-        "3. pipelined fetch (%d):     %7.0f MiB/s  ratio %.2f  target >= 1.5 %s"
-        "  CPU %.2f s/GiB\n",
-        kPipelineDepth, pipelined.median(), pipelined_ratio.median(),
-        verdict(pipelined_ratio.median() >= 1.5), pipelined_cpu.median());
+    print_throughput("1. baseline stream:", baseline);
+    print_throughput("2. sequential fetch (1):", sequential);
+    std::printf("   ratio to the baseline %.2f  target >= 0.25 %s\n", sequential_ratio.median(),
+                verdict(sequential_ratio.median() >= 0.25));
+    print_throughput("3. pipelined fetch (16):", pipelined);
+    std::printf("   ratio to the baseline %.2f  target >= 1.5 %s\n", pipelined_ratio.median(),
+                verdict(pipelined_ratio.median() >= 1.5));
     std::printf(
         "   longest gap between two chunks: %.2f ms median, %.2f ms worst run"
         "  target <= 10 ms in every run %s\n",
@@ -112,44 +128,35 @@ void many_clients(const std::filesystem::path& file, int runs) {
     fetch_whole_file(port, 1, &reference);
     fetch_concurrently(port, kManyClients, kPipelineDepth, &reference);
 
-    // Cores busy (process CPU time over wall time) shows how much of the
-    // machine one client leaves for the others to take.
-    Samples single, together_1, together_16, ratio_1, ratio_16;
-    Samples single_cores, together_1_cores, together_16_cores;
+    Throughput single, together_1, together_16;
+    Samples ratio_1, ratio_16;
     for (int run = 0; run < runs; ++run) {
         CpuStopwatch one_cpu;
         const FetchResult one = fetch_whole_file(port, 1, &reference);
-        single_cores.add(one_cpu.seconds() / one.seconds);
+        const double one_cpu_seconds = one_cpu.seconds();
         CpuStopwatch depth_1_cpu;
         const FetchResult depth_1 = fetch_concurrently(port, kManyClients, 1, &reference);
-        together_1_cores.add(depth_1_cpu.seconds() / depth_1.seconds);
+        const double depth_1_cpu_seconds = depth_1_cpu.seconds();
         CpuStopwatch depth_16_cpu;
         const FetchResult depth_16 =
             fetch_concurrently(port, kManyClients, kPipelineDepth, &reference);
-        together_16_cores.add(depth_16_cpu.seconds() / depth_16.seconds);
+        const double depth_16_cpu_seconds = depth_16_cpu.seconds();
         require_whole("one sequential client", one.bytes, kManyClientsFileSize, one.bad_chunks);
         require_whole("8 sequential clients", depth_1.bytes, all_bytes, depth_1.bad_chunks);
         require_whole("8 pipelined clients", depth_16.bytes, all_bytes, depth_16.bad_chunks);
-        const double one_rate = mib_per_second(one.bytes, one.seconds);
-        single.add(one_rate);
-        together_1.add(mib_per_second(depth_1.bytes, depth_1.seconds));
-        together_16.add(mib_per_second(depth_16.bytes, depth_16.seconds));
-        ratio_1.add(mib_per_second(depth_1.bytes, depth_1.seconds) / one_rate);
-        ratio_16.add(mib_per_second(depth_16.bytes, depth_16.seconds) / one_rate);
+
+        const double one_rate = single.add(one.bytes, one.seconds, one_cpu_seconds);
+        ratio_1.add(together_1.add(depth_1.bytes, depth_1.seconds, depth_1_cpu_seconds) / one_rate);
+        ratio_16.add(together_16.add(depth_16.bytes, depth_16.seconds, depth_16_cpu_seconds) /
+                     one_rate);
     }
-    std::printf(
-        "4. one sequential client:    %7.0f MiB/s  cores busy %.2f  (64 MiB file, every byte "
-        "of every client verified)\n",
-        single.median(), single_cores.median());
-    std::printf(
-        "   %d clients, depth 1:       %7.0f MiB/s  cores busy %.2f  ratio %.2f to one "
-        "sequential client\n",
-        kManyClients, together_1.median(), together_1_cores.median(), ratio_1.median());
-    std::printf(
-        "   %d clients, depth %d:      %7.0f MiB/s  cores busy %.2f  ratio %.2f to one "
-        "sequential client  target >= 5 %s\n",
-        kManyClients, kPipelineDepth, together_16.median(), together_16_cores.median(),
-        ratio_16.median(), verdict(ratio_16.median() >= 5.0));
+    std::printf("4. (64 MiB file, every byte of every client verified)\n");
+    print_throughput("   one sequential client:", single);
+    print_throughput("   8 clients, depth 1:", together_1);
+    std::printf("   ratio to one sequential client %.2f\n", ratio_1.median());
+    print_throughput("   8 clients, depth 16:", together_16);
+    std::printf("   ratio to one sequential client %.2f  target >= 5 %s\n", ratio_16.median(),
+                verdict(ratio_16.median() >= 5.0));
 }
 
 bool wait_for_connections(const InProcessService& service, std::size_t count) {
