@@ -106,6 +106,13 @@ protected:
         return nullptr;
     }
 
+    // SIGTERM must end the service cleanly; a sanitizer report in the serve
+    // process also shows up here, as a non-zero exit.
+    static void expect_clean_stop(ChildProcess& serve) {
+        serve.send_signal(SIGTERM);
+        EXPECT_EQ(serve.wait_for_exit(kStartTime), 0) << serve.errors();
+    }
+
     std::unique_ptr<ChildProcess> start_fetch(std::uint16_t port, std::vector<std::string> extra,
                                               const fs::path& work_dir) {
         std::vector<std::string> args{"127.0.0.1", "--port", std::to_string(port), "--timeout",
@@ -158,6 +165,7 @@ TEST_F(Programs, FetchesFilesOfEverySizeAtTheGivenDepth) {
         // END released the file but the service keeps listening.
         EXPECT_TRUE(serve->running());
         EXPECT_TRUE(serve->wait_for_output("传输完成...", kStartTime)) << serve->output();
+        expect_clean_stop(*serve);
     }
 }
 
@@ -187,6 +195,7 @@ TEST_F(Programs, TwoReceiversFetchAtOnceAndEndReleasesTheFile) {
     EXPECT_NE(late.exit_code, 0);
     EXPECT_TRUE(contains(late.errors, "closed before the header line")) << late.errors;
     EXPECT_FALSE(fs::exists(fetch_dir_ / "late.bin"));
+    expect_clean_stop(*serve);
 }
 
 TEST_F(Programs, ResumesAfterTheServerStoppedHalfway) {
@@ -222,6 +231,7 @@ TEST_F(Programs, ResumesAfterTheServerStoppedHalfway) {
     EXPECT_EQ(sha256_of_file(fetch_dir_ / "big.bin"), source_sha);
     EXPECT_EQ(resumed.output, source_sha + "  big.bin\n");
     EXPECT_FALSE(fs::exists(part));
+    expect_clean_stop(*serve);
 }
 
 TEST_F(Programs, ResumeRefusesAPartLongerThanTheFile) {
@@ -237,6 +247,7 @@ TEST_F(Programs, ResumeRefusesAPartLongerThanTheFile) {
                          "the server has 1000"))
         << run.errors;
     EXPECT_FALSE(fs::exists(fetch_dir_ / "small.bin"));
+    expect_clean_stop(*serve);
 }
 
 TEST_F(Programs, FetchesPastFourGibibytesFromASparsePart) {
@@ -272,6 +283,7 @@ TEST_F(Programs, FetchesPastFourGibibytesFromASparsePart) {
     ASSERT_EQ(::pread(received_fd.get(), actual.data(), tail, k4GiB), static_cast<ssize_t>(tail));
     EXPECT_TRUE(actual == expected);
     EXPECT_EQ(run.output.size(), 64 + 2 + std::string("huge.bin\n").size()) << run.output;
+    expect_clean_stop(*serve);
 }
 
 TEST_F(Programs, RefusesHostileHeadersWithoutWritingAnything) {
