@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/port.h"
@@ -85,10 +86,17 @@ void Tfrm_Server::show_snapshot(const DisplaySnapshot& snapshot) {
     // empty bar instead.
     ProgressBar1->setRange(0, std::max(snapshot.progress_max, 1));
     ProgressBar1->setValue(snapshot.progress_position);
-    Button1->setEnabled(snapshot.enabled(Button::Button1));
-    Button2->setEnabled(snapshot.enabled(Button::Button2));
-    Button3->setEnabled(snapshot.enabled(Button::Button3));
-    Button4->setEnabled(snapshot.enabled(Button::Button4));
+    // Enabling before disabling lets the focus of a button being disabled
+    // pass to one being enabled (Send to Cancel) rather than skip it.
+    const std::pair<QPushButton*, Button> buttons[] = {{Button1, Button::Button1},
+                                                       {Button2, Button::Button2},
+                                                       {Button3, Button::Button3},
+                                                       {Button4, Button::Button4}};
+    for (const bool enabling : {true, false}) {
+        for (const auto& [widget, button] : buttons) {
+            if (snapshot.enabled(button) == enabling) widget->setEnabled(enabling);
+        }
+    }
 }
 
 void Tfrm_Server::show_message_box(const QString& text) {
@@ -105,6 +113,7 @@ void Tfrm_Server::show_error_box(const char* message) {
 template <typename Handler>
 bool Tfrm_Server::run_handler(Handler&& handler) {
     try {
+        const WindowDisplay::Batch batch(display_);
         handler();
         return true;
     } catch (const std::exception& error) {  // every filesend::Error is one

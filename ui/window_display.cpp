@@ -32,6 +32,7 @@ void WindowDisplay::set_button_enabled(Button button, bool enabled) {
 void WindowDisplay::show_message(std::string_view text) {
     const QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (on_window_thread()) {
+        refresh_batched_changes();  // the window behind the box is up to date
         view_.show_message_box(message);
         return;
     }
@@ -49,9 +50,14 @@ void WindowDisplay::set_file_name(const QString& text) {
 std::string WindowDisplay::file_name() const { return model_.file_name(); }
 
 void WindowDisplay::changed() {
-    // The window's own handlers see their changes at once.
+    // The window's own handlers see their changes at once, or when their
+    // batch ends.
     if (on_window_thread()) {
-        refresh();
+        if (open_batches_ > 0) {
+            batched_change_ = true;
+        } else {
+            refresh();
+        }
         return;
     }
     // One posted call per refresh interval, however many changes come in it;
@@ -70,6 +76,20 @@ void WindowDisplay::refresh() {
     refresh_pending_.store(false);
     view_.show_snapshot(model_.snapshot());
     refresh_count_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void WindowDisplay::refresh_batched_changes() {
+    if (!batched_change_) return;
+    batched_change_ = false;
+    refresh();
+}
+
+WindowDisplay::Batch::Batch(WindowDisplay& display) : display_(display) {
+    ++display_.open_batches_;
+}
+
+WindowDisplay::Batch::~Batch() {
+    if (--display_.open_batches_ == 0) display_.refresh_batched_changes();
 }
 
 bool WindowDisplay::on_window_thread() const {

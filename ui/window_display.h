@@ -48,6 +48,19 @@ public:
     // The mirror as the bytes the file system takes.
     std::string file_name() const;
 
+    // While one exists, changes made on the window's thread reach the widgets
+    // together when the last one ends, so a handler's steps show as one.
+    class Batch {
+    public:
+        explicit Batch(WindowDisplay& display);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        WindowDisplay& display_;
+    };
+
     DisplaySnapshot snapshot() const { return model_.snapshot(); }
     // How often the widgets have been brought up to date.
     std::uint64_t refresh_count() const { return refresh_count_.load(); }
@@ -55,10 +68,14 @@ public:
 private:
     void changed();
     void refresh();
+    void refresh_batched_changes();
     bool on_window_thread() const;
 
     DisplayView& view_;
     DisplayModel model_;
+    // Window's thread only.
+    int open_batches_ = 0;
+    bool batched_change_ = false;
     std::atomic<bool> refresh_pending_{false};
     std::atomic<std::uint64_t> refresh_count_{0};
     QTimer refresh_timer_;

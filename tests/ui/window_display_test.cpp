@@ -81,6 +81,48 @@ TEST(WindowDisplay, ChangesOnTheWindowsThreadShowAtOnceAndRepeatsShowNothing) {
     EXPECT_EQ(view.snapshots.size(), 2u);
 }
 
+TEST(WindowDisplay, ABatchShowsItsChangesTogetherWhenTheOutermostEnds) {
+    RecordingView view;
+    WindowDisplay display(view);
+    {
+        const WindowDisplay::Batch outer(display);
+        display.set_button_enabled(Button::Button2, false);
+        {
+            const WindowDisplay::Batch inner(display);
+            display.set_button_enabled(Button::Button3, true);
+        }
+        display.set_progress_max(5000);
+        EXPECT_TRUE(view.snapshots.empty());
+    }
+    ASSERT_EQ(view.snapshots.size(), 1u);
+    EXPECT_FALSE(view.snapshots[0].enabled(Button::Button2));
+    EXPECT_TRUE(view.snapshots[0].enabled(Button::Button3));
+    EXPECT_EQ(view.snapshots[0].progress_max, 5000);
+
+    { const WindowDisplay::Batch unchanged(display); }
+    EXPECT_EQ(view.snapshots.size(), 1u) << "a batch without changes refreshes nothing";
+}
+
+TEST(WindowDisplay, AMessageInABatchFirstShowsTheChangesBeforeIt) {
+    struct OrderView final : DisplayView {
+        void show_snapshot(const DisplaySnapshot& snapshot) override {
+            events.push_back("snapshot " + snapshot.status_text);
+        }
+        void show_message_box(const QString& text) override {
+            events.push_back("message " + text.toStdString());
+        }
+        std::vector<std::string> events;
+    } view;
+    WindowDisplay display(view);
+    {
+        const WindowDisplay::Batch batch(display);
+        display.set_status_text("a");
+        display.show_message("b");
+    }
+    const std::vector<std::string> expected{"snapshot a", "message b"};
+    EXPECT_EQ(view.events, expected);
+}
+
 TEST(WindowDisplay, MessagesOnTheWindowsThreadReachTheBoxBeforeReturning) {
     RecordingView view;
     WindowDisplay display(view);

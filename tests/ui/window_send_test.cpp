@@ -1,4 +1,5 @@
 // Send: the names it refuses, the open error, the port step and the start.
+#include <QApplication>
 #include <QDir>
 #include <QString>
 #include <cerrno>
@@ -80,6 +81,16 @@ TEST_F(WindowSendTest, ArmsTheTransferAndListensOnThePortOfTheBox) {
     ASSERT_TRUE(window->IdTCPServer1.active());
     EXPECT_EQ(window->IdTCPServer1.bound_port(), port);
     EXPECT_FALSE(FileLock(path).held()) << "the served file is held exclusively";
+}
+
+TEST_F(WindowSendTest, TheFocusPassesFromSendToCancel) {
+    const QString path = make_file(QStringLiteral("data.bin"), 10);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->Button2->setFocus();
+    press_send(path, QString::number(free_port()));
+    expect_armed_buttons();
+    EXPECT_EQ(QApplication::focusWidget(), window->Button3);
 }
 
 TEST_F(WindowSendTest, AnEmptyFileArmsWithAnEmptyBarRatherThanABusyOne) {
