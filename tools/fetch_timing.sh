@@ -12,8 +12,8 @@ set -euo pipefail
 build_dir=${1:?usage: fetch_timing.sh BUILD_DIR [SIZE_MIB] [DELAY_MS]}
 size_mib=${2:-1024}
 delay_ms=${3:-}
-serve_bin=$build_dir/tools/filesend-serve
-fetch_bin=$build_dir/tools/filesend-fetch
+serve_bin=$(realpath "$build_dir/tools/filesend-serve")
+fetch_bin=$(realpath "$build_dir/tools/filesend-fetch")
 
 work=$(mktemp -d /tmp/filesend-timing-XXXXXX)
 serve_pid=
