@@ -11,8 +11,8 @@
 namespace filesend {
 namespace {
 
-// Room for every request line that `depth` can keep in flight at once.
-constexpr std::size_t kRequestLineRoom = 21;  // 19 digits, sign, LF
+// The longest offset text: a sign and 19 digits.
+constexpr std::size_t kOffsetTextRoom = 20;
 
 std::string offset_text(std::int64_t offset) { return std::to_string(offset); }
 
@@ -42,7 +42,8 @@ FileHeader FetchClient::begin() {
             header_ = header;
             return header;
         }
-        if (pending.size() > kMaxHeaderLineLength) break;
+        // Room for a CR still waiting for its LF.
+        if (pending.size() > kMaxHeaderLineLength + 1) break;
         if (receive_more(kMaxHeaderLineLength + 2, kWaitingForHeader) == 0) {
             throw EFetchError("The connection closed before the header line arrived");
         }
@@ -56,7 +57,7 @@ std::int64_t FetchClient::chunk_length(std::int64_t offset) const {
 }
 
 void FetchClient::queue_request(std::int64_t offset) {
-    char digits[kRequestLineRoom];
+    char digits[kOffsetTextRoom];
     const auto result = std::to_chars(digits, digits + sizeof digits, offset);
     requests_.append(digits, result.ptr);
     requests_.push_back('\n');
@@ -95,7 +96,7 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
                                     " bytes");
     }
     if (depth < 1) throw std::invalid_argument("The request depth must be at least 1");
-    requests_.reserve(static_cast<std::size_t>(depth) * kRequestLineRoom);
+    requests_.reserve(static_cast<std::size_t>(depth) * (kOffsetTextRoom + 1));
 
     std::int64_t next_request = from;
     std::int64_t next_chunk = from;

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/fetch_error.h"
@@ -166,6 +167,28 @@ TEST(FetchClient, ReportsAServerThatMisbehaves) {
             if (header.size > 32768) fetch_all(client, 32768, header.size, 1);
         });
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+}
+
+TEST(FetchClient, AcceptsAHeaderLineUpToItsLimit) {
+    for (const std::size_t length : {kMaxHeaderLineLength, kMaxHeaderLineLength + 1}) {
+        SCOPED_TRACE(length);
+        const std::string line = "0|" + std::string(length - 2, 'n');
+        ScriptedServer server([&](ScriptPeer& peer) {
+            peer.read_line();
+            // The CR and the LF arrive apart, so the CR waits for its LF.
+            peer.send(line + "\r");
+            std::this_thread::sleep_for(20ms);
+            peer.send("\n");
+            peer.read_line();
+        });
+        FetchClient client("127.0.0.1", server.port());
+        client.set_receive_timeout(5s);
+        if (length == kMaxHeaderLineLength) {
+            EXPECT_EQ(client.begin().name.size(), length - 2);
+        } else {
+            EXPECT_THROW(client.begin(), EFetchError);
+        }
     }
 }
 
