@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -12,7 +11,6 @@
 #include <exception>
 #include <utility>
 
-#include "core/errors.h"
 #include "core/port.h"
 #include "ui/error_box_text.h"
 
