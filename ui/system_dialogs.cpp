@@ -3,14 +3,29 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 
 namespace filesend {
+namespace {
+
+// A dialog is placed over its parent window; the message box belongs in the
+// middle of the screen. Its size is only known once it is laid out and shown.
+void centre_on_screen_when_shown(QWidget& box) {
+    QTimer::singleShot(0, &box, [&box] {
+        const QRect screen = box.screen()->availableGeometry();
+        box.move(box.pos() + screen.center() - box.frameGeometry().center());
+    });
+}
+
+}  // namespace
 
 void SystemDialogs::show_message(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
+    centre_on_screen_when_shown(box);
     box.exec();
 }
 
