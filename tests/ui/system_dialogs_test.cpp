@@ -15,35 +15,35 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <memory>
 
 #include "test_files_and_ports.h"
 
 namespace filesend::testing {
 namespace {
 
-// Runs `answer` on the modal dialog once it is open and laid out. Whatever
-// happens, the dialog is rejected after a few seconds so no test can hang.
+// Runs `answer` on the modal dialog once it is open and laid out. A dialog
+// still open a few seconds later is closed, so no test can hang on it.
 void answer_modal_dialog(const std::function<void(QWidget&)>& answer) {
-    auto attempt = std::make_shared<std::function<void(int)>>();
-    *attempt = [answer, attempt](int tries_left) {
+    auto* poll = new QTimer(qApp);  // owned by the application until it deletes itself
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, tries = 0]() mutable {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal != nullptr && modal->isVisible()) {
-            // One more turn of the loop so that it has been placed.
+            poll->stop();
+            poll->deleteLater();
+            // One more turn of its loop, so that it has been placed.
             QTimer::singleShot(50, modal, [answer, modal] { answer(*modal); });
-        } else if (tries_left > 0) {
-            QTimer::singleShot(20, [attempt, tries_left] { (*attempt)(tries_left - 1); });
-        } else {
+            QTimer::singleShot(5000, modal, [modal] {
+                ADD_FAILURE() << "the dialog was not answered";
+                modal->close();
+            });
+        } else if (++tries > 100) {
+            poll->stop();
+            poll->deleteLater();
             ADD_FAILURE() << "no modal dialog opened";
         }
-    };
-    QTimer::singleShot(0, [attempt] { (*attempt)(100); });
-    QTimer::singleShot(5000, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "the dialog was not answered";
-            modal->close();
-        }
     });
+    poll->start();
 }
 
 TEST(SystemDialogs, TheMessageBoxHasOneOkForEnterAndEscapeNoIconAndSitsMidScreen) {
