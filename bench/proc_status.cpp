@@ -1,6 +1,7 @@
 #include "bench/proc_status.h"
 
 #include <sys/resource.h>
+#include <sys/utsname.h>
 
 #include <cerrno>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace filesend::bench {
 
@@ -44,6 +46,16 @@ std::int64_t raise_open_file_limit() {
         throw std::runtime_error(std::string("setrlimit: ") + std::strerror(errno));
     }
     return static_cast<std::int64_t>(limit.rlim_cur);
+}
+
+std::string host_summary() {
+    utsname system{};
+    ::uname(&system);
+    std::ifstream loadavg("/proc/loadavg");
+    std::string one, five, fifteen;
+    loadavg >> one >> five >> fifteen;
+    return std::to_string(std::thread::hardware_concurrency()) + " cores, kernel " +
+           system.release + ", load " + one + " " + five + " " + fifteen;
 }
 
 }  // namespace filesend::bench

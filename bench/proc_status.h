@@ -3,6 +3,7 @@
 // the descriptor limit.
 
 #include <cstdint>
+#include <string>
 
 namespace filesend::bench {
 
@@ -13,5 +14,8 @@ std::int64_t thread_count();
 // Raises the soft RLIMIT_NOFILE to the hard limit and returns the new soft
 // limit; a thousand idle clients need two descriptors each in one process.
 std::int64_t raise_open_file_limit();
+
+// "N cores, kernel R, load A B C": what a figure must be read against.
+std::string host_summary();
 
 }  // namespace filesend::bench

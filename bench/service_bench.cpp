@@ -202,7 +202,7 @@ struct Options {
 };
 
 int run(const Options& options) {
-    std::printf("file descriptors: soft limit %lld\n",
+    std::printf("host: %s; descriptor limit %lld\n", host_summary().c_str(),
                 static_cast<long long>(raise_open_file_limit()));
     TempDir dir;
     const auto stream_file = dir.path() / "stream.bin";
@@ -216,6 +216,7 @@ int run(const Options& options) {
         stream_and_fetch(stream_file, options.runs);
     }
     if (options.wants("many")) many_clients(many_file, options.runs);
+    std::printf("host afterwards: %s\n", host_summary().c_str());
     return 0;
 }
 

@@ -21,6 +21,7 @@
 
 #include "bench/fetch_run.h"
 #include "bench/loopback_socket.h"
+#include "bench/proc_status.h"
 #include "bench/stats.h"
 #include "bench/test_file.h"
 #include "ui/server_window.h"
@@ -146,6 +147,7 @@ std::uint16_t free_loopback_port() {
 }
 
 int run(int runs) {
+    std::printf("host: %s\n", host_summary().c_str());
     TempDir dir;
     const auto file = dir.path() / "window.bin";
     make_test_file(file, kFileSize);
@@ -180,6 +182,7 @@ int run(int runs) {
         stall.max() <= 50.0 ? "met" : "MISSED");
     std::printf("window: refreshes per second: %.1f median, %.1f most  target <= 60 %s\n",
                 refreshes.median(), refreshes.max(), refreshes.max() <= 60.0 ? "met" : "MISSED");
+    std::printf("host afterwards: %s\n", host_summary().c_str());
     return 0;
 }
 
