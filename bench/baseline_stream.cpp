@@ -1,6 +1,7 @@
 #include "bench/baseline_stream.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,7 +21,15 @@ namespace {
 constexpr std::size_t kBlock = 32768;
 constexpr std::chrono::milliseconds kIoTimeout{10000};
 
-void send_file(const Socket& listener, const std::filesystem::path& path) {
+double thread_cpu_seconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+// Returns the CPU time the sending took on this thread.
+double send_file(const Socket& listener, const std::filesystem::path& path) {
+    const double cpu_start = thread_cpu_seconds();
     Socket client = accept_client(listener, kIoTimeout);
     set_io_timeout(client, kIoTimeout);
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -35,6 +44,7 @@ void send_file(const Socket& listener, const std::filesystem::path& path) {
         send_all(client, {block.data(), static_cast<std::size_t>(got)});
         offset += got;
     }
+    return thread_cpu_seconds() - cpu_start;
 }
 
 }  // namespace
@@ -47,7 +57,7 @@ StreamResult stream_file_over_loopback(const std::filesystem::path& path) {
     {
         std::jthread sender([&] {
             try {
-                send_file(listener, path);
+                result.sender_cpu_seconds = send_file(listener, path);
             } catch (const std::exception&) {
                 sender_failure = std::current_exception();
             }

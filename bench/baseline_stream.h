@@ -10,6 +10,7 @@ namespace filesend::bench {
 struct StreamResult {
     std::int64_t bytes = 0;
     double seconds = 0;
+    double sender_cpu_seconds = 0;  // CPU time of the sending thread alone
 };
 
 // Streams the whole file once from a sender thread to this thread and

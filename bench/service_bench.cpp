@@ -83,7 +83,7 @@ void stream_and_fetch(const std::filesystem::path& file, int runs) {
     }
 
     Throughput baseline, sequential, pipelined;
-    Samples sequential_ratio, pipelined_ratio, gaps;
+    Samples sequential_ratio, pipelined_ratio, gaps, sender_cpu;
     for (int run = 0; run < runs; ++run) {
         CpuStopwatch stream_cpu;
         const StreamResult stream = stream_file_over_loopback(file);
@@ -103,8 +103,10 @@ void stream_and_fetch(const std::filesystem::path& file, int runs) {
         pipelined_ratio.add(pipelined.add(many.bytes, many.seconds, many_cpu_seconds) /
                             stream_rate);
         gaps.add(many.longest_gap_ms);
+        sender_cpu.add(cpu_seconds_per_gib(stream.bytes, stream.sender_cpu_seconds));
     }
     print_throughput("1. baseline stream:", baseline);
+    std::printf("   its sending thread alone: CPU %.2f s/GiB\n", sender_cpu.median());
     print_throughput("2. sequential fetch (1):", sequential);
     std::printf("   ratio to the baseline %.2f  target >= 0.25 %s\n", sequential_ratio.median(),
                 verdict(sequential_ratio.median() >= 0.25));

@@ -15,8 +15,11 @@
 # per receive than at full speed, which flatters the pipelined figure. So the
 # reads and writes are also counted at full speed by a preloaded counter
 # (libfilesend_call_counter.so: recv, send, pread and the like, standard
-# descriptors left out), median of RUNS runs; system calls it cannot see
-# (futex, poll, ...) are those the strace table shows.
+# descriptors left out), median of RUNS runs of 1 GiB each; system calls it
+# cannot see (futex, poll, ...) are those the strace table shows. The same
+# runs give the serving process's CPU time per GiB and the share of the
+# fetch's wall time it was busy: near 1.0, the connection thread is what
+# limits the fetch.
 #
 #   bench/syscalls_per_chunk.sh [BUILD_DIR]     (default build/bench)
 #   PASSES=4 RUNS=5 CALLGRIND=0 TRACE_CLIENT=0 bench/syscalls_per_chunk.sh
@@ -48,11 +51,17 @@ serve_and_fetch() {
         echo "the serving side did not start" >&2
         return 1
     fi
+    local started=$EPOCHREALTIME
     if [ "$trace_client" = 1 ]; then
         timeout 600 strace -f -qq -o /dev/null "$peer" fetch "$port" "$depth" "$passes"
     else
         timeout 600 "$peer" fetch "$port" "$depth" "$passes"
     fi
+    # The serving process's CPU time (user + system ticks) and the fetch's
+    # wall time, for the full-speed runs.
+    awk -v wall="$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')" \
+        -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz, wall }' \
+        "/proc/$SERVER_PID/stat" >"$work/serve.cpu"
     eval "exec ${SERVER[1]}>&-"  # end of its stdin: the server stops
     wait "$SERVER_PID"
 }
@@ -114,13 +123,22 @@ done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# 64 MiB a pass: the CPU figures need at least 1 GiB per run to rise above
+# the 10 ms tick of /proc/PID/stat.
 if [ -f "$counter" ]; then
     for depth in 1 16; do
         : >"$work/per_chunk.$depth"
+        : >"$work/cpu_per_gib.$depth"
+        : >"$work/busy.$depth"
         for ((run = 0; run < runs; run++)); do
-            chunks=$(serve_and_fetch "$depth" env LD_PRELOAD="$counter")
+            chunks=$(passes=16 serve_and_fetch "$depth" env LD_PRELOAD="$counter")
             awk -v chunks="$chunks" '/^calls / { sum += $3 } END { printf "%.3f\n", sum / chunks }' \
                 "$work/serve.err" >>"$work/per_chunk.$depth"
+            read -r cpu wall <"$work/serve.cpu"
+            awk -v cpu="$cpu" -v chunks="$chunks" 'BEGIN { printf "%.3f\n", cpu / (chunks / 32768) }' \
+                >>"$work/cpu_per_gib.$depth"
+            awk -v cpu="$cpu" -v wall="$wall" 'BEGIN { printf "%.2f\n", cpu / wall }' \
+                >>"$work/busy.$depth"
             cp "$work/serve.err" "$work/last_counts.$depth"
         done
         echo "reads and writes per chunk at full speed, $depth in flight:" \
@@ -129,6 +147,8 @@ if [ -f "$counter" ]; then
             "max $(sort -n "$work/per_chunk.$depth" | tail -1));" \
             "last run: $(awk -v c="$chunks" '/^calls / { printf "%s %.3f  ", $2, $3 / c }' \
                 "$work/last_counts.$depth")"
+        echo "  serving process at full speed: CPU $(median <"$work/cpu_per_gib.$depth") s/GiB," \
+            "busy $(median <"$work/busy.$depth") of the fetch's wall time (medians of $runs)"
     done
 fi
 
