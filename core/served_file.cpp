@@ -34,39 +34,19 @@ bool ServedFile::exists(const std::string& path) {
 
 ServedFile::ServedFile(const std::string& path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; regular files ignore it.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) throw_open_error(path, errno);
+    fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd_.valid()) throw_open_error(path, errno);
     struct stat status {};
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_, &status) != 0) {
-        const int errnum = errno;
-        close_descriptor();
-        throw_open_error(path, errnum);
+    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_.get(), &status) != 0) {
+        throw_open_error(path, errno);
     }
     size_ = static_cast<std::int64_t>(status.st_size);
-}
-
-ServedFile::~ServedFile() { close_descriptor(); }
-
-ServedFile::ServedFile(ServedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
-
-ServedFile& ServedFile::operator=(ServedFile&& other) noexcept {
-    if (this != &other) {
-        close_descriptor();
-        fd_ = std::exchange(other.fd_, -1);
-        size_ = other.size_;
-    }
-    return *this;
-}
-
-void ServedFile::close_descriptor() noexcept {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
 std::size_t ServedFile::read_at(std::int64_t offset, std::span<char> buffer) const noexcept {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t got = ::pread(fd_, buffer.data() + done, buffer.size() - done,
+        const ssize_t got = ::pread(fd_.get(), buffer.data() + done, buffer.size() - done,
                                     static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got > 0) {
             done += static_cast<std::size_t>(got);

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "core/unique_fd.h"
+
 namespace filesend {
 
 class ServedFile {
@@ -17,11 +19,6 @@ public:
     // Opens and exclusively locks the file. A failed open or a lock held by
     // anyone else throws EFOpenError "Cannot open file "<absolute path>". <system text>".
     explicit ServedFile(const std::string& path);
-    ~ServedFile();
-    ServedFile(ServedFile&& other) noexcept;
-    ServedFile& operator=(ServedFile&& other) noexcept;
-    ServedFile(const ServedFile&) = delete;
-    ServedFile& operator=(const ServedFile&) = delete;
 
     // Read once at open: the lock keeps other writers that lock out, and the
     // per-chunk path must not pay a system call for it.
@@ -32,9 +29,7 @@ public:
     std::size_t read_at(std::int64_t offset, std::span<char> buffer) const noexcept;
 
 private:
-    void close_descriptor() noexcept;
-
-    int fd_ = -1;
+    UniqueFd fd_;
     std::int64_t size_ = 0;
 };
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <span>
 
-#include "client/unique_fd.h"
+#include "core/unique_fd.h"
 
 namespace filesend {
 

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "client/unique_fd.h"
+#include "core/unique_fd.h"
 
 extern char** environ;
 

@@ -18,7 +18,7 @@
 
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
-#include "client/unique_fd.h"
+#include "core/unique_fd.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/scripted_server.h"
 #include "tools/sha256_digest.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "client/unique_fd.h"
+#include "core/unique_fd.h"
 
 namespace filesend::testing {
 

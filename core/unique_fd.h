@@ -1,5 +1,5 @@
 #pragma once
-// Owns one file descriptor and closes it exactly once.
+// Owns one file or socket descriptor and closes it exactly once.
 
 #include <unistd.h>
 
