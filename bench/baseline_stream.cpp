@@ -33,12 +33,12 @@ double send_file(const Socket& listener, const std::filesystem::path& path) {
     Socket client = accept_client(listener, kIoTimeout);
     set_io_timeout(client, kIoTimeout);
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd() < 0) {
+    if (file.get() < 0) {
         throw std::runtime_error("open " + path.string() + ": " + std::strerror(errno));
     }
     std::array<char, kBlock> block{};
     for (off_t offset = 0;;) {
-        const ssize_t got = ::pread(file.fd(), block.data(), block.size(), offset);
+        const ssize_t got = ::pread(file.get(), block.data(), block.size(), offset);
         if (got < 0) throw std::runtime_error(std::string("pread: ") + std::strerror(errno));
         if (got == 0) break;
         send_all(client, {block.data(), static_cast<std::size_t>(got)});

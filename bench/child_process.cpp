@@ -50,8 +50,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     Pipe input = make_pipe();
     Pipe output = make_pipe();
     SpawnActions actions;
-    actions.duplicate(input.read_end.fd(), STDIN_FILENO);
-    actions.duplicate(output.write_end.fd(), STDOUT_FILENO);
+    actions.duplicate(input.read_end.get(), STDIN_FILENO);
+    actions.duplicate(output.write_end.get(), STDOUT_FILENO);
     std::vector<char*> arguments;
     for (const std::string& argument : argv)
         arguments.push_back(const_cast<char*>(argument.c_str()));
@@ -82,13 +82,13 @@ std::string ChildProcess::read_line(std::chrono::milliseconds timeout) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) throw std::runtime_error("the helper program sent no line in time");
-        pollfd waiting{from_child_.fd(), POLLIN, 0};
+        pollfd waiting{from_child_.get(), POLLIN, 0};
         if (::poll(&waiting, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
             fail("poll");
         }
         if ((waiting.revents & (POLLIN | POLLHUP)) == 0) continue;
         char bytes[4096];
-        const ssize_t got = ::read(from_child_.fd(), bytes, sizeof bytes);
+        const ssize_t got = ::read(from_child_.get(), bytes, sizeof bytes);
         if (got < 0 && errno != EINTR) fail("read");
         if (got == 0) throw std::runtime_error("the helper program ended early");
         if (got > 0) pending_.append(bytes, static_cast<std::size_t>(got));

@@ -28,7 +28,7 @@ sockaddr_in loopback_address(std::uint16_t port) {
 
 Socket new_tcp_socket() {
     Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.fd() < 0) fail("socket");
+    if (socket.get() < 0) fail("socket");
     return socket;
 }
 
@@ -37,12 +37,12 @@ Socket new_tcp_socket() {
 Socket listen_on_loopback(std::uint16_t& port) {
     Socket listener = new_tcp_socket();
     sockaddr_in address = loopback_address(0);
-    if (::bind(listener.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         fail("bind");
     }
-    if (::listen(listener.fd(), 16) != 0) fail("listen");
+    if (::listen(listener.get(), 16) != 0) fail("listen");
     socklen_t length = sizeof address;
-    if (::getsockname(listener.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         fail("getsockname");
     }
     port = ntohs(address.sin_port);
@@ -50,19 +50,19 @@ Socket listen_on_loopback(std::uint16_t& port) {
 }
 
 Socket accept_client(const Socket& listener, std::chrono::milliseconds timeout) {
-    pollfd waiting{listener.fd(), POLLIN, 0};
+    pollfd waiting{listener.get(), POLLIN, 0};
     const int ready = ::poll(&waiting, 1, static_cast<int>(timeout.count()));
     if (ready < 0) fail("poll");
     if (ready == 0) throw std::runtime_error("no client connected in time");
-    Socket client(::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (client.fd() < 0) fail("accept4");
+    Socket client(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (client.get() < 0) fail("accept4");
     return client;
 }
 
 Socket connect_to_loopback(std::uint16_t port) {
     Socket socket = new_tcp_socket();
     sockaddr_in address = loopback_address(port);
-    if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         fail("connect");
     }
     return socket;
@@ -72,15 +72,15 @@ void set_io_timeout(const Socket& socket, std::chrono::milliseconds timeout) {
     timeval value{};
     value.tv_sec = static_cast<time_t>(timeout.count() / 1000);
     value.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-    if (::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value) != 0 ||
-        ::setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value) != 0) {
+    if (::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value) != 0 ||
+        ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value) != 0) {
         fail("setsockopt");
     }
 }
 
 void send_all(const Socket& socket, std::span<const char> bytes) {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(socket.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) continue;
             fail("send");
@@ -91,7 +91,7 @@ void send_all(const Socket& socket, std::span<const char> bytes) {
 
 std::size_t receive_some(const Socket& socket, std::span<char> buffer) {
     for (;;) {
-        const ssize_t got = ::recv(socket.fd(), buffer.data(), buffer.size(), 0);
+        const ssize_t got = ::recv(socket.get(), buffer.data(), buffer.size(), 0);
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) fail("recv");
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "bench/unique_fd.h"
+#include "core/unique_fd.h"
 
 namespace filesend::bench {
 

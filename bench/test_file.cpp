@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bench/unique_fd.h"
+#include "core/unique_fd.h"
 
 namespace filesend::bench {
 namespace {
@@ -60,10 +60,10 @@ void make_test_file(const std::filesystem::path& path, std::int64_t size) {
 
 void warm_page_cache(const std::filesystem::path& path) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd() < 0) fail("open " + path.string());
+    if (file.get() < 0) fail("open " + path.string());
     std::vector<char> buffer(1 << 20);
     for (off_t offset = 0;;) {
-        const ssize_t got = ::pread(file.fd(), buffer.data(), buffer.size(), offset);
+        const ssize_t got = ::pread(file.get(), buffer.data(), buffer.size(), offset);
         if (got < 0) fail("pread " + path.string());
         if (got == 0) break;
         offset += got;
@@ -72,10 +72,10 @@ void warm_page_cache(const std::filesystem::path& path) {
 
 MappedFile::MappedFile(const std::filesystem::path& path) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd() < 0) fail("open " + path.string());
+    if (file.get() < 0) fail("open " + path.string());
     size_ = static_cast<std::size_t>(std::filesystem::file_size(path));
     if (size_ == 0) return;
-    void* mapping = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, file.fd(), 0);
+    void* mapping = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, file.get(), 0);
     if (mapping == MAP_FAILED) fail("mmap " + path.string());
     data_ = static_cast<const char*>(mapping);
 }
