@@ -20,8 +20,8 @@ constexpr auto kReceiveSize = static_cast<std::size_t>(kRecvBufferSize);
 
 TIdTCPServerConnection::TIdTCPServerConnection(Socket socket)
     : socket_(std::move(socket)),
-      input_(kInputCapacity),
-      send_buffer_(static_cast<std::size_t>(kSendBufferSize)) {}
+      input_(std::make_unique_for_overwrite<char[]>(kInputCapacity)),
+      send_buffer_(std::make_unique_for_overwrite<char[]>(kSendBufferSize)) {}
 
 std::string TIdTCPServerConnection::read_line() {
     std::string line;
@@ -33,7 +33,7 @@ std::string TIdTCPServerConnection::read_line() {
 }
 
 bool TIdTCPServerConnection::take_buffered_line(std::string& line) {
-    const char* begin = input_.data() + input_begin_;
+    const char* begin = input_.get() + input_begin_;
     std::size_t pending = input_end_ - input_begin_;
     const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', pending));
     if (lf == nullptr) {
@@ -50,14 +50,14 @@ bool TIdTCPServerConnection::take_buffered_line(std::string& line) {
 }
 
 void TIdTCPServerConnection::receive_more() {
-    if (input_.size() - input_end_ < kReceiveSize) {
-        std::memmove(input_.data(), input_.data() + input_begin_, input_end_ - input_begin_);
+    if (kInputCapacity - input_end_ < kReceiveSize) {
+        std::memmove(input_.get(), input_.get() + input_begin_, input_end_ - input_begin_);
         input_end_ -= input_begin_;
         input_begin_ = 0;
     }
     std::size_t got = 0;
     try {
-        got = socket_.receive(std::span<char>(input_.data() + input_end_, kReceiveSize));
+        got = socket_.receive(std::span<char>(input_.get() + input_end_, kReceiveSize));
     } catch (const EIdSocketError& error) {
         if (error.number() == kWsaConnectionAborted || error.number() == kWsaShutdown) {
             close_socket();
@@ -80,7 +80,9 @@ void TIdTCPServerConnection::write_line(std::string_view text) {
 
 void TIdTCPServerConnection::write_bytes(std::span<const char> bytes) { send(bytes); }
 
-std::span<char> TIdTCPServerConnection::send_buffer() { return send_buffer_; }
+std::span<char> TIdTCPServerConnection::send_buffer() {
+    return {send_buffer_.get(), static_cast<std::size_t>(kSendBufferSize)};
+}
 
 void TIdTCPServerConnection::send(std::span<const char> bytes) {
     if (closed_) fail_closed();

@@ -3,10 +3,10 @@
 // beyond the current line, and replies that each leave in one write.
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/connection.h"
 #include "net/socket.h"
@@ -48,10 +48,12 @@ private:
     [[noreturn]] void fail_closed() const;
 
     Socket socket_;
-    std::vector<char> input_;
+    // Both buffers are left uninitialised: pages the kernel never has to back
+    // keep a thousand idle connections cheap.
+    std::unique_ptr<char[]> input_;
     std::size_t input_begin_ = 0;
     std::size_t input_end_ = 0;
-    std::vector<char> send_buffer_;
+    std::unique_ptr<char[]> send_buffer_;
     std::string line_out_;
     bool closed_ = false;
     bool end_of_stream_ = false;

@@ -20,7 +20,9 @@ std::optional<QString> FakeDialogs::choose_file(QWidget*, const QString& start_p
         ADD_FAILURE() << "the file dialog opened with no answer scripted";
         return std::nullopt;
     }
-    std::optional<QString> answer = std::move(file_dialog_answers_.front());
+    // Read through a copy: g++ 12 at -O2 wrongly thinks a moved-from
+    // optional<QString> may be used uninitialised.
+    const std::optional<QString> answer = file_dialog_answers_.front();
     file_dialog_answers_.pop_front();
     return answer;
 }
