@@ -27,9 +27,30 @@ std::string TIdTCPServerConnection::read_line() {
     std::string line;
     while (!take_buffered_line(line)) {
         if (closed_) fail_closed();
+        // Nothing more to answer until the client speaks: what was held
+        // back for the next reply must go now.
+        if (reply_held_back_) push_held_back_reply();
         receive_more();
     }
     return line;
+}
+
+// Requests in flight arrive together; while another whole line is already
+// buffered, its reply follows at once, so the kernel may join the two into
+// full segments. Nagle's algorithm stays off: nothing waits on a timer.
+bool TIdTCPServerConnection::next_line_buffered() const {
+    const std::size_t pending = input_end_ - input_begin_;
+    return std::memchr(input_.get() + input_begin_, '\n', pending) != nullptr;
+}
+
+void TIdTCPServerConnection::push_held_back_reply() {
+    reply_held_back_ = false;
+    try {
+        socket_.push_pending();
+    } catch (const EIdSocketError&) {
+        // A socket that cannot take the option has failed; the receive that
+        // follows reports it.
+    }
 }
 
 bool TIdTCPServerConnection::take_buffered_line(std::string& line) {
@@ -86,8 +107,10 @@ std::span<char> TIdTCPServerConnection::send_buffer() {
 
 void TIdTCPServerConnection::send(std::span<const char> bytes) {
     if (closed_) fail_closed();
+    const bool more_follows = next_line_buffered();
     try {
-        socket_.send_all(bytes);
+        socket_.send_all(bytes, more_follows);
+        reply_held_back_ = more_follows;
     } catch (const EIdSocketError& error) {
         int number = error.number();
         if (number == kWsaConnectionAborted || number == kWsaConnectionReset ||

@@ -43,6 +43,8 @@ private:
         static_cast<std::size_t>(kMaxLineLength) + static_cast<std::size_t>(kRecvBufferSize);
 
     bool take_buffered_line(std::string& line);
+    bool next_line_buffered() const;
+    void push_held_back_reply();
     void receive_more();
     void send(std::span<const char> bytes);
     [[noreturn]] void fail_closed() const;
@@ -55,6 +57,7 @@ private:
     std::size_t input_end_ = 0;
     std::unique_ptr<char[]> send_buffer_;
     std::string line_out_;
+    bool reply_held_back_ = false;
     bool closed_ = false;
     bool end_of_stream_ = false;
 };

@@ -45,7 +45,7 @@ Socket Socket::open_tcp_ipv4() {
 
 void Socket::set_reuse_address() { set_int_option(fd_, SOL_SOCKET, SO_REUSEADDR, 1); }
 
-void Socket::set_no_delay() { set_int_option(fd_, IPPROTO_TCP, TCP_NODELAY, 1); }
+void Socket::set_no_delay() const { set_int_option(fd_, IPPROTO_TCP, TCP_NODELAY, 1); }
 
 void Socket::bind_any(std::uint16_t port) {
     sockaddr_in address{};
@@ -85,9 +85,10 @@ std::size_t Socket::receive(std::span<char> buffer) const {
     }
 }
 
-void Socket::send_all(std::span<const char> bytes) const {
+void Socket::send_all(std::span<const char> bytes, bool more_follows) const {
+    const int flags = MSG_NOSIGNAL | (more_follows ? MSG_MORE : 0);
     while (!bytes.empty()) {
-        ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), flags);
         if (sent < 0) {
             if (errno == EINTR) continue;
             throw socket_error(errno);
@@ -95,6 +96,9 @@ void Socket::send_all(std::span<const char> bytes) const {
         bytes = bytes.subspan(static_cast<std::size_t>(sent));
     }
 }
+
+// Setting TCP_NODELAY, even again, sends every segment held back.
+void Socket::push_pending() const { set_no_delay(); }
 
 void Socket::shutdown_both() const {
     if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);

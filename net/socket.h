@@ -30,7 +30,7 @@ public:
     // linger, yet still fails while another socket listens there.
     void set_reuse_address();
     // Every reply already leaves in one write; Nagle's algorithm only delays.
-    void set_no_delay();
+    void set_no_delay() const;
     // Binds to 0.0.0.0 and the port (0: the system chooses).
     void bind_any(std::uint16_t port);
     void listen(int backlog);
@@ -45,7 +45,11 @@ public:
     // Receives up to buffer.size() bytes; 0 means the peer ended its stream.
     std::size_t receive(std::span<char> buffer) const;
     // Sends every byte, continuing partial sends; never raises SIGPIPE.
-    void send_all(std::span<const char> bytes) const;
+    // more_follows lets the kernel hold the tail back to fill a segment with
+    // the next write, until push_pending() or a write without it.
+    void send_all(std::span<const char> bytes, bool more_follows = false) const;
+    // Sends what more_follows held back, now.
+    void push_pending() const;
 
     // Wakes every blocked call on this socket from another thread without
     // releasing the descriptor (a plain close would not wake a blocked recv).

@@ -104,6 +104,23 @@ TEST(ProtocolEndToEndTest, FailingRequestsEndTheConnectionSilently) {
     EXPECT_EQ(served.display.progress_position(), 100);
 }
 
+// A reply is held back while the next request is already buffered, so that
+// the two can share segments; when that request answers with nothing, the
+// held-back bytes must still leave before the connection waits again. Left
+// held, the kernel would send them only on its own timer, at least 200 ms
+// later, which the client's 150 ms read limit catches.
+TEST(ProtocolEndToEndTest, ChunksFollowedByRequestsWithoutReplyStillArrive) {
+    ServedTransfer served(kChunk + 100);
+    for (const char* last_line : {"CANCEL\n", "END\n"}) {
+        LoopbackClient client(served.port(), 150ms);
+        client.send(std::string("0\n32768\n") + last_line);
+        EXPECT_EQ(client.receive(kChunk).bytes, served.chunk_at(0)) << last_line;
+        const testing::ReadResult second = client.receive(100);
+        EXPECT_FALSE(second.timed_out) << last_line;
+        EXPECT_EQ(second.bytes, served.chunk_at(32768)) << last_line;
+    }
+}
+
 TEST(ProtocolEndToEndTest, ClientLeavingMidLineChangesNothing) {
     ServedTransfer served(100);
     LoopbackClient client(served.port());
