@@ -1,33 +1,32 @@
 #include "core/status_texts.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
+#include <iterator>
 #include <string>
 
 namespace filesend {
 namespace {
 
-constexpr const char* kPositionPattern = "当前传输位置%.*s/大小%" PRId64;
+// The position text is "当前传输位置%s/大小%d": the command word, then the
+// size in decimal. It is set once per chunk, so it is put together by hand
+// instead of through a format string, which would cost more than the rest of
+// the request.
+constexpr std::string_view kPositionPrefix = "当前传输位置";
+constexpr std::string_view kPositionSizeLabel = "/大小";
 
 }  // namespace
 
 void show_position_text(TransferDisplay& display, std::string_view command_word,
                         std::int64_t size) {
-    const int word_length = static_cast<int>(command_word.size());
-    char small[160];
-    const int length = std::snprintf(small, sizeof small, kPositionPattern, word_length,
-                                     command_word.data(), size);
-    if (length < 0) return;
-    if (static_cast<std::size_t>(length) < sizeof small) {
-        display.set_status_text(std::string_view(small, static_cast<std::size_t>(length)));
-        return;
-    }
-    // A line may hold up to 16384 bytes of blanks and zeros around its number.
-    std::string large(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(large.data(), large.size(), kPositionPattern, word_length, command_word.data(),
-                  size);
-    large.pop_back();
-    display.set_status_text(large);
+    // One buffer per connection thread: after the first chunk no allocation.
+    thread_local std::string text;
+    char digits[24];
+    const auto [digits_end, error] = std::to_chars(std::begin(digits), std::end(digits), size);
+    text.assign(kPositionPrefix)
+        .append(command_word)
+        .append(kPositionSizeLabel)
+        .append(std::begin(digits), digits_end);
+    display.set_status_text(text);
 }
 
 }  // namespace filesend

@@ -13,8 +13,8 @@ inline constexpr std::string_view kStatusPreparing = "准备传输...";
 inline constexpr std::string_view kStatusCancelled = "传输取消...";
 inline constexpr std::string_view kStatusCompleted = "传输完成...";
 
-// Shows "当前传输位置<command word>/大小<size>". Short command words are
-// formatted on the stack so that a chunk costs no allocation for its status.
+// Shows "当前传输位置<command word>/大小<size>", without allocating once the
+// calling thread has shown one.
 void show_position_text(TransferDisplay& display, std::string_view command_word, std::int64_t size);
 
 }  // namespace filesend
