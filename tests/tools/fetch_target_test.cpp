@@ -1,4 +1,4 @@
-#include "tools/fetch_target.h"
+#include "tools/fetch/fetch_target.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "core/unique_fd.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/scripted_server.h"
-#include "tools/sha256_digest.h"
+#include "tools/fetch/sha256_digest.h"
 
 namespace filesend {
 namespace {

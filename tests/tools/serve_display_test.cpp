@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/status_texts.h"
-#include "tools/byte_units.h"
-#include "tools/console_display.h"
-#include "tools/serve_printer.h"
+#include "tools/common/byte_units.h"
+#include "tools/serve/console_display.h"
+#include "tools/serve/serve_printer.h"
 
 namespace filesend {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/console_display.h"
+#include "tools/serve/console_display.h"
 
 #include <algorithm>
 #include <cstdio>

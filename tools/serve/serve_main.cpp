@@ -16,11 +16,11 @@
 #include "core/protocol_handler.h"
 #include "core/transfer.h"
 #include "net/tcp_server.h"
-#include "tools/console_display.h"
-#include "tools/error_text.h"
-#include "tools/listen_addresses.h"
-#include "tools/serve_printer.h"
-#include "tools/serve_window.h"
+#include "tools/serve/console_display.h"
+#include "tools/serve/error_text.h"
+#include "net/listen_addresses.h"
+#include "tools/serve/serve_printer.h"
+#include "tools/serve/serve_window.h"
 
 namespace filesend {
 namespace {

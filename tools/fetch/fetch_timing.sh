@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints how long filesend-fetch takes for one file at request depths 1 and 16.
 #
-#   tools/fetch_timing.sh BUILD_DIR [SIZE_MIB] [DELAY_MS]
+#   tools/fetch/fetch_timing.sh BUILD_DIR [SIZE_MIB] [DELAY_MS]
 #
 # Without DELAY_MS both programs talk over loopback. With DELAY_MS (needs root)
 # the server runs in a network namespace of its own, joined to the receiver's
@@ -12,8 +12,8 @@ set -euo pipefail
 build_dir=${1:?usage: fetch_timing.sh BUILD_DIR [SIZE_MIB] [DELAY_MS]}
 size_mib=${2:-1024}
 delay_ms=${3:-}
-serve_bin=$(realpath "$build_dir/tools/filesend-serve")
-fetch_bin=$(realpath "$build_dir/tools/filesend-fetch")
+serve_bin=$(realpath "$build_dir/tools/serve/filesend-serve")
+fetch_bin=$(realpath "$build_dir/tools/fetch/filesend-fetch")
 
 work=$(mktemp -d /tmp/filesend-timing-XXXXXX)
 serve_pid=

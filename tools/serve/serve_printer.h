@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/console_display.h"
-#include "tools/rate_meter.h"
+#include "tools/serve/console_display.h"
+#include "tools/common/rate_meter.h"
 
 namespace filesend {
 

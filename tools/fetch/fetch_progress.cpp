@@ -1,8 +1,8 @@
-#include "tools/fetch_progress.h"
+#include "tools/fetch/fetch_progress.h"
 
 #include <string>
 
-#include "tools/byte_units.h"
+#include "tools/common/byte_units.h"
 
 namespace filesend {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/listen_addresses.h"
+#include "net/listen_addresses.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

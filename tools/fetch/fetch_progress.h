@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tools/rate_meter.h"
+#include "tools/common/rate_meter.h"
 
 namespace filesend {
 

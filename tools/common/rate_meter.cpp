@@ -1,4 +1,4 @@
-#include "tools/rate_meter.h"
+#include "tools/common/rate_meter.h"
 
 namespace filesend {
 

@@ -1,4 +1,4 @@
-#include "tools/error_text.h"
+#include "tools/serve/error_text.h"
 
 namespace filesend {
 

@@ -1,4 +1,4 @@
-#include "tools/byte_units.h"
+#include "tools/common/byte_units.h"
 
 #include <cmath>
 #include <cstdio>

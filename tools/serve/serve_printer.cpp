@@ -1,9 +1,9 @@
-#include "tools/serve_printer.h"
+#include "tools/serve/serve_printer.h"
 
 #include <cstdio>
 
 #include "core/status_texts.h"
-#include "tools/byte_units.h"
+#include "tools/common/byte_units.h"
 
 namespace filesend {
 

@@ -17,10 +17,10 @@
 #include "client/fetch_error.h"
 #include "core/errors.h"
 #include "core/port.h"
-#include "tools/fetch_progress.h"
-#include "tools/fetch_target.h"
-#include "tools/part_file.h"
-#include "tools/sha256_digest.h"
+#include "tools/fetch/fetch_progress.h"
+#include "tools/fetch/fetch_target.h"
+#include "tools/fetch/part_file.h"
+#include "tools/fetch/sha256_digest.h"
 
 namespace filesend {
 namespace {

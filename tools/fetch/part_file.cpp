@@ -1,4 +1,4 @@
-#include "tools/part_file.h"
+#include "tools/fetch/part_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/fetch_error.h"
-#include "tools/sha256_digest.h"
+#include "tools/fetch/sha256_digest.h"
 
 namespace filesend {
 

@@ -1,4 +1,4 @@
-#include "tools/sha256_digest.h"
+#include "tools/fetch/sha256_digest.h"
 
 #include <openssl/evp.h>
 
