@@ -47,7 +47,7 @@ public:
     BenchWindow(std::string path, Transfer& transfer)
         : path_(std::move(path)), transfer_(transfer) {}
     std::string file_name_text() const override { return path_; }
-    void press_cancel() override { transfer_.CancelTransfer(); }
+    void press_cancel() override { transfer_.cancel(); }
 
 private:
     std::string path_;

@@ -28,7 +28,7 @@ private:
     Transfer transfer_;
     BenchWindow window_;
     ProtocolHandler handler_;
-    TIdTCPServer server_;  // last: stops before the handler it calls goes away
+    TcpServer server_;  // last: stops before the handler it calls goes away
 };
 
 }  // namespace filesend::bench

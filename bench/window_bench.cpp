@@ -100,7 +100,7 @@ void run_event_loop_until(const std::atomic<bool>& done) {
     loop.exec();
 }
 
-WindowRun fetch_from_window(Tfrm_Server& window, std::uint16_t port) {
+WindowRun fetch_from_window(ServerWindow& window, std::uint16_t port) {
     WindowRun run;
     TickWatch ticks;
     std::atomic<bool> done{false};
@@ -153,14 +153,14 @@ int run(int runs) {
     make_test_file(file, kFileSize);
 
     BenchDialogs dialogs;
-    Tfrm_Server window(dialogs);
+    ServerWindow window(dialogs);
     window.show();
     const std::uint16_t port = free_loopback_port();
-    window.Edit1->setText(QString::fromStdString(file.string()));
-    window.Edit2->setText(QString::number(port));
-    window.Button2->click();
+    window.file_name_edit_->setText(QString::fromStdString(file.string()));
+    window.port_edit_->setText(QString::number(port));
+    window.send_button_->click();
     if (!dialogs.failure().empty()) throw std::runtime_error("Send failed: " + dialogs.failure());
-    if (!window.IdTCPServer1.active())
+    if (!window.server_.active())
         throw std::runtime_error("the window's service is not listening");
 
     fetch_from_window(window, port);  // warm-up

@@ -31,7 +31,7 @@ AddrInfoList resolve_ipv4(const std::string& host, std::uint16_t port) {
     addrinfo* list = nullptr;
     const int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
     if (rc != 0) {
-        throw EFetchError("Cannot resolve " + host + ": " + gai_strerror(rc));
+        throw FetchError("Cannot resolve " + host + ": " + gai_strerror(rc));
     }
     return AddrInfoList(list);
 }
@@ -55,7 +55,7 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port) {
         }
         last_errno = errno;
     }
-    throw EFetchError("Cannot connect to " + endpoint_text(host, port) + ": " +
+    throw FetchError("Cannot connect to " + endpoint_text(host, port) + ": " +
                       std::strerror(last_errno));
 }
 
@@ -64,7 +64,7 @@ void ClientSocket::send_all(std::string_view bytes) {
         const ssize_t sent = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) continue;
-            throw EFetchError(std::string("Sending to the server failed: ") + std::strerror(errno));
+            throw FetchError(std::string("Sending to the server failed: ") + std::strerror(errno));
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
@@ -79,7 +79,7 @@ std::size_t ClientSocket::receive(std::span<char> into) {
             throw EFetchTimeout("No data from the server for " +
                                 std::to_string(receive_timeout_.count()) + " ms");
         }
-        throw EFetchError(std::string("Receiving from the server failed: ") + std::strerror(errno));
+        throw FetchError(std::string("Receiving from the server failed: ") + std::strerror(errno));
     }
 }
 
@@ -88,7 +88,7 @@ void ClientSocket::set_receive_timeout(std::chrono::milliseconds timeout) {
     tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
     if (::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
-        throw EFetchError(std::string("Cannot set the receive timeout: ") + std::strerror(errno));
+        throw FetchError(std::string("Cannot set the receive timeout: ") + std::strerror(errno));
     }
     receive_timeout_ = timeout;
 }

@@ -15,13 +15,13 @@ namespace filesend {
 class ClientSocket {
 public:
     // Resolves host as IPv4, connects and turns Nagle's algorithm off, since
-    // every request is a few bytes the server is waiting for. Throws EFetchError.
+    // every request is a few bytes the server is waiting for. Throws FetchError.
     ClientSocket(const std::string& host, std::uint16_t port);
 
-    // Sends every byte, continuing after partial sends. Throws EFetchError.
+    // Sends every byte, continuing after partial sends. Throws FetchError.
     void send_all(std::string_view bytes);
     // Receives up to into.size() bytes; 0 means the peer ended its stream.
-    // Throws EFetchTimeout when the receive timeout ran out, EFetchError otherwise.
+    // Throws EFetchTimeout when the receive timeout ran out, FetchError otherwise.
     std::size_t receive(std::span<char> into);
     // 0 waits without limit.
     void set_receive_timeout(std::chrono::milliseconds timeout);

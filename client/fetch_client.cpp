@@ -45,10 +45,10 @@ FileHeader FetchClient::begin() {
         // Room for a CR still waiting for its LF.
         if (pending.size() > kMaxHeaderLineLength + 1) break;
         if (receive_more(kMaxHeaderLineLength + 2, kWaitingForHeader) == 0) {
-            throw EFetchError("The connection closed before the header line arrived");
+            throw FetchError("The connection closed before the header line arrived");
         }
     }
-    throw EFetchError("The server's header line is longer than " +
+    throw FetchError("The server's header line is longer than " +
                       std::to_string(kMaxHeaderLineLength) + " bytes");
 }
 
@@ -79,11 +79,11 @@ std::size_t FetchClient::receive_more(std::size_t wanted, std::int64_t waiting_o
         const std::size_t got = socket_.receive(std::span<char>(buffer_).subspan(data_end_));
         data_end_ += got;
         return got;
-    } catch (const EFetchError& failure) {
+    } catch (const FetchError& failure) {
         const std::string waiting_for = waiting_offset < 0
                                             ? std::string("the header line")
                                             : "offset " + offset_text(waiting_offset);
-        throw EFetchError(std::string(failure.what()) + " while waiting for " + waiting_for);
+        throw FetchError(std::string(failure.what()) + " while waiting for " + waiting_for);
     }
 }
 
@@ -111,7 +111,7 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
 
         const auto wanted = static_cast<std::size_t>(chunk_length(next_chunk));
         if (buffered() < wanted && receive_more(wanted, next_chunk) == 0) {
-            throw EFetchError("The connection closed at offset " + offset_text(next_chunk) + ": " +
+            throw FetchError("The connection closed at offset " + offset_text(next_chunk) + ": " +
                               std::to_string(buffered()) + " of " + std::to_string(wanted) +
                               " bytes of that chunk had arrived");
         }
@@ -130,7 +130,7 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
         if (data_begin_ == data_end_) data_begin_ = data_end_ = 0;
     }
     if (buffered() != 0) {
-        throw EFetchError("The server sent " + std::to_string(buffered()) +
+        throw FetchError("The server sent " + std::to_string(buffered()) +
                           " bytes more than were asked for");
     }
 }

@@ -26,21 +26,21 @@ public:
 
     using ChunkHandler = std::function<void(std::int64_t offset, std::span<const char> bytes)>;
 
-    // Connects over IPv4. Throws EFetchError.
+    // Connects over IPv4. Throws FetchError.
     FetchClient(const std::string& host, std::uint16_t port);
 
     // A server silent for this long fails the call waiting for it; 0 (the
     // default) waits without limit.
     void set_receive_timeout(std::chrono::milliseconds timeout);
 
-    // Sends BEGIN and reads the header line. Throws EFetchError when the line
+    // Sends BEGIN and reads the header line. Throws FetchError when the line
     // is malformed, too long, or the connection ends before it.
     FileHeader begin();
 
     // Fetches the bytes [from, to) of the file announced by begin(), keeping
     // up to `depth` offset requests in flight. A chunk's length is
     // min(kChunkSize, size - offset); on_chunk gets each chunk in order (the
-    // last one cut at `to`). Throws EFetchError naming the offset when the
+    // last one cut at `to`). Throws FetchError naming the offset when the
     // connection ends early, std::invalid_argument for a range outside the
     // file or depth < 1, std::logic_error before begin().
     void fetch(std::int64_t from, std::int64_t to, int depth, const ChunkHandler& on_chunk);

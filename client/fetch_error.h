@@ -8,15 +8,15 @@
 
 namespace filesend {
 
-class EFetchError : public Error {
+class FetchError : public Error {
 public:
-    explicit EFetchError(std::string message) : Error("EFetchError", std::move(message)) {}
+    explicit FetchError(std::string message) : Error("FetchError", std::move(message)) {}
 };
 
 // The receive timeout ran out with no byte from the server.
-class EFetchTimeout : public EFetchError {
+class EFetchTimeout : public FetchError {
 public:
-    using EFetchError::EFetchError;
+    using FetchError::FetchError;
 };
 
 }  // namespace filesend

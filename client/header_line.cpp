@@ -10,20 +10,20 @@ namespace filesend {
 FileHeader parse_header_line(std::string_view line) {
     const std::size_t bar = line.find('|');
     if (bar == std::string_view::npos) {
-        throw EFetchError("The server's header line has no '|': \"" + printable_text(line) + "\"");
+        throw FetchError("The server's header line has no '|': \"" + printable_text(line) + "\"");
     }
     const std::string_view digits = line.substr(0, bar);
     const bool all_digits =
         !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
     if (!all_digits) {
-        throw EFetchError("The server's header line has no decimal size before '|': \"" +
+        throw FetchError("The server's header line has no decimal size before '|': \"" +
                           printable_text(line) + "\"");
     }
     FileHeader header;
     const auto [end, ec] =
         std::from_chars(digits.data(), digits.data() + digits.size(), header.size);
     if (ec != std::errc{} || end != digits.data() + digits.size()) {
-        throw EFetchError("The server's file size is too large: " + std::string(digits));
+        throw FetchError("The server's file size is too large: " + std::string(digits));
     }
     header.name = std::string(line.substr(bar + 1));
     return header;

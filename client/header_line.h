@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxHeaderLineLength = 16384;
 // Parses the line without its line end. The line comes from the network, so
 // it is checked strictly: one or more ASCII digits (no sign, no blank) that
 // fit a signed 64-bit size, then "|", then the name (which may hold further
-// "|"). Throws EFetchError saying what is wrong.
+// "|"). Throws FetchError saying what is wrong.
 FileHeader parse_header_line(std::string_view line);
 
 // The text shown to the user for bytes that came from the network: printable

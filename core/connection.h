@@ -21,10 +21,10 @@ public:
     // Waits without a time limit for the next client line and returns its
     // bytes before the LF, with one CR directly before the LF removed.
     // Bytes after the LF stay buffered for the next call.
-    // Throws EIdConnClosedGracefully when the peer ends its stream before a
-    // whole line (the partial line is dropped), EIdReadLnMaxLineLengthExceeded
+    // Throws ConnectionClosed when the peer ends its stream before a
+    // whole line (the partial line is dropped), LineTooLong
     // when more than kMaxLineLength bytes come before the LF (or arrive with no
-    // LF), EIdSocketError when the receive fails.
+    // LF), SocketError when the receive fails.
     virtual std::string read_line() = 0;
 
     // Sends the text followed by CR LF, all of it, in one write.

@@ -25,38 +25,38 @@ private:
     }
 
 // Text is no integer text: "'%s' is not a valid integer value".
-FILESEND_ERROR_KIND(EConvertError);
+FILESEND_ERROR_KIND(NotANumber);
 // The served file cannot be opened: "Cannot open file "%s". %s".
-FILESEND_ERROR_KIND(EFOpenError);
+FILESEND_ERROR_KIND(OpenFailed);
 // A request that needs the served file while none is open: "No file is being served".
-FILESEND_ERROR_KIND(ENoServedFile);
+FILESEND_ERROR_KIND(NoServedFile);
 // A port outside 1 to 65535: "Port %d is outside 1 to 65535".
-FILESEND_ERROR_KIND(EPortOutOfRange);
+FILESEND_ERROR_KIND(PortOutOfRange);
 // "Connection Closed Gracefully."
-FILESEND_ERROR_KIND(EIdConnClosedGracefully);
+FILESEND_ERROR_KIND(ConnectionClosed);
 // "Max line length exceeded."
-FILESEND_ERROR_KIND(EIdReadLnMaxLineLengthExceeded);
+FILESEND_ERROR_KIND(LineTooLong);
 // "No data to read."
-FILESEND_ERROR_KIND(EIdNoDataToRead);
+FILESEND_ERROR_KIND(NoDataToRead);
 // "Read Timeout"
-FILESEND_ERROR_KIND(EIdReadTimeout);
+FILESEND_ERROR_KIND(ReadTimeout);
 // A write on a socket that is already closed.
-FILESEND_ERROR_KIND(EIdClosedSocket);
+FILESEND_ERROR_KIND(SocketClosed);
 // "Could not bind socket. Address and port are already in use."
-FILESEND_ERROR_KIND(EIdCouldNotBindSocket);
+FILESEND_ERROR_KIND(BindFailed);
 // "Cannot allocate socket."
-FILESEND_ERROR_KIND(EIdInvalidSocket);
+FILESEND_ERROR_KIND(SocketUnavailable);
 // "Terminate Thread Timeout"
-FILESEND_ERROR_KIND(EIdTerminateThreadTimeout);
+FILESEND_ERROR_KIND(StopTimeout);
 
 #undef FILESEND_ERROR_KIND
 
 // A failed socket call: "Socket Error # %d\r\n%s", with the error number in
 // the numbering the receiving side's platform uses (10053, 10054, ...).
-class EIdSocketError : public Error {
+class SocketError : public Error {
 public:
-    EIdSocketError(int number, std::string message)
-        : Error("EIdSocketError", std::move(message)), number_(number) {}
+    SocketError(int number, std::string message)
+        : Error("SocketError", std::move(message)), number_(number) {}
     int number() const noexcept { return number_; }
 
 private:

@@ -16,7 +16,7 @@ std::optional<std::int32_t> parse_integer_text32(std::string_view text);
 // Decimal within int64, hexadecimal with at most 16 significant digits.
 std::optional<std::int64_t> parse_integer_text64(std::string_view text);
 
-// As above; no integer text throws EConvertError "'<text>' is not a valid integer value".
+// As above; no integer text throws NotANumber "'<text>' is not a valid integer value".
 std::int32_t integer_text_to_int32(std::string_view text);
 std::int64_t integer_text_to_int64(std::string_view text);
 

@@ -15,7 +15,7 @@ std::uint16_t checked_port(std::int32_t value) {
     if (value < 1 || value > 65535) {
         char message[64];
         std::snprintf(message, sizeof message, "Port %d is outside 1 to 65535", value);
-        throw EPortOutOfRange(message);
+        throw PortOutOfRange(message);
     }
     return static_cast<std::uint16_t>(value);
 }

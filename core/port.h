@@ -11,7 +11,7 @@ inline constexpr std::int32_t kDefaultPort = 9925;
 // The port box's text read as a 32-bit integer text, else kDefaultPort.
 std::int32_t port_from_text(std::string_view text);
 
-// The value as a TCP port; outside 1..65535 throws EPortOutOfRange
+// The value as a TCP port; outside 1..65535 throws PortOutOfRange
 // "Port <value> is outside 1 to 65535".
 std::uint16_t checked_port(std::int32_t value);
 

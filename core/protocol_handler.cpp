@@ -54,7 +54,7 @@ void ProtocolHandler::answer_offset(Connection& connection, std::string_view wor
         connection.write_bytes(buffer.first(static_cast<std::size_t>(chunk.length)));
     }
     show_position_text(display_, word, chunk.file_size);
-    transfer_.AdvanceProgress(chunk.length);
+    transfer_.advance_progress(chunk.length);
 }
 
 }  // namespace filesend

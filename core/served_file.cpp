@@ -18,7 +18,7 @@ namespace {
 [[noreturn]] void throw_open_error(const std::string& path, int errnum) {
     std::string message = "Cannot open file \"";
     message.append(absolute_path_text(path)).append("\". ").append(system_error_text(errnum));
-    throw EFOpenError(std::move(message));
+    throw OpenFailed(std::move(message));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ public:
     static bool exists(const std::string& path);
 
     // Opens and exclusively locks the file. A failed open or a lock held by
-    // anyone else throws EFOpenError "Cannot open file "<absolute path>". <system text>".
+    // anyone else throws OpenFailed "Cannot open file "<absolute path>". <system text>".
     explicit ServedFile(const std::string& path);
 
     // Read once at open: the lock keeps other writers that lock out, and the

@@ -16,8 +16,8 @@ int progress_shift_for(std::int64_t size) {
     return shift;
 }
 
-[[noreturn]] void throw_no_served_file() { throw ENoServedFile("No file is being served"); }
-[[noreturn]] void throw_no_data_to_read() { throw EIdNoDataToRead("No data to read."); }
+[[noreturn]] void throw_no_served_file() { throw NoServedFile("No file is being served"); }
+[[noreturn]] void throw_no_data_to_read() { throw NoDataToRead("No data to read."); }
 
 }  // namespace
 
@@ -25,7 +25,7 @@ Transfer::Transfer(TransferDisplay& display) : display_(display) {}
 
 Transfer::~Transfer() = default;
 
-bool Transfer::ArmTransfer(const std::string& path) {
+bool Transfer::arm(const std::string& path) {
     if (!ServedFile::exists(path)) {
         display_.show_message(kFileMissingMessage);
         return false;
@@ -36,22 +36,22 @@ bool Transfer::ArmTransfer(const std::string& path) {
     // is open, so a failed open leaves everything as it was.
     exchange_served_file(std::move(opened));
     reset_progress(size);
-    SetBusyButtons();
+    show_armed_buttons();
     return true;
 }
 
-void Transfer::CancelTransfer() {
+void Transfer::cancel() {
     display_.set_status_text(kStatusCancelled);
-    ReleaseServedFile();
-    SetIdleButtons();
+    release();
+    show_idle_buttons();
 }
 
-void Transfer::ReleaseServedFile() { exchange_served_file(std::nullopt); }
+void Transfer::release() { exchange_served_file(std::nullopt); }
 
 std::optional<ServedFile> Transfer::exchange_served_file(std::optional<ServedFile> next) {
     std::lock_guard gate(file_gate_);
     std::unique_lock lock(file_mutex_);
-    return std::exchange(FileStream, std::move(next));
+    return std::exchange(served_file_, std::move(next));
 }
 
 std::shared_lock<std::shared_mutex> Transfer::lock_for_reading() const {
@@ -59,7 +59,7 @@ std::shared_lock<std::shared_mutex> Transfer::lock_for_reading() const {
     return std::shared_lock(file_mutex_);
 }
 
-void Transfer::AdvanceProgress(std::int32_t n) {
+void Transfer::advance_progress(std::int32_t n) {
     std::lock_guard lock(progress_mutex_);
     // progress_bytes_ lies within 0..limit, so comparing against the room
     // left keeps the sum from overflowing even for the largest sizes.
@@ -73,40 +73,40 @@ void Transfer::AdvanceProgress(std::int32_t n) {
 
 bool Transfer::armed() const {
     const auto lock = lock_for_reading();
-    return FileStream.has_value();
+    return served_file_.has_value();
 }
 
 std::int64_t Transfer::served_file_size() const {
     const auto lock = lock_for_reading();
-    if (!FileStream) throw_no_served_file();
-    return FileStream->size();
+    if (!served_file_) throw_no_served_file();
+    return served_file_->size();
 }
 
 Chunk Transfer::read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const {
     const auto lock = lock_for_reading();
-    if (!FileStream) throw_no_served_file();
-    const std::int64_t size = FileStream->size();
+    if (!served_file_) throw_no_served_file();
+    const std::int64_t size = served_file_->size();
     if (offset < 0) throw_no_data_to_read();
     const std::int64_t largest = std::min<std::int64_t>(limit, std::ssize(buffer));
     const std::int64_t length = std::min(size - offset, largest);
     if (length < 0) throw_no_data_to_read();
     const auto wanted = static_cast<std::size_t>(length);
-    if (FileStream->read_at(offset, buffer.first(wanted)) != wanted) throw_no_data_to_read();
+    if (served_file_->read_at(offset, buffer.first(wanted)) != wanted) throw_no_data_to_read();
     return Chunk{size, static_cast<std::int32_t>(length)};
 }
 
-void Transfer::SetBusyButtons() {
-    display_.set_button_enabled(Button::Button1, false);
-    display_.set_button_enabled(Button::Button2, false);
-    display_.set_button_enabled(Button::Button3, true);
-    display_.set_button_enabled(Button::Button4, false);
+void Transfer::show_armed_buttons() {
+    display_.set_button_enabled(Button::Browse, false);
+    display_.set_button_enabled(Button::Send, false);
+    display_.set_button_enabled(Button::Cancel, true);
+    display_.set_button_enabled(Button::Exit, false);
 }
 
-void Transfer::SetIdleButtons() {
-    display_.set_button_enabled(Button::Button1, true);
-    display_.set_button_enabled(Button::Button2, true);
-    display_.set_button_enabled(Button::Button3, false);
-    display_.set_button_enabled(Button::Button4, true);
+void Transfer::show_idle_buttons() {
+    display_.set_button_enabled(Button::Browse, true);
+    display_.set_button_enabled(Button::Send, true);
+    display_.set_button_enabled(Button::Cancel, false);
+    display_.set_button_enabled(Button::Exit, true);
 }
 
 void Transfer::reset_progress(std::int64_t size) {

@@ -29,32 +29,32 @@ public:
     Transfer& operator=(const Transfer&) = delete;
 
     // Existence test (else the message "文件不存在，请选择文件！" and false),
-    // exclusive read-only open (else EFOpenError), progress range and
+    // exclusive read-only open (else OpenFailed), progress range and
     // position, the armed buttons; true when armed.
-    bool ArmTransfer(const std::string& path);
+    bool arm(const std::string& path);
     // "传输取消...", release, the idle buttons. Safe from any thread.
-    void CancelTransfer();
+    void cancel();
     // Closes the served file once no request is reading it; none open: nothing.
-    void ReleaseServedFile();
+    void release();
     // Adds n bytes to the progress, clamped to its range, never wrapping.
-    void AdvanceProgress(std::int32_t n);
+    void advance_progress(std::int32_t n);
 
     bool armed() const;
 
-    // The served file's full size; ENoServedFile "No file is being served"
+    // The served file's full size; NoServedFile "No file is being served"
     // when none is open.
     std::int64_t served_file_size() const;
 
     // Reads the chunk at the offset, min(size - offset, limit) bytes, into the
     // start of the buffer while holding the file against a release, and
-    // returns before anything is sent. ENoServedFile when none is open;
-    // EIdNoDataToRead "No data to read." for a negative offset, an offset
+    // returns before anything is sent. NoServedFile when none is open;
+    // NoDataToRead "No data to read." for a negative offset, an offset
     // past the end or a short read. The limit is cut to the buffer's size.
     Chunk read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const;
 
 private:
-    void SetBusyButtons();
-    void SetIdleButtons();
+    void show_armed_buttons();
+    void show_idle_buttons();
     void reset_progress(std::int64_t size);
     std::shared_lock<std::shared_mutex> lock_for_reading() const;
     // Swaps the served file under the exclusive side; the caller closes the
@@ -70,7 +70,7 @@ private:
     // and a release that holds the gate lets no new reader in.
     mutable std::mutex file_gate_;
     mutable std::shared_mutex file_mutex_;
-    std::optional<ServedFile> FileStream;
+    std::optional<ServedFile> served_file_;
 
     // The bar holds 32 bits; larger files are shown scaled down by a shift,
     // so bytes are counted here and the bar gets the shifted count.

@@ -10,13 +10,8 @@
 
 namespace filesend {
 
-// The window's four buttons, by their component names.
-enum class Button {
-    Button1 /* Browse */,
-    Button2 /* Send */,
-    Button3 /* Cancel */,
-    Button4 /* Exit */
-};
+// The window's four buttons.
+enum class Button { Browse, Send, Cancel, Exit };
 
 class TransferDisplay {
 public:

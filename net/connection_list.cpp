@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "net/peer_thread.h"
+#include "net/connection_thread.h"
 
 namespace filesend {
 
@@ -14,8 +14,8 @@ ConnectionList::~ConnectionList() {
     join_finished();
 }
 
-void ConnectionList::add_and_start(std::unique_ptr<TIdPeerThread> thread) {
-    TIdPeerThread& added = *thread;
+void ConnectionList::add_and_start(std::unique_ptr<ConnectionThread> thread) {
+    ConnectionThread& added = *thread;
     {
         std::lock_guard lock(mutex_);
         live_.push_front(std::move(thread));
@@ -24,7 +24,7 @@ void ConnectionList::add_and_start(std::unique_ptr<TIdPeerThread> thread) {
     try {
         added.start();
     } catch (const std::system_error&) {
-        std::unique_ptr<TIdPeerThread> unstarted;
+        std::unique_ptr<ConnectionThread> unstarted;
         {
             std::lock_guard lock(mutex_);
             unstarted = std::move(*added.list_position);
@@ -35,7 +35,7 @@ void ConnectionList::add_and_start(std::unique_ptr<TIdPeerThread> thread) {
     }
 }
 
-void ConnectionList::leave(TIdPeerThread& thread) {
+void ConnectionList::leave(ConnectionThread& thread) {
     std::lock_guard lock(mutex_);
     finished_.push_back(std::move(*thread.list_position));
     live_.erase(thread.list_position);
@@ -65,7 +65,7 @@ void ConnectionList::wait_until_empty() {
 }
 
 void ConnectionList::join_finished() {
-    std::vector<std::unique_ptr<TIdPeerThread>> done;
+    std::vector<std::unique_ptr<ConnectionThread>> done;
     {
         std::lock_guard lock(mutex_);
         done.swap(finished_);

@@ -11,7 +11,7 @@
 
 namespace filesend {
 
-class TIdPeerThread;
+class ConnectionThread;
 
 class ConnectionList {
 public:
@@ -23,9 +23,9 @@ public:
 
     // Adds the thread to the list, then starts it. When it cannot start, it
     // is removed again and destroyed, which closes its socket.
-    void add_and_start(std::unique_ptr<TIdPeerThread> thread);
+    void add_and_start(std::unique_ptr<ConnectionThread> thread);
     // Called by a thread as its last use of the list.
-    void leave(TIdPeerThread& thread);
+    void leave(ConnectionThread& thread);
 
     // Wakes every live thread's blocked receive or send.
     void wake_all();
@@ -40,8 +40,8 @@ public:
 private:
     mutable std::mutex mutex_;
     std::condition_variable emptied_;
-    std::list<std::unique_ptr<TIdPeerThread>> live_;
-    std::vector<std::unique_ptr<TIdPeerThread>> finished_;
+    std::list<std::unique_ptr<ConnectionThread>> live_;
+    std::vector<std::unique_ptr<ConnectionThread>> finished_;
 };
 
 }  // namespace filesend

@@ -31,15 +31,15 @@ bool out_of_resources(int number) {
 
 }  // namespace
 
-TIdListenerThread::TIdListenerThread(Socket listening,
-                                     std::shared_ptr<const TIdPeerThread::ExecuteEvent> on_execute,
+ListenerThread::ListenerThread(Socket listening,
+                                     std::shared_ptr<const ConnectionThread::RequestHandler> request_handler,
                                      ConnectionList& connections)
     : listening_(std::move(listening)),
-      on_execute_(std::move(on_execute)),
+      request_handler_(std::move(request_handler)),
       connections_(connections),
       thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
-TIdListenerThread::~TIdListenerThread() {
+ListenerThread::~ListenerThread() {
     thread_.request_stop();
     // Wakes a wait or accept in progress at once instead of at the end of
     // its 100 ms.
@@ -47,19 +47,19 @@ TIdListenerThread::~TIdListenerThread() {
     thread_.join();
 }
 
-void TIdListenerThread::run(const std::stop_token& stop) {
+void ListenerThread::run(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
         connections_.join_finished();
         if (!accept_one()) return;
     }
 }
 
-bool TIdListenerThread::accept_one() {
+bool ListenerThread::accept_one() {
     Socket client;
     try {
         if (!listening_.wait_readable(kAcceptWaitMs)) return true;
         client = listening_.accept();
-    } catch (const EIdSocketError& error) {
+    } catch (const SocketError& error) {
         if (out_of_resources(error.number())) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptWaitMs));
         }
@@ -69,15 +69,15 @@ bool TIdListenerThread::accept_one() {
     return true;
 }
 
-void TIdListenerThread::serve(Socket client) {
+void ListenerThread::serve(Socket client) {
     try {
         client.set_no_delay();
-    } catch (const EIdSocketError&) {
+    } catch (const SocketError&) {
         // Only a latency tweak: the client is served without it.
     }
     try {
         connections_.add_and_start(
-            std::make_unique<TIdPeerThread>(std::move(client), on_execute_, connections_));
+            std::make_unique<ConnectionThread>(std::move(client), request_handler_, connections_));
     } catch (const std::system_error&) {
         // No thread for this client: its socket is closed, the listener goes on.
     } catch (const std::bad_alloc&) {

@@ -7,21 +7,21 @@
 #include <thread>
 
 #include "net/connection_list.h"
-#include "net/peer_thread.h"
+#include "net/connection_thread.h"
 #include "net/socket.h"
 
 namespace filesend {
 
-class TIdListenerThread {
+class ListenerThread {
 public:
     // Starts accepting at once on a socket that already listens.
-    TIdListenerThread(Socket listening,
-                      std::shared_ptr<const TIdPeerThread::ExecuteEvent> on_execute,
+    ListenerThread(Socket listening,
+                      std::shared_ptr<const ConnectionThread::RequestHandler> request_handler,
                       ConnectionList& connections);
     // Stops and joins the thread, then closes the listening socket.
-    ~TIdListenerThread();
-    TIdListenerThread(const TIdListenerThread&) = delete;
-    TIdListenerThread& operator=(const TIdListenerThread&) = delete;
+    ~ListenerThread();
+    ListenerThread(const ListenerThread&) = delete;
+    ListenerThread& operator=(const ListenerThread&) = delete;
 
     // How long one wait for a client lasts before the stop request is checked.
     static constexpr int kAcceptWaitMs = 100;
@@ -33,7 +33,7 @@ private:
     void serve(Socket client);
 
     Socket listening_;
-    std::shared_ptr<const TIdPeerThread::ExecuteEvent> on_execute_;
+    std::shared_ptr<const ConnectionThread::RequestHandler> request_handler_;
     ConnectionList& connections_;
     std::jthread thread_;
 };

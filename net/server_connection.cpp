@@ -13,17 +13,17 @@ constexpr auto kMaxLine = static_cast<std::size_t>(kMaxLineLength);
 constexpr auto kReceiveSize = static_cast<std::size_t>(kRecvBufferSize);
 
 [[noreturn]] void fail_line_too_long() {
-    throw EIdReadLnMaxLineLengthExceeded("Max line length exceeded.");
+    throw LineTooLong("Max line length exceeded.");
 }
 
 }  // namespace
 
-TIdTCPServerConnection::TIdTCPServerConnection(Socket socket)
+ServerConnection::ServerConnection(Socket socket)
     : socket_(std::move(socket)),
       input_(std::make_unique_for_overwrite<char[]>(kInputCapacity)),
       send_buffer_(std::make_unique_for_overwrite<char[]>(kSendBufferSize)) {}
 
-std::string TIdTCPServerConnection::read_line() {
+std::string ServerConnection::read_line() {
     std::string line;
     while (!take_buffered_line(line)) {
         if (closed_) fail_closed();
@@ -38,22 +38,22 @@ std::string TIdTCPServerConnection::read_line() {
 // Requests in flight arrive together; while another whole line is already
 // buffered, its reply follows at once, so the kernel may join the two into
 // full segments. Nagle's algorithm stays off: nothing waits on a timer.
-bool TIdTCPServerConnection::next_line_buffered() const {
+bool ServerConnection::next_line_buffered() const {
     const std::size_t pending = input_end_ - input_begin_;
     return std::memchr(input_.get() + input_begin_, '\n', pending) != nullptr;
 }
 
-void TIdTCPServerConnection::push_held_back_reply() {
+void ServerConnection::push_held_back_reply() {
     reply_held_back_ = false;
     try {
         socket_.push_pending();
-    } catch (const EIdSocketError&) {
+    } catch (const SocketError&) {
         // A socket that cannot take the option has failed; the receive that
         // follows reports it.
     }
 }
 
-bool TIdTCPServerConnection::take_buffered_line(std::string& line) {
+bool ServerConnection::take_buffered_line(std::string& line) {
     const char* begin = input_.get() + input_begin_;
     std::size_t pending = input_end_ - input_begin_;
     const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', pending));
@@ -70,7 +70,7 @@ bool TIdTCPServerConnection::take_buffered_line(std::string& line) {
     return true;
 }
 
-void TIdTCPServerConnection::receive_more() {
+void ServerConnection::receive_more() {
     if (kInputCapacity - input_end_ < kReceiveSize) {
         std::memmove(input_.get(), input_.get() + input_begin_, input_end_ - input_begin_);
         input_end_ -= input_begin_;
@@ -79,7 +79,7 @@ void TIdTCPServerConnection::receive_more() {
     std::size_t got = 0;
     try {
         got = socket_.receive(std::span<char>(input_.get() + input_end_, kReceiveSize));
-    } catch (const EIdSocketError& error) {
+    } catch (const SocketError& error) {
         if (error.number() == kWsaConnectionAborted || error.number() == kWsaShutdown) {
             close_socket();
         }
@@ -93,25 +93,25 @@ void TIdTCPServerConnection::receive_more() {
     input_end_ += got;
 }
 
-void TIdTCPServerConnection::write_line(std::string_view text) {
+void ServerConnection::write_line(std::string_view text) {
     line_out_.assign(text);
     line_out_ += "\r\n";
     send(line_out_);
 }
 
-void TIdTCPServerConnection::write_bytes(std::span<const char> bytes) { send(bytes); }
+void ServerConnection::write_bytes(std::span<const char> bytes) { send(bytes); }
 
-std::span<char> TIdTCPServerConnection::send_buffer() {
+std::span<char> ServerConnection::send_buffer() {
     return {send_buffer_.get(), static_cast<std::size_t>(kSendBufferSize)};
 }
 
-void TIdTCPServerConnection::send(std::span<const char> bytes) {
+void ServerConnection::send(std::span<const char> bytes) {
     if (closed_) fail_closed();
     const bool more_follows = next_line_buffered();
     try {
         socket_.send_all(bytes, more_follows);
         reply_held_back_ = more_follows;
-    } catch (const EIdSocketError& error) {
+    } catch (const SocketError& error) {
         int number = error.number();
         if (number == kWsaConnectionAborted || number == kWsaConnectionReset ||
             number == kWsaShutdown) {
@@ -121,22 +121,22 @@ void TIdTCPServerConnection::send(std::span<const char> bytes) {
     }
 }
 
-void TIdTCPServerConnection::fail_closed() const {
-    throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+void ServerConnection::fail_closed() const {
+    throw ConnectionClosed("Connection Closed Gracefully.");
 }
 
-void TIdTCPServerConnection::close_socket() {
+void ServerConnection::close_socket() {
     if (closed_) return;
     closed_ = true;
     // The peer sees the end of the stream now; the descriptor goes in release().
     socket_.shutdown_both();
 }
 
-void TIdTCPServerConnection::release() {
+void ServerConnection::release() {
     closed_ = true;
     socket_.close();
 }
 
-void TIdTCPServerConnection::wake() const { socket_.shutdown_both(); }
+void ServerConnection::wake() const { socket_.shutdown_both(); }
 
 }  // namespace filesend

@@ -13,9 +13,9 @@
 
 namespace filesend {
 
-class TIdTCPServerConnection final : public Connection {
+class ServerConnection final : public Connection {
 public:
-    explicit TIdTCPServerConnection(Socket socket);
+    explicit ServerConnection(Socket socket);
 
     std::string read_line() override;
     void write_line(std::string_view text) override;

@@ -1,6 +1,6 @@
 #pragma once
 // The thin socket layer: every platform socket call of the program is made
-// here. Failures leave as EIdSocketError in the reported numbering.
+// here. Failures leave as SocketError in the reported numbering.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ public:
     Socket& operator=(const Socket&) = delete;
 
     // A TCP socket over IPv4, not inherited by child processes; throws
-    // EIdSocketError.
+    // SocketError.
     static Socket open_tcp_ipv4();
 
     bool is_open() const { return fd_ >= 0; }
@@ -39,7 +39,7 @@ public:
     // Waits until readable; timeout_ms < 0 waits without limit. False when
     // the time ran out. An interrupted wait counts as a wait that timed out.
     bool wait_readable(int timeout_ms) const;
-    // Accepts one client; throws EIdSocketError.
+    // Accepts one client; throws SocketError.
     Socket accept() const;
 
     // Receives up to buffer.size() bytes; 0 means the peer ended its stream.

@@ -81,9 +81,9 @@ std::string socket_error_message(int number, const std::string& text) {
     return head + text;
 }
 
-EIdSocketError socket_error(int errno_value) {
+SocketError socket_error(int errno_value) {
     SocketErrorInfo info = socket_error_info(errno_value);
-    return EIdSocketError(info.number, socket_error_message(info.number, info.text));
+    return SocketError(info.number, socket_error_message(info.number, info.text));
 }
 
 }  // namespace filesend

@@ -22,7 +22,7 @@ SocketErrorInfo socket_error_info(int errno_value);
 std::string socket_error_message(int number, const std::string& text);
 
 // The error for a failed socket call whose errno is given.
-EIdSocketError socket_error(int errno_value);
+SocketError socket_error(int errno_value);
 
 // Reported numbers that the connection and listener rules look at.
 inline constexpr int kWsaInterrupted = 10004;

@@ -16,23 +16,23 @@ namespace filesend {
 namespace {
 
 [[noreturn]] void fail_address_in_use() {
-    throw EIdCouldNotBindSocket("Could not bind socket. Address and port are already in use.");
+    throw BindFailed("Could not bind socket. Address and port are already in use.");
 }
 
 Socket open_listening_socket(std::uint16_t port) {
     Socket socket;
     try {
         socket = Socket::open_tcp_ipv4();
-    } catch (const EIdSocketError&) {
-        throw EIdInvalidSocket("Cannot allocate socket.");
+    } catch (const SocketError&) {
+        throw SocketUnavailable("Cannot allocate socket.");
     }
     socket.set_reuse_address();
     try {
         socket.bind_any(port);
         // With address reuse on, a socket that holds the port without
         // listening yet shows up here rather than at the bind.
-        socket.listen(TIdTCPServer::kListenQueue);
-    } catch (const EIdSocketError& error) {
+        socket.listen(TcpServer::kListenQueue);
+    } catch (const SocketError& error) {
         if (error.number() == kWsaAddressInUse) fail_address_in_use();
         throw;
     }
@@ -41,13 +41,13 @@ Socket open_listening_socket(std::uint16_t port) {
 
 }  // namespace
 
-class TIdTCPServer::Impl {
+class TcpServer::Impl {
 public:
     void start() {
         Socket listening = open_listening_socket(default_port.load());
         bound_port.store(listening.local_port());
-        auto handler = std::make_shared<const ExecuteEvent>(on_execute);
-        listener = std::make_unique<TIdListenerThread>(std::move(listening), std::move(handler),
+        auto handler = std::make_shared<const RequestHandler>(request_handler);
+        listener = std::make_unique<ListenerThread>(std::move(listening), std::move(handler),
                                                        connections);
         active.store(true);
     }
@@ -58,7 +58,7 @@ public:
         connections.wake_all();
         wait_for_connections();
         connections.join_finished();
-        if (!connections.empty()) throw EIdTerminateThreadTimeout("Terminate Thread Timeout");
+        if (!connections.empty()) throw StopTimeout("Terminate Thread Timeout");
         active.store(false);
     }
 
@@ -72,14 +72,14 @@ public:
     }
 
     std::mutex control;  // one start or stop at a time
-    ExecuteEvent on_execute;
+    RequestHandler request_handler;
     std::atomic<std::uint16_t> default_port{0};
     std::atomic<std::uint16_t> bound_port{0};
     std::atomic<bool> active{false};
     // Declared before the listener, which hands threads to it, so that the
     // listener is gone first.
     ConnectionList connections;
-    std::unique_ptr<TIdListenerThread> listener;
+    std::unique_ptr<ListenerThread> listener;
 
 private:
     void wait_for_connections() const {
@@ -92,23 +92,23 @@ private:
     }
 };
 
-TIdTCPServer::TIdTCPServer() : impl_(std::make_unique<Impl>()) {}
+TcpServer::TcpServer() : impl_(std::make_unique<Impl>()) {}
 
-TIdTCPServer::~TIdTCPServer() {
+TcpServer::~TcpServer() {
     std::lock_guard lock(impl_->control);
     if (impl_->active.load()) impl_->stop_for_good();
 }
 
-void TIdTCPServer::set_on_execute(ExecuteEvent handler) {
+void TcpServer::set_request_handler(RequestHandler handler) {
     std::lock_guard lock(impl_->control);
-    impl_->on_execute = std::move(handler);
+    impl_->request_handler = std::move(handler);
 }
 
-void TIdTCPServer::set_default_port(std::uint16_t port) { impl_->default_port.store(port); }
+void TcpServer::set_default_port(std::uint16_t port) { impl_->default_port.store(port); }
 
-std::uint16_t TIdTCPServer::default_port() const { return impl_->default_port.load(); }
+std::uint16_t TcpServer::default_port() const { return impl_->default_port.load(); }
 
-void TIdTCPServer::set_active(bool active) {
+void TcpServer::set_active(bool active) {
     std::lock_guard lock(impl_->control);
     if (active == impl_->active.load()) return;
     if (active) {
@@ -118,10 +118,10 @@ void TIdTCPServer::set_active(bool active) {
     }
 }
 
-bool TIdTCPServer::active() const { return impl_->active.load(); }
+bool TcpServer::active() const { return impl_->active.load(); }
 
-std::uint16_t TIdTCPServer::bound_port() const { return impl_->bound_port.load(); }
+std::uint16_t TcpServer::bound_port() const { return impl_->bound_port.load(); }
 
-std::size_t TIdTCPServer::connection_count() const { return impl_->connections.size(); }
+std::size_t TcpServer::connection_count() const { return impl_->connections.size(); }
 
 }  // namespace filesend

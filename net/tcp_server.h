@@ -1,6 +1,6 @@
 #pragma once
 // The listening service: one listener thread on 0.0.0.0, one thread per
-// accepted client, each calling OnExecute once per turn.
+// accepted client, each calling the request handler once per turn.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,28 +11,28 @@
 
 namespace filesend {
 
-class TIdTCPServer {
+class TcpServer {
 public:
     // Called in the connection's thread, once per turn, never twice at once
     // for one connection; whatever it throws is handled by the turn rules.
-    using ExecuteEvent = std::function<void(Connection&)>;
+    using RequestHandler = std::function<void(Connection&)>;
 
     static constexpr int kListenQueue = 15;
     static constexpr int kTerminateWaitTimeMs = 5000;
 
-    TIdTCPServer();
+    TcpServer();
     // Stops if active, then waits for every thread the server made.
-    ~TIdTCPServer();
-    TIdTCPServer(const TIdTCPServer&) = delete;
-    TIdTCPServer& operator=(const TIdTCPServer&) = delete;
+    ~TcpServer();
+    TcpServer(const TcpServer&) = delete;
+    TcpServer& operator=(const TcpServer&) = delete;
 
-    void set_on_execute(ExecuteEvent handler);  // before the first start
+    void set_request_handler(RequestHandler handler);  // before the first start
     void set_default_port(std::uint16_t port);  // used by the next start; 0: the system chooses
     std::uint16_t default_port() const;
 
-    // true: start when not active (EIdCouldNotBindSocket, EIdInvalidSocket,
-    // EIdSocketError leave Active false). false: stop when active
-    // (EIdTerminateThreadTimeout leaves Active true).
+    // true: start when not active (BindFailed, SocketUnavailable,
+    // SocketError leave Active false). false: stop when active
+    // (StopTimeout leaves Active true).
     void set_active(bool active);
     bool active() const;
 

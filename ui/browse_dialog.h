@@ -14,7 +14,7 @@ public:
 
     // Runs the dialog on the folder and name last chosen in it since the
     // application started (the desktop's choice the first time).
-    std::optional<QString> Execute(QWidget* parent);
+    std::optional<QString> run(QWidget* parent);
 
 private:
     WindowDialogs& dialogs_;

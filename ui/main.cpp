@@ -10,6 +10,6 @@ int main(int argc, char* argv[]) {
     filesend::set_up_application(application);
     filesend::SystemDialogs dialogs;
     return filesend::run_application(application, dialogs, [&dialogs] {
-        return std::make_unique<filesend::Tfrm_Server>(dialogs);
+        return std::make_unique<filesend::ServerWindow>(dialogs);
     });
 }

@@ -26,27 +26,27 @@ class QStatusBar;
 
 namespace filesend {
 
-class Tfrm_Server final : public QMainWindow, public TransferWindow, private DisplayView {
+class ServerWindow final : public QMainWindow, public TransferWindow, private DisplayView {
     Q_OBJECT
 
 public:
     // The boxes and the Browse dialog go through dialogs, which must outlive
     // the window.
-    explicit Tfrm_Server(WindowDialogs& dialogs, QWidget* parent = nullptr);
-    ~Tfrm_Server() override;
+    explicit ServerWindow(WindowDialogs& dialogs, QWidget* parent = nullptr);
+    ~ServerWindow() override;
 
     // TransferWindow, for the protocol handler on connection threads.
     std::string file_name_text() const override;
     void press_cancel() override;
 
     // The event handlers. Those of the window's thread show any error in the
-    // error box; FormClose returns whether the window may close.
-    void Button1Click();
-    void Button4Click();
-    void Button2Click();
-    void Button3Click();
-    void IdTCPServer1Execute(Connection& connection);
-    bool FormClose();
+    // error box; stop_service_for_close returns whether the window may close.
+    void on_browse_clicked();
+    void on_exit_clicked();
+    void on_send_clicked();
+    void on_cancel_clicked();
+    void serve_request(Connection& connection);
+    bool stop_service_for_close();
 
     // What the status bar shows.
     QString status_text() const;
@@ -69,29 +69,29 @@ private:
     WindowDialogs& dialogs_;
 
 public:
-    // The window's parts, by their component names. Widgets are owned by the
+    // The window's parts. Widgets are owned by the
     // window; the service is declared last so that it is stopped, and its
     // threads joined, before the transfer and the handler it calls go away.
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Button4 = nullptr;
-    BrowseDialog OpenDialog1;
-    QLineEdit* Edit2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
+    QPushButton* browse_button_ = nullptr;
+    QPushButton* send_button_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+    QProgressBar* progress_bar_ = nullptr;
+    QStatusBar* status_bar_ = nullptr;
+    QLineEdit* file_name_edit_ = nullptr;
+    QPushButton* exit_button_ = nullptr;
+    BrowseDialog browse_dialog_;
+    QLineEdit* port_edit_ = nullptr;
+    QLabel* file_name_label_ = nullptr;
+    QLabel* port_label_ = nullptr;
 
 private:
     QLabel* status_label_ = nullptr;
     WindowDisplay display_;
-    Transfer transfer_;  // holds FileStream, the served file
+    Transfer transfer_;  // holds served_file_, the served file
     ProtocolHandler handler_;
 
 public:
-    TIdTCPServer IdTCPServer1;
+    TcpServer server_;
 };
 
 }  // namespace filesend

@@ -18,14 +18,14 @@ namespace {
 // Places and sizes in pixels of the client area, for a 12-pixel window font.
 constexpr QPoint kWindowPlace{237, 312};
 constexpr QSize kClientSize{434, 138};
-constexpr QRect kLabel1{16, 8, 60, 12};
-constexpr QRect kLabel2{16, 56, 36, 12};
-constexpr QRect kButton1{336, 24, 75, 25};
-constexpr QRect kButton2{88, 72, 75, 25};
-constexpr QRect kButton3{176, 72, 75, 25};
-constexpr QRect kEdit1{16, 24, 305, 20};
-constexpr QRect kButton4{336, 72, 75, 25};
-constexpr QRect kEdit2{16, 72, 57, 20};
+constexpr QRect kFileNameLabel{16, 8, 60, 12};
+constexpr QRect kPortLabel{16, 56, 36, 12};
+constexpr QRect kBrowseButton{336, 24, 75, 25};
+constexpr QRect kSendButton{88, 72, 75, 25};
+constexpr QRect kCancelButton{176, 72, 75, 25};
+constexpr QRect kFileNameEdit{16, 24, 305, 20};
+constexpr QRect kExitButton{336, 72, 75, 25};
+constexpr QRect kPortEdit{16, 72, 57, 20};
 constexpr int kProgressBarHeight = 16;
 constexpr int kStatusBarHeight = 19;
 
@@ -77,7 +77,7 @@ QFont desktop_font_for(const QWidget* widget) {
 
 }  // namespace
 
-void Tfrm_Server::create_controls() {
+void ServerWindow::create_controls() {
     register_font_substitutions();
     setFont(window_font());
     setWindowTitle(QStringLiteral("文件傳輸---Server端"));
@@ -93,45 +93,45 @@ void Tfrm_Server::create_controls() {
     docked->setSpacing(0);
     docked->addStretch(1);
 
-    Label1 = make_label(client, QStringLiteral("文件名稱："), scale(kLabel1).topLeft());
-    Label2 = make_label(client, QStringLiteral("端口："), scale(kLabel2).topLeft());
-    Button1 = make_button(client, QStringLiteral("瀏覽"), scale(kButton1));
-    Button2 = make_button(client, QStringLiteral("傳送!"), scale(kButton2));
-    Button3 = make_button(client, QStringLiteral("取消"), scale(kButton3));
-    Button3->setEnabled(false);
+    file_name_label_ = make_label(client, QStringLiteral("文件名稱："), scale(kFileNameLabel).topLeft());
+    port_label_ = make_label(client, QStringLiteral("端口："), scale(kPortLabel).topLeft());
+    browse_button_ = make_button(client, QStringLiteral("瀏覽"), scale(kBrowseButton));
+    send_button_ = make_button(client, QStringLiteral("傳送!"), scale(kSendButton));
+    cancel_button_ = make_button(client, QStringLiteral("取消"), scale(kCancelButton));
+    cancel_button_->setEnabled(false);
 
-    ProgressBar1 = new QProgressBar(client);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFocusPolicy(Qt::NoFocus);
-    ProgressBar1->setFixedHeight(scale(kProgressBarHeight));
-    docked->addWidget(ProgressBar1);
+    progress_bar_ = new QProgressBar(client);
+    progress_bar_->setRange(0, 100);
+    progress_bar_->setValue(0);
+    progress_bar_->setTextVisible(false);
+    progress_bar_->setFocusPolicy(Qt::NoFocus);
+    progress_bar_->setFixedHeight(scale(kProgressBarHeight));
+    docked->addWidget(progress_bar_);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setFont(desktop_font_for(StatusBar1));
-    StatusBar1->setFixedHeight(scale(kStatusBarHeight));
-    StatusBar1->setSizeGripEnabled(true);
-    status_label_ = new QLabel(StatusBar1);
+    status_bar_ = new QStatusBar(this);
+    status_bar_->setFont(desktop_font_for(status_bar_));
+    status_bar_->setFixedHeight(scale(kStatusBarHeight));
+    status_bar_->setSizeGripEnabled(true);
+    status_label_ = new QLabel(status_bar_);
     status_label_->setTextFormat(Qt::PlainText);
     // A long status text is cut off rather than widening the window.
     status_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusBar1->addWidget(status_label_, 1);
-    setStatusBar(StatusBar1);
+    status_bar_->addWidget(status_label_, 1);
+    setStatusBar(status_bar_);
 
-    Edit1 = make_edit(client, QString(), scale(kEdit1));
-    Button4 = make_button(client, QStringLiteral("退出"), scale(kButton4));
-    Edit2 = make_edit(client, QStringLiteral("9925"), scale(kEdit2));
+    file_name_edit_ = make_edit(client, QString(), scale(kFileNameEdit));
+    exit_button_ = make_button(client, QStringLiteral("退出"), scale(kExitButton));
+    port_edit_ = make_edit(client, QStringLiteral("9925"), scale(kPortEdit));
 
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, Button3);
-    setTabOrder(Button3, Edit1);
-    setTabOrder(Edit1, Button4);
-    setTabOrder(Button4, Edit2);
+    setTabOrder(browse_button_, send_button_);
+    setTabOrder(send_button_, cancel_button_);
+    setTabOrder(cancel_button_, file_name_edit_);
+    setTabOrder(file_name_edit_, exit_button_);
+    setTabOrder(exit_button_, port_edit_);
 
     move(kWindowPlace);
     resize(scale(kClientSize));
-    Button1->setFocus();
+    browse_button_->setFocus();
 }
 
 }  // namespace filesend

@@ -55,7 +55,7 @@ TEST_F(ConcurrencyTest, ReleaseWaitsForReadsAndLaterRequestsFindNoFile) {
                 const bool after_release = released.load();
                 MemoryConnection connection(std::to_string(offset) + "\n");
                 const Failure failure = failure_of([&] { handler.execute(connection); });
-                if (failure.kind == "ENoServedFile") {
+                if (failure.kind == "NoServedFile") {
                     ++tally.no_file;
                 } else if (failure.kind != "none") {
                     tally.other_failures.push_back(failure.kind + ": " + failure.text);
@@ -75,7 +75,7 @@ TEST_F(ConcurrencyTest, ReleaseWaitsForReadsAndLaterRequestsFindNoFile) {
     while (answered.load() < kRequestsBeforeCancel && Clock::now() < deadline) {
         std::this_thread::yield();
     }
-    transfer.CancelTransfer();
+    transfer.cancel();
     released.store(true);
     clients.clear();  // joins
 
@@ -100,7 +100,7 @@ TEST_F(ConcurrencyTest, SimultaneousAdvancesAreNeverLost) {
         std::vector<std::jthread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&] {
-                for (int i = 0; i < kAdvancesPerThread; ++i) transfer.AdvanceProgress(3);
+                for (int i = 0; i < kAdvancesPerThread; ++i) transfer.advance_progress(3);
             });
         }
     }

@@ -94,11 +94,11 @@ TEST(IntegerText, ThrowingFormNamesTheText) {
         try {
             integer_text_to_int32(text);
             ADD_FAILURE() << "no error for '" << text << "'";
-        } catch (const EConvertError& error) {
+        } catch (const NotANumber& error) {
             EXPECT_EQ(std::string(error.what()), "'" + text + "' is not a valid integer value");
         }
     }
-    EXPECT_THROW(integer_text_to_int64("$10000000000000000"), EConvertError);
+    EXPECT_THROW(integer_text_to_int64("$10000000000000000"), NotANumber);
     EXPECT_EQ(integer_text_to_int64("2147483648"), 2147483648);
     EXPECT_EQ(integer_text_to_int32("-$1"), -1);
 }

@@ -28,7 +28,7 @@ TEST(Port, ValuesOutsideTheTcpRangeAreRefused) {
         try {
             checked_port(value);
             ADD_FAILURE() << "no error for " << value;
-        } catch (const EPortOutOfRange& error) {
+        } catch (const PortOutOfRange& error) {
             EXPECT_EQ(std::string(error.what()),
                       "Port " + std::to_string(value) + " is outside 1 to 65535");
         }

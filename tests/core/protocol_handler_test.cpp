@@ -49,10 +49,10 @@ TEST_F(ProtocolHandlerTest, WorkedExampleAnswersEachLineInOrder) {
               (std::vector<std::string>{"传输取消...", "传输完成..."}));
     EXPECT_EQ(display.progress_position(), 70000);
     EXPECT_FALSE(transfer.armed());
-    EXPECT_TRUE(display.button_enabled(Button::Button1));
-    EXPECT_TRUE(display.button_enabled(Button::Button2));
-    EXPECT_FALSE(display.button_enabled(Button::Button3));
-    EXPECT_TRUE(display.button_enabled(Button::Button4));
+    EXPECT_TRUE(display.button_enabled(Button::Browse));
+    EXPECT_TRUE(display.button_enabled(Button::Send));
+    EXPECT_FALSE(display.button_enabled(Button::Cancel));
+    EXPECT_TRUE(display.button_enabled(Button::Exit));
     EXPECT_EQ(connection.unread(), 0u);
 }
 
@@ -69,26 +69,26 @@ TEST_F(ProtocolHandlerTest, FailingLinesSendNothingAndChangeNothing) {
     };
     const std::string max_line = "Max line length exceeded.";
     const std::vector<Case> cases = {
-        {"empty line", "\r\n", "EConvertError", "'' is not a valid integer value"},
-        {"blank before BEGIN", " BEGIN\n", "EConvertError",
+        {"empty line", "\r\n", "NotANumber", "'' is not a valid integer value"},
+        {"blank before BEGIN", " BEGIN\n", "NotANumber",
          "' BEGIN' is not a valid integer value"},
-        {"blank after begin", "begin \n", "EConvertError", "'BEGIN ' is not a valid integer value"},
-        {"CR CR LF keeps a CR", "begin\r\r\n", "EConvertError",
+        {"blank after begin", "begin \n", "NotANumber", "'BEGIN ' is not a valid integer value"},
+        {"CR CR LF keeps a CR", "begin\r\r\n", "NotANumber",
          "'BEGIN\r' is not a valid integer value"},
-        {"blank after offset", "100 \r\n", "EConvertError", "'100 ' is not a valid integer value"},
-        {"tab before offset", "\t100\n", "EConvertError", "'\t100' is not a valid integer value"},
-        {"16385 bytes before LF", std::string(16384, ' ') + "1\n", "EIdReadLnMaxLineLengthExceeded",
+        {"blank after offset", "100 \r\n", "NotANumber", "'100 ' is not a valid integer value"},
+        {"tab before offset", "\t100\n", "NotANumber", "'\t100' is not a valid integer value"},
+        {"16385 bytes before LF", std::string(16384, ' ') + "1\n", "LineTooLong",
          max_line},
-        {"16384 bytes and CR", std::string(16383, ' ') + "1\r\n", "EIdReadLnMaxLineLengthExceeded",
+        {"16384 bytes and CR", std::string(16383, ' ') + "1\r\n", "LineTooLong",
          max_line},
-        {"16385 bytes without LF", std::string(16385, '1'), "EIdReadLnMaxLineLengthExceeded",
+        {"16385 bytes without LF", std::string(16385, '1'), "LineTooLong",
          max_line},
-        {"closed inside a line", "12", "EIdConnClosedGracefully", "Connection Closed Gracefully."},
-        {"closed before any line", "", "EIdConnClosedGracefully", "Connection Closed Gracefully."},
-        {"offset one past the end", "1001\n", "EIdNoDataToRead", "No data to read."},
-        {"offset past 32 bits", "2147483648\n", "EIdNoDataToRead", "No data to read."},
-        {"negative offset", "-1\n", "EIdNoDataToRead", "No data to read."},
-        {"negative hex offset", "$FFFFFFFFFFFFFFFF\n", "EIdNoDataToRead", "No data to read."},
+        {"closed inside a line", "12", "ConnectionClosed", "Connection Closed Gracefully."},
+        {"closed before any line", "", "ConnectionClosed", "Connection Closed Gracefully."},
+        {"offset one past the end", "1001\n", "NoDataToRead", "No data to read."},
+        {"offset past 32 bits", "2147483648\n", "NoDataToRead", "No data to read."},
+        {"negative offset", "-1\n", "NoDataToRead", "No data to read."},
+        {"negative hex offset", "$FFFFFFFFFFFFFFFF\n", "NoDataToRead", "No data to read."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +111,7 @@ TEST_F(ProtocolHandlerTest, RequestsWhileNoFileIsServedEndWithNothingSent) {
         SCOPED_TRACE(line);
         MemoryConnection connection(line);
         const Failure failure = failure_of([&] { handler.execute(connection); });
-        EXPECT_EQ(failure.kind, "ENoServedFile");
+        EXPECT_EQ(failure.kind, "NoServedFile");
         EXPECT_EQ(failure.text, "No file is being served");
         EXPECT_TRUE(connection.writes().empty());
         EXPECT_TRUE(display.status_texts().empty());
@@ -124,7 +124,7 @@ TEST_F(ProtocolHandlerTest, FailedWritesChangeNeitherStatusNorProgress) {
         SCOPED_TRACE(line);
         MemoryConnection connection(line);
         connection.fail_writes();
-        EXPECT_EQ(failure_of([&] { handler.execute(connection); }).kind, "EIdSocketError");
+        EXPECT_EQ(failure_of([&] { handler.execute(connection); }).kind, "SocketError");
         EXPECT_TRUE(display.status_texts().empty());
         EXPECT_EQ(display.progress_position(), 0);
     }
@@ -172,7 +172,7 @@ TEST_F(ProtocolHandlerTest, CommandsInAnyLetterCase) {
     handler.execute(connection);  // CANCEL: only its status text
     EXPECT_EQ(display.status_text(), "传输取消...");
     EXPECT_TRUE(transfer.armed());
-    EXPECT_TRUE(display.button_enabled(Button::Button3));
+    EXPECT_TRUE(display.button_enabled(Button::Cancel));
 
     handler.execute(connection);  // still answered after CANCEL, whole file, nothing more
     EXPECT_EQ(connection.writes().back(), pattern_bytes(0, 10));
@@ -185,8 +185,8 @@ TEST_F(ProtocolHandlerTest, CommandsInAnyLetterCase) {
         EXPECT_EQ(std::vector<std::string>(texts.begin() + texts_before, texts.end()),
                   (std::vector<std::string>{"传输取消...", "传输完成..."}));
         EXPECT_FALSE(transfer.armed());
-        EXPECT_TRUE(display.button_enabled(Button::Button2));
-        EXPECT_FALSE(display.button_enabled(Button::Button3));
+        EXPECT_TRUE(display.button_enabled(Button::Send));
+        EXPECT_FALSE(display.button_enabled(Button::Cancel));
     }
     EXPECT_EQ(window.cancel_presses(), 2);
     EXPECT_EQ(connection.writes().size(), 2u);
@@ -202,7 +202,7 @@ TEST_F(ProtocolHandlerTest, OffsetAtTheEndSendsNothingButShowsItsPosition) {
         EXPECT_TRUE(connection.writes().empty());
         EXPECT_EQ(display.status_text(), position_text(std::to_string(size), size));
         EXPECT_EQ(display.progress_position(), 0);
-        transfer.CancelTransfer();
+        transfer.cancel();
     }
 }
 
@@ -244,7 +244,7 @@ TEST_F(ProtocolHandlerTest, SparseFileBeyondFourGibIsReportedAndServedWhole) {
     const std::string marker = pattern_bytes(offset, 64);
     const std::string path = dir.write_sparse_file("big.bin", size, offset, marker);
     window.set_file_name_text(path);
-    ASSERT_TRUE(transfer.ArmTransfer(path));
+    ASSERT_TRUE(transfer.arm(path));
 
     MemoryConnection connection("BEGIN\n" + std::to_string(offset) + "\n$100000064\n");
     handler.execute(connection);

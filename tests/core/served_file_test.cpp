@@ -62,13 +62,13 @@ TEST(ServedFile, HoldingTheFileKeepsOtherOpensOutUntilItIsClosed) {
     try {
         ServedFile second(path);
         ADD_FAILURE() << "a second open succeeded";
-    } catch (const EFOpenError& error) {
+    } catch (const OpenFailed& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot open file \"" + path + "\". Resource temporarily unavailable");
     }
     ServedFile moved = std::move(*holder);  // the lock goes with the descriptor
     holder.reset();
-    EXPECT_THROW(ServedFile{path}, EFOpenError);
+    EXPECT_THROW(ServedFile{path}, OpenFailed);
     moved = ServedFile(dir.write_pattern_file("b.bin", 3));  // assignment closes the old one
     EXPECT_EQ(moved.size(), 3);
     EXPECT_NO_THROW(ServedFile{path});
@@ -80,7 +80,7 @@ TEST(ServedFile, MissingFileGivesTheSystemTextWithoutItsPeriod) {
     try {
         ServedFile file(path);
         ADD_FAILURE() << "opened a missing file";
-    } catch (const EFOpenError& error) {
+    } catch (const OpenFailed& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot open file \"" + path + "\". No such file or directory");
     }

@@ -38,7 +38,7 @@ protected:
     std::string arm_pattern_file(const std::string& name, std::size_t size) {
         const std::string path = dir.write_pattern_file(name, size);
         window.set_file_name_text(path);
-        EXPECT_TRUE(transfer.ArmTransfer(path));
+        EXPECT_TRUE(transfer.arm(path));
         return path;
     }
 

@@ -17,14 +17,14 @@ namespace {
 
 using ButtonChanges = std::vector<std::pair<Button, bool>>;
 
-const ButtonChanges kBusyButtons = {{Button::Button1, false},
-                                    {Button::Button2, false},
-                                    {Button::Button3, true},
-                                    {Button::Button4, false}};
-const ButtonChanges kIdleButtons = {{Button::Button1, true},
-                                    {Button::Button2, true},
-                                    {Button::Button3, false},
-                                    {Button::Button4, true}};
+const ButtonChanges kBusyButtons = {{Button::Browse, false},
+                                    {Button::Send, false},
+                                    {Button::Cancel, true},
+                                    {Button::Exit, false}};
+const ButtonChanges kIdleButtons = {{Button::Browse, true},
+                                    {Button::Send, true},
+                                    {Button::Cancel, false},
+                                    {Button::Exit, true}};
 
 // The same path written relative to the current directory, through "..".
 std::string relative_to_cwd(const std::string& absolute) {
@@ -48,7 +48,7 @@ protected:
 TEST_F(TransferTest, ArmSetsTheRangeAndTheBusyButtonsInOrder) {
     for (const std::size_t size : {std::size_t{100000}, std::size_t{0}}) {
         SCOPED_TRACE(size);
-        transfer.AdvanceProgress(5);  // from an earlier transfer; Send starts again at 0
+        transfer.advance_progress(5);  // from an earlier transfer; Send starts again at 0
         arm_pattern_file("a.bin", size);
         EXPECT_TRUE(transfer.armed());
         EXPECT_EQ(transfer.served_file_size(), static_cast<std::int64_t>(size));
@@ -56,7 +56,7 @@ TEST_F(TransferTest, ArmSetsTheRangeAndTheBusyButtonsInOrder) {
         EXPECT_EQ(display.progress_position(), 0);
         const ButtonChanges changes = display.button_changes();
         EXPECT_EQ(ButtonChanges(changes.end() - 4, changes.end()), kBusyButtons);
-        transfer.CancelTransfer();
+        transfer.cancel();
     }
     EXPECT_TRUE(display.messages().empty());
 }
@@ -65,7 +65,7 @@ TEST_F(TransferTest, MissingEntryShowsTheMessageAndChangesNothing) {
     const std::vector<std::string> paths = {"", dir.make_directory("folder"), dir.path("none")};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        EXPECT_FALSE(transfer.ArmTransfer(path));
+        EXPECT_FALSE(transfer.arm(path));
         expect_untouched();
     }
     EXPECT_EQ(display.messages(),
@@ -78,9 +78,9 @@ TEST_F(TransferTest, FileHeldElsewhereFailsWithItsAbsolutePathAndChangesNothing)
     for (const std::string& given : {path, relative_to_cwd(path)}) {
         SCOPED_TRACE(given);
         try {
-            transfer.ArmTransfer(given);
+            transfer.arm(given);
             ADD_FAILURE() << "armed a file held by another open";
-        } catch (const EFOpenError& error) {
+        } catch (const OpenFailed& error) {
             EXPECT_EQ(std::string(error.what()),
                       "Cannot open file \"" + path + "\". Resource temporarily unavailable");
         }
@@ -93,25 +93,25 @@ TEST_F(TransferTest, UnreadableFileFailsWithThePermissionText) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     const std::string path = dir.write_pattern_file("secret.bin", 10);
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    const Failure failure = failure_of([&] { transfer.ArmTransfer(path); });
-    EXPECT_EQ(failure.kind, "EFOpenError");
+    const Failure failure = failure_of([&] { transfer.arm(path); });
+    EXPECT_EQ(failure.kind, "OpenFailed");
     EXPECT_EQ(failure.text, "Cannot open file \"" + path + "\". Permission denied");
     expect_untouched();
 }
 
 TEST_F(TransferTest, ArmedFileKeepsOtherOpensOutUntilCancel) {
     const std::string path = arm_pattern_file("a.bin", 1000);
-    EXPECT_THROW(ServedFile{path}, EFOpenError);
-    transfer.AdvanceProgress(300);
+    EXPECT_THROW(ServedFile{path}, OpenFailed);
+    transfer.advance_progress(300);
 
-    transfer.CancelTransfer();
+    transfer.cancel();
     EXPECT_EQ(display.status_texts(), std::vector<std::string>{"传输取消..."});
     const ButtonChanges changes = display.button_changes();
     EXPECT_EQ(ButtonChanges(changes.end() - 4, changes.end()), kIdleButtons);
     EXPECT_EQ(display.progress_position(), 300);  // Cancel leaves the bar alone
     EXPECT_FALSE(transfer.armed());
     EXPECT_NO_THROW(ServedFile{path});
-    EXPECT_THROW(transfer.served_file_size(), ENoServedFile);
+    EXPECT_THROW(transfer.served_file_size(), NoServedFile);
 }
 
 TEST_F(TransferTest, ArmingAgainReplacesTheFileOnlyWhenTheNewOneOpens) {
@@ -121,9 +121,9 @@ TEST_F(TransferTest, ArmingAgainReplacesTheFileOnlyWhenTheNewOneOpens) {
     EXPECT_EQ(transfer.served_file_size(), 20);
 
     const ServedFile holder(first);
-    EXPECT_THROW(transfer.ArmTransfer(first), EFOpenError);
+    EXPECT_THROW(transfer.arm(first), OpenFailed);
     EXPECT_EQ(transfer.served_file_size(), 20);
-    EXPECT_THROW(ServedFile{second}, EFOpenError);  // still held by the transfer
+    EXPECT_THROW(ServedFile{second}, OpenFailed);  // still held by the transfer
 }
 
 TEST_F(TransferTest, ProgressIsClampedAndNeverWraps) {
@@ -138,7 +138,7 @@ TEST_F(TransferTest, ProgressIsClampedAndNeverWraps) {
         {std::numeric_limits<std::int32_t>::min(), 0},
     };
     for (const auto& [n, position] : steps) {
-        transfer.AdvanceProgress(n);
+        transfer.advance_progress(n);
         EXPECT_EQ(display.progress_position(), position) << "after " << n;
     }
 }
@@ -156,25 +156,25 @@ TEST_F(TransferTest, FilesOfTwoGibAndMoreArmWithAScaledRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         const std::string path = dir.write_sparse_file("big.bin", c.size, 0, "x");
-        ASSERT_TRUE(transfer.ArmTransfer(path));
+        ASSERT_TRUE(transfer.arm(path));
         EXPECT_EQ(transfer.served_file_size(), c.size);
         const auto max = static_cast<std::int32_t>(c.size >> c.shift);
         EXPECT_EQ(display.progress_max(), max);
 
         // Bytes are counted in full; the bar moves monotonically to its end.
         const std::int64_t scale = std::int64_t{1} << c.shift;
-        transfer.AdvanceProgress(static_cast<std::int32_t>(scale - 1));
+        transfer.advance_progress(static_cast<std::int32_t>(scale - 1));
         EXPECT_EQ(display.progress_position(), 0);
-        transfer.AdvanceProgress(1);
+        transfer.advance_progress(1);
         EXPECT_EQ(display.progress_position(), 1);
         std::int32_t last = 1;
         for (int step = 0; step < 8 && last < max; ++step) {
-            transfer.AdvanceProgress(std::numeric_limits<std::int32_t>::max());
+            transfer.advance_progress(std::numeric_limits<std::int32_t>::max());
             EXPECT_GE(display.progress_position(), last);
             last = display.progress_position();
         }
         EXPECT_EQ(last, max);
-        transfer.CancelTransfer();
+        transfer.cancel();
     }
 }
 

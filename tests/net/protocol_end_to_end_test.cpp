@@ -32,8 +32,8 @@ class ServedTransfer {
 public:
     explicit ServedTransfer(std::size_t size)
         : file("a.bin", size), window(transfer, file.path()), handler(transfer, display, window) {
-        if (!transfer.ArmTransfer(file.path())) throw std::runtime_error("not armed");
-        server.set_on_execute([this](Connection& connection) { handler.execute(connection); });
+        if (!transfer.arm(file.path())) throw std::runtime_error("not armed");
+        server.set_request_handler([this](Connection& connection) { handler.execute(connection); });
         server.set_default_port(0);
         server.set_active(true);
     }
@@ -50,7 +50,7 @@ public:
     FakeWindow window;
     ProtocolHandler handler;
     // Last: its connection threads end before what they use goes away.
-    TIdTCPServer server;
+    TcpServer server;
 };
 
 TEST(ProtocolEndToEndTest, ClientFetchesTheWholeFileAndEndsTheTransfer) {

@@ -28,7 +28,7 @@ struct ConnectionFixture {
         : client(std::move(pair.client)), connection(std::move(pair.accepted)) {}
 
     LoopbackClient client;
-    TIdTCPServerConnection connection;
+    ServerConnection connection;
 };
 
 TEST(ServerConnectionTest, LinesArrivingTogetherAreCutFromOneReceiveInOrder) {
@@ -75,7 +75,7 @@ TEST(ServerConnectionTest, LineLengthLimitCountsEveryByteBeforeTheLineFeed) {
             try {
                 f.connection.read_line();
                 ADD_FAILURE() << "the line was accepted";
-            } catch (const EIdReadLnMaxLineLengthExceeded& error) {
+            } catch (const LineTooLong& error) {
                 EXPECT_STREQ(error.what(), "Max line length exceeded.");
             }
         }
@@ -100,7 +100,7 @@ TEST(ServerConnectionTest, EndOfStreamGivesBufferedLinesThenDropsThePartialOne) 
     try {
         f.connection.read_line();
         ADD_FAILURE() << "a partial line was returned";
-    } catch (const EIdConnClosedGracefully& error) {
+    } catch (const ConnectionClosed& error) {
         EXPECT_STREQ(error.what(), "Connection Closed Gracefully.");
     }
     EXPECT_TRUE(f.connection.end_of_stream_seen());
@@ -135,13 +135,13 @@ TEST(ServerConnectionTest, WriteToAResetPeerFailsAndClosesWithoutKillingTheProce
         try {
             f.connection.write_bytes(chunk);
             std::this_thread::sleep_for(10ms);
-        } catch (const EIdSocketError& error) {
+        } catch (const SocketError& error) {
             number = error.number();
         }
     }
     EXPECT_TRUE(number == 10054 || number == 10058) << number;
     EXPECT_FALSE(f.connection.connected());
-    EXPECT_THROW(f.connection.write_line("again"), EIdConnClosedGracefully);
+    EXPECT_THROW(f.connection.write_line("again"), ConnectionClosed);
 }
 
 TEST(ServerConnectionTest, WakeFromAnotherThreadEndsABlockedRead) {
@@ -151,7 +151,7 @@ TEST(ServerConnectionTest, WakeFromAnotherThreadEndsABlockedRead) {
         std::this_thread::sleep_for(100ms);
         f.connection.wake();
     });
-    EXPECT_THROW(f.connection.read_line(), EIdConnClosedGracefully);
+    EXPECT_THROW(f.connection.read_line(), ConnectionClosed);
     EXPECT_TRUE(f.client.ends_silently(2s));
 }
 

@@ -25,7 +25,7 @@ TEST(SocketErrorTest, PlatformErrorsTakeTheReportedNumberAndText) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.errno_value);
-        EIdSocketError error = socket_error(row.errno_value);
+        SocketError error = socket_error(row.errno_value);
         EXPECT_STREQ(error.what(), row.message);
     }
 }
@@ -37,7 +37,7 @@ TEST(SocketErrorTest, NumbersAreTheReportedOnes) {
 }
 
 TEST(SocketErrorTest, AnErrnoWithoutCounterpartKeepsItsNumberAndSystemText) {
-    EIdSocketError error = socket_error(ENOENT);
+    SocketError error = socket_error(ENOENT);
     EXPECT_EQ(error.number(), ENOENT);
     EXPECT_EQ(std::string(error.what()),
               "Socket Error # " + std::to_string(ENOENT) + "\r\n" + std::strerror(ENOENT));

@@ -37,9 +37,9 @@ void echo(Connection& connection) {
 }
 
 // A server listening on a free port with the given handler.
-std::unique_ptr<TIdTCPServer> started_server(TIdTCPServer::ExecuteEvent handler) {
-    auto server = std::make_unique<TIdTCPServer>();
-    server->set_on_execute(std::move(handler));
+std::unique_ptr<TcpServer> started_server(TcpServer::RequestHandler handler) {
+    auto server = std::make_unique<TcpServer>();
+    server->set_request_handler(std::move(handler));
     server->set_default_port(0);
     server->set_active(true);
     return server;
@@ -70,7 +70,7 @@ TEST(TcpServerTest, EachClientsLinesAreAnsweredInOrderAndSilenceGetsNothing) {
 TEST(TcpServerTest, AcceptedSocketsSendWithoutDelay) {
     auto server = started_server([](Connection& connection) {
         connection.read_line();
-        const auto& accepted = dynamic_cast<const TIdTCPServerConnection&>(connection);
+        const auto& accepted = dynamic_cast<const ServerConnection&>(connection);
         int no_delay = 0;
         socklen_t length = sizeof no_delay;
         ::getsockopt(accepted.socket().fd(), IPPROTO_TCP, TCP_NODELAY, &no_delay, &length);
@@ -122,15 +122,15 @@ TEST(TcpServerTest, TurnFailuresEndOrKeepTheConnectionByKind) {
         bool connection_stays;
     };
     const Case cases[] = {
-        {"socket error leaving the socket open", [] { throw EIdSocketError(10060, "t"); }, true},
-        {"closed socket", [] { throw EIdClosedSocket("closed"); }, true},
-        {"connection aborted", [] { throw EIdSocketError(10053, "a"); }, false},
-        {"connection reset", [] { throw EIdSocketError(10054, "r"); }, false},
-        {"closed gracefully", [] { throw EIdConnClosedGracefully("g"); }, true},
-        {"conversion error", [] { throw EConvertError("'X' is not a valid integer value"); },
+        {"socket error leaving the socket open", [] { throw SocketError(10060, "t"); }, true},
+        {"closed socket", [] { throw SocketClosed("closed"); }, true},
+        {"connection aborted", [] { throw SocketError(10053, "a"); }, false},
+        {"connection reset", [] { throw SocketError(10054, "r"); }, false},
+        {"closed gracefully", [] { throw ConnectionClosed("g"); }, true},
+        {"conversion error", [] { throw NotANumber("'X' is not a valid integer value"); },
          false},
-        {"no data to read", [] { throw EIdNoDataToRead("No data to read."); }, false},
-        {"line too long", [] { throw EIdReadLnMaxLineLengthExceeded("m"); }, false},
+        {"no data to read", [] { throw NoDataToRead("No data to read."); }, false},
+        {"line too long", [] { throw LineTooLong("m"); }, false},
         {"foreign failure", [] { throw std::runtime_error("other"); }, false},
     };
     for (const Case& c : cases) {
@@ -153,13 +153,13 @@ TEST(TcpServerTest, TurnFailuresEndOrKeepTheConnectionByKind) {
 
 TEST(TcpServerTest, SecondServerOnABusyPortFailsWithTheBindText) {
     auto first = started_server(echo);
-    TIdTCPServer second;
-    second.set_on_execute(echo);
+    TcpServer second;
+    second.set_request_handler(echo);
     second.set_default_port(first->bound_port());
     try {
         second.set_active(true);
         ADD_FAILURE() << "the second server started";
-    } catch (const EIdCouldNotBindSocket& error) {
+    } catch (const BindFailed& error) {
         EXPECT_STREQ(error.what(), "Could not bind socket. Address and port are already in use.");
     }
     EXPECT_FALSE(second.active());
@@ -257,7 +257,7 @@ TEST(TcpServerTest, StopFailsWhileAThreadCannotEndAndALaterStopSucceeds) {
     try {
         server->set_active(false);
         ADD_FAILURE() << "the stop succeeded";
-    } catch (const EIdTerminateThreadTimeout& error) {
+    } catch (const StopTimeout& error) {
         EXPECT_STREQ(error.what(), "Terminate Thread Timeout");
     }
     EXPECT_TRUE(server->active());

@@ -15,11 +15,11 @@ std::string MemoryConnection::read_line() {
     const std::size_t before_line_feed =
         line_feed == std::string_view::npos ? rest.size() : line_feed;
     if (before_line_feed > static_cast<std::size_t>(kMaxLineLength)) {
-        throw EIdReadLnMaxLineLengthExceeded("Max line length exceeded.");
+        throw LineTooLong("Max line length exceeded.");
     }
     if (line_feed == std::string_view::npos) {
         read_position_ = input_.size();
-        throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+        throw ConnectionClosed("Connection Closed Gracefully.");
     }
     std::string line(rest.substr(0, line_feed));
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -51,7 +51,7 @@ std::string MemoryConnection::written() const {
 
 void MemoryConnection::check_writable() const {
     if (fail_writes_) {
-        throw EIdSocketError(10054, "Socket Error # 10054\r\nConnection reset by peer.");
+        throw SocketError(10054, "Socket Error # 10054\r\nConnection reset by peer.");
     }
 }
 

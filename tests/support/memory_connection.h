@@ -17,14 +17,14 @@ public:
     explicit MemoryConnection(std::string input = {});
 
     // One CR before the LF removed; more than kMaxLineLength bytes before the
-    // LF (a CR counted) or without a LF: EIdReadLnMaxLineLengthExceeded; end
-    // of input before a whole line: EIdConnClosedGracefully.
+    // LF (a CR counted) or without a LF: LineTooLong; end
+    // of input before a whole line: ConnectionClosed.
     std::string read_line() override;
     void write_line(std::string_view text) override;
     void write_bytes(std::span<const char> bytes) override;
     std::span<char> send_buffer() override;
 
-    // From now on every write throws EIdSocketError 10054 and records nothing.
+    // From now on every write throws SocketError 10054 and records nothing.
     void fail_writes();
 
     // Each write's bytes, one entry per write call (a line's entry ends in CR LF).

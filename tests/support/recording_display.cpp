@@ -90,7 +90,7 @@ void FakeWindow::press_cancel() {
         std::lock_guard lock(mutex_);
         ++cancel_presses_;
     }
-    transfer_.CancelTransfer();
+    transfer_.cancel();
 }
 
 int FakeWindow::cancel_presses() const {

@@ -16,7 +16,7 @@
 namespace filesend {
 
 // Thread-safe. Starts as the window does: empty status, range 0..100 at 0,
-// Button3 disabled and the other three enabled.
+// cancel_button_ disabled and the other three enabled.
 class RecordingDisplay : public TransferDisplay {
 public:
     void set_status_text(std::string_view text) override;
@@ -48,7 +48,7 @@ private:
 };
 
 // Thread-safe. The file-name box's text is settable; the Cancel click runs
-// Transfer::CancelTransfer whether or not Button3 is enabled.
+// Transfer::cancel whether or not cancel_button_ is enabled.
 class FakeWindow : public TransferWindow {
 public:
     explicit FakeWindow(Transfer& transfer, std::string file_name_text = {});

@@ -42,7 +42,7 @@ Received fetch_all(FetchClient& client, std::int64_t from, std::int64_t to, int 
 std::string failure_text(const std::function<void()>& action) {
     try {
         action();
-    } catch (const EFetchError& e) {
+    } catch (const FetchError& e) {
         return e.what();
     }
     return "(no failure)";
@@ -187,7 +187,7 @@ TEST(FetchClient, AcceptsAHeaderLineUpToItsLimit) {
         if (length == kMaxHeaderLineLength) {
             EXPECT_EQ(client.begin().name.size(), length - 2);
         } else {
-            EXPECT_THROW(client.begin(), EFetchError);
+            EXPECT_THROW(client.begin(), FetchError);
         }
     }
 }

@@ -37,7 +37,7 @@ TEST(FetchTarget, KeepsEveryChoiceInsideTheChosenPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server_name + " -> " + (c.output ? c.output->string() : "(none)"));
         if (!c.final_path) {
-            EXPECT_THROW(choose_target(c.server_name, c.output), EFetchError);
+            EXPECT_THROW(choose_target(c.server_name, c.output), FetchError);
             continue;
         }
         const FetchTarget target = choose_target(c.server_name, c.output);

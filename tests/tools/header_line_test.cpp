@@ -55,7 +55,7 @@ TEST(HeaderLine, RefusesMalformedLinesSayingWhy) {
         try {
             parse_header_line(c.line);
             ADD_FAILURE() << "accepted";
-        } catch (const EFetchError& e) {
+        } catch (const FetchError& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }

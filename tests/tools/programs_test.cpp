@@ -349,8 +349,8 @@ TEST_F(Programs, ServeStopsOnSignalsAndExitsZero) {
         serve->send_signal(signal);
         EXPECT_EQ(serve->wait_for_exit(kStartTime), 0) << serve->errors();
         EXPECT_THROW(idle.fetch(0, 32768, 1, [](std::int64_t, std::span<const char>) {}),
-                     EFetchError);
-        EXPECT_THROW(FetchClient("127.0.0.1", port), EFetchError);
+                     FetchError);
+        EXPECT_THROW(FetchClient("127.0.0.1", port), FetchError);
         // Into a file the display prints plain lines, never redraws.
         EXPECT_FALSE(contains(serve->output(), "\r")) << serve->output();
         EXPECT_TRUE(contains(serve->output(), "准备传输...")) << serve->output();

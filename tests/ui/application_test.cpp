@@ -20,7 +20,7 @@ TEST(Application, TakesItsTitleFromTheExecutableAndCarriesTheIcon) {
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("ui_tests"));
     EXPECT_TRUE(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
     FakeDialogs dialogs;
-    const Tfrm_Server window(dialogs);
+    const ServerWindow window(dialogs);
     EXPECT_FALSE(window.windowIcon().isNull());
 }
 
@@ -31,8 +31,8 @@ TEST(Application, AWindowThatCannotBeMadeIsReportedAndGivesStatusOne) {
         QString text;
     };
     const Case cases[] = {
-        {"error of a known kind", [] { throw EIdInvalidSocket("Cannot allocate socket."); },
-         QStringLiteral("Exception EIdInvalidSocket in module ui_tests.\nCannot allocate socket.")},
+        {"error of a known kind", [] { throw SocketUnavailable("Cannot allocate socket."); },
+         QStringLiteral("Exception SocketUnavailable in module ui_tests.\nCannot allocate socket.")},
         {"other exception", [] { throw std::runtime_error("no memory for the window"); },
          QStringLiteral(
              "Exception std::runtime_error in module ui_tests.\nno memory for the window.")},
@@ -56,8 +56,8 @@ TEST(Application, ShowsTheWindowAndEndsWithStatusZeroWhenItCloses) {
     FakeDialogs dialogs;
     bool shown_in_event_loop = false;
     const int status = run_application(*qApp, dialogs, [&] {
-        auto window = std::make_unique<Tfrm_Server>(dialogs);
-        Tfrm_Server* const made = window.get();
+        auto window = std::make_unique<ServerWindow>(dialogs);
+        ServerWindow* const made = window.get();
         QTimer::singleShot(0, made, [made, &shown_in_event_loop] {
             shown_in_event_loop = made->isVisible();
             made->close();

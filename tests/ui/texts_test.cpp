@@ -52,9 +52,9 @@ TEST(ApplicationTitle, CutsAtTheFirstDotAndLowersTheRest) {
 
 TEST(StartFailureText, NamesKindExecutableAndMessage) {
     EXPECT_EQ(
-        start_failure_text(QStringLiteral("EIdSocketError"), QStringLiteral("filesend"),
+        start_failure_text(QStringLiteral("SocketError"), QStringLiteral("filesend"),
                            QStringLiteral("Socket Error # 10055\r\nNo buffer space available.")),
-        QStringLiteral("Exception EIdSocketError in module filesend.\n"
+        QStringLiteral("Exception SocketError in module filesend.\n"
                        "Socket Error # 10055\r\nNo buffer space available."));
 }
 

@@ -23,7 +23,7 @@ protected:
     std::uint16_t arm(const QString& path) {
         const std::uint16_t port = free_port();
         press_send(path, QString::number(port));
-        EXPECT_TRUE(window->IdTCPServer1.active());
+        EXPECT_TRUE(window->server_.active());
         return port;
     }
 
@@ -58,17 +58,17 @@ TEST_F(TransferWindowTest, TheWindowFollowsAClientFetchingTheWholeFile) {
         fetch_chunk(client, contents, offset);
         sent += std::min(kChunk, kSize - offset);
         EXPECT_TRUE(status_becomes(QStringLiteral("当前传输位置%1/大小100000").arg(offset)));
-        EXPECT_TRUE(eventually([&] { return window->ProgressBar1->value() == int(sent); }));
+        EXPECT_TRUE(eventually([&] { return window->progress_bar_->value() == int(sent); }));
     }
-    EXPECT_EQ(window->ProgressBar1->value(), window->ProgressBar1->maximum());
+    EXPECT_EQ(window->progress_bar_->value(), window->progress_bar_->maximum());
     expect_armed_buttons();
 
     client.send_line("END");
     EXPECT_TRUE(status_becomes(QStringLiteral("传输完成...")));
     expect_idle_buttons();
     EXPECT_TRUE(FileLock(path).held()) << "END releases the served file";
-    EXPECT_EQ(window->ProgressBar1->value(), int(kSize));
-    EXPECT_TRUE(window->IdTCPServer1.active());
+    EXPECT_EQ(window->progress_bar_->value(), int(kSize));
+    EXPECT_TRUE(window->server_.active());
 }
 
 TEST_F(TransferWindowTest, CancelKeepsTheProgressAndTheServiceAndTheNextSendStartsAtZero) {
@@ -78,23 +78,23 @@ TEST_F(TransferWindowTest, CancelKeepsTheProgressAndTheServiceAndTheNextSendStar
     const std::uint16_t port = arm(path);
     LoopbackClient client(port);
     fetch_chunk(client, contents, 0);
-    ASSERT_TRUE(eventually([&] { return window->ProgressBar1->value() == int(kChunk); }));
+    ASSERT_TRUE(eventually([&] { return window->progress_bar_->value() == int(kChunk); }));
 
-    window->Button3->click();
+    window->cancel_button_->click();
     EXPECT_EQ(window->status_text(), QStringLiteral("传输取消..."));
     expect_idle_buttons();
-    EXPECT_EQ(window->ProgressBar1->value(), int(kChunk));
+    EXPECT_EQ(window->progress_bar_->value(), int(kChunk));
     EXPECT_TRUE(FileLock(path).held()) << "Cancel releases the served file";
 
     // The service still runs on its first port; the new port is not applied.
     press_send(path, QString::number(free_port()));
     expect_armed_buttons();
     EXPECT_EQ(window->status_text(), QStringLiteral("传输取消..."));
-    EXPECT_EQ(window->ProgressBar1->value(), 0);
-    EXPECT_EQ(window->IdTCPServer1.bound_port(), port);
+    EXPECT_EQ(window->progress_bar_->value(), 0);
+    EXPECT_EQ(window->server_.bound_port(), port);
     LoopbackClient second(port);
     fetch_chunk(second, contents, kChunk);
-    EXPECT_TRUE(eventually([&] { return window->ProgressBar1->value() == int(kSize - kChunk); }));
+    EXPECT_TRUE(eventually([&] { return window->progress_bar_->value() == int(kSize - kChunk); }));
 }
 
 TEST_F(TransferWindowTest, ChunksOfTwoClientsAddUpAndStopAtTheMaximum) {
@@ -106,18 +106,18 @@ TEST_F(TransferWindowTest, ChunksOfTwoClientsAddUpAndStopAtTheMaximum) {
     LoopbackClient second(port);
 
     fetch_chunk(first, contents, 0);
-    ASSERT_TRUE(eventually([&] { return window->ProgressBar1->value() == int(kChunk); }));
+    ASSERT_TRUE(eventually([&] { return window->progress_bar_->value() == int(kChunk); }));
     fetch_chunk(second, contents, 0);
-    EXPECT_TRUE(eventually([&] { return window->ProgressBar1->value() == int(kSize); }));
-    EXPECT_EQ(window->ProgressBar1->maximum(), int(kSize));
+    EXPECT_TRUE(eventually([&] { return window->progress_bar_->value() == int(kSize); }));
+    EXPECT_EQ(window->progress_bar_->maximum(), int(kSize));
     EXPECT_EQ(window->display_snapshot().progress_position, int(kSize));
 }
 
 TEST_F(TransferWindowTest, AnEndWhileIdleStillRunsCancel) {
     const QString path = make_file(QStringLiteral("data.bin"), 10);
     LoopbackClient client(arm(path));
-    window->Button3->click();
-    ASSERT_FALSE(window->Button3->isEnabled());
+    window->cancel_button_->click();
+    ASSERT_FALSE(window->cancel_button_->isEnabled());
 
     client.send_line("END");
     EXPECT_TRUE(status_becomes(QStringLiteral("传输完成...")));
@@ -127,7 +127,7 @@ TEST_F(TransferWindowTest, AnEndWhileIdleStillRunsCancel) {
 TEST_F(TransferWindowTest, BeginReportsTheNameInTheBoxWhileTheServedFileStays) {
     const QString path = make_file(QStringLiteral("data.bin"), 10);
     LoopbackClient client(arm(path));
-    window->Edit1->setText(QStringLiteral("/elsewhere/其他.bin"));
+    window->file_name_edit_->setText(QStringLiteral("/elsewhere/其他.bin"));
 
     client.send_line("BEGIN");
     const std::string header = "10|其他.bin\r\n";
@@ -143,14 +143,14 @@ TEST_F(TransferWindowTest, ClosingTheWindowEndsTheClientsConnectionsAndCloses) {
     fetching.send_line("BEGIN");
     ASSERT_EQ(fetching.receive(std::string("10|data.bin\r\n").size()).bytes, "10|data.bin\r\n");
     LoopbackClient silent(port);
-    ASSERT_TRUE(eventually([&] { return window->IdTCPServer1.connection_count() == 2; }));
+    ASSERT_TRUE(eventually([&] { return window->server_.connection_count() == 2; }));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->IdTCPServer1.active());
-    EXPECT_EQ(window->IdTCPServer1.connection_count(), 0u);
+    EXPECT_FALSE(window->server_.active());
+    EXPECT_EQ(window->server_.connection_count(), 0u);
     EXPECT_TRUE(fetching.ends_silently(std::chrono::seconds(2)));
     EXPECT_TRUE(silent.ends_silently(std::chrono::seconds(2)));
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -185,10 +185,10 @@ TEST_F(TransferWindowTest, AStopThatTimesOutKeepsTheWindowOpenUntilAClosingRetry
     const auto gate = std::make_shared<Gate>();
     const std::shared_ptr<void> open_on_exit(nullptr, [gate](void*) { gate->open(); });
     const auto entered = std::make_shared<std::atomic<bool>>(false);
-    window->IdTCPServer1.set_on_execute([this, gate, entered](Connection& connection) {
+    window->server_.set_request_handler([this, gate, entered](Connection& connection) {
         *entered = true;
         gate->wait();  // deaf to the stop, which only closes the socket
-        window->IdTCPServer1Execute(connection);
+        window->serve_request(connection);
     });
     const QString path = make_file(QStringLiteral("data.bin"), 10);
     LoopbackClient client(arm(path));
@@ -202,13 +202,13 @@ TEST_F(TransferWindowTest, AStopThatTimesOutKeepsTheWindowOpenUntilAClosingRetry
     EXPECT_EQ(dialogs.boxes[0].kind, ShownBox::Kind::Error);
     EXPECT_EQ(dialogs.boxes[0].caption, kTestTitle);
     EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Terminate Thread Timeout."));
-    EXPECT_TRUE(window->IdTCPServer1.active());
+    EXPECT_TRUE(window->server_.active());
 
     gate->open();
-    ASSERT_TRUE(eventually([&] { return window->IdTCPServer1.connection_count() == 0; }));
+    ASSERT_TRUE(eventually([&] { return window->server_.connection_count() == 0; }));
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->IdTCPServer1.active());
+    EXPECT_FALSE(window->server_.active());
     EXPECT_EQ(dialogs.boxes.size(), 1u);
 }
 

@@ -30,10 +30,10 @@ TEST(WindowDisplay, StartsWithTheIdleWindowsDisplay) {
     EXPECT_EQ(shown.status_text, "");
     EXPECT_EQ(shown.progress_max, 100);
     EXPECT_EQ(shown.progress_position, 0);
-    EXPECT_TRUE(shown.enabled(Button::Button1));
-    EXPECT_TRUE(shown.enabled(Button::Button2));
-    EXPECT_FALSE(shown.enabled(Button::Button3));
-    EXPECT_TRUE(shown.enabled(Button::Button4));
+    EXPECT_TRUE(shown.enabled(Button::Browse));
+    EXPECT_TRUE(shown.enabled(Button::Send));
+    EXPECT_FALSE(shown.enabled(Button::Cancel));
+    EXPECT_TRUE(shown.enabled(Button::Exit));
 }
 
 TEST(WindowDisplay, KeepsThePositionWithinTheRange) {
@@ -71,13 +71,13 @@ TEST(WindowDisplay, ChangesOnTheWindowsThreadShowAtOnceAndRepeatsShowNothing) {
     RecordingView view;
     WindowDisplay display(view);
     display.set_status_text("传输取消...");
-    display.set_button_enabled(Button::Button3, true);
+    display.set_button_enabled(Button::Cancel, true);
     ASSERT_EQ(view.snapshots.size(), 2u);
     EXPECT_EQ(view.snapshots.back().status_text, "传输取消...");
-    EXPECT_TRUE(view.snapshots.back().enabled(Button::Button3));
+    EXPECT_TRUE(view.snapshots.back().enabled(Button::Cancel));
 
     display.set_status_text("传输取消...");
-    display.set_button_enabled(Button::Button3, true);
+    display.set_button_enabled(Button::Cancel, true);
     EXPECT_EQ(view.snapshots.size(), 2u);
 }
 
@@ -86,17 +86,17 @@ TEST(WindowDisplay, ABatchShowsItsChangesTogetherWhenTheOutermostEnds) {
     WindowDisplay display(view);
     {
         const WindowDisplay::Batch outer(display);
-        display.set_button_enabled(Button::Button2, false);
+        display.set_button_enabled(Button::Send, false);
         {
             const WindowDisplay::Batch inner(display);
-            display.set_button_enabled(Button::Button3, true);
+            display.set_button_enabled(Button::Cancel, true);
         }
         display.set_progress_max(5000);
         EXPECT_TRUE(view.snapshots.empty());
     }
     ASSERT_EQ(view.snapshots.size(), 1u);
-    EXPECT_FALSE(view.snapshots[0].enabled(Button::Button2));
-    EXPECT_TRUE(view.snapshots[0].enabled(Button::Button3));
+    EXPECT_FALSE(view.snapshots[0].enabled(Button::Send));
+    EXPECT_TRUE(view.snapshots[0].enabled(Button::Cancel));
     EXPECT_EQ(view.snapshots[0].progress_max, 5000);
 
     { const WindowDisplay::Batch unchanged(display); }
@@ -156,7 +156,7 @@ TEST(WindowDisplay, UpdatesFromAnotherThreadCoalesceIntoOneRefreshOfTheLatestSta
                 display.set_status_text("当前传输位置" + std::to_string(i) + "/大小1");
                 display.set_progress_position(round * kUpdates + i);
             }
-            display.set_button_enabled(Button::Button2, round % 2 == 0);
+            display.set_button_enabled(Button::Send, round % 2 == 0);
         });
         // This thread processes no events meanwhile, so a worker that waited
         // for it would not finish.
@@ -181,7 +181,7 @@ TEST(WindowDisplay, UpdatesFromAnotherThreadCoalesceIntoOneRefreshOfTheLatestSta
         EXPECT_EQ(view.snapshots.size(), before + round) << "round " << round;
         const DisplaySnapshot& latest = view.snapshots.back();
         EXPECT_EQ(latest.status_text, "当前传输位置" + std::to_string(kUpdates) + "/大小1");
-        EXPECT_EQ(latest.enabled(Button::Button2), round % 2 == 0);
+        EXPECT_EQ(latest.enabled(Button::Send), round % 2 == 0);
     }
 }
 

@@ -29,9 +29,9 @@ protected:
     }
 
     void press_send(const QString& file_name, const QString& port_text) {
-        window->Edit1->setText(file_name);
-        window->Edit2->setText(port_text);
-        window->Button2->click();
+        window->file_name_edit_->setText(file_name);
+        window->port_edit_->setText(port_text);
+        window->send_button_->click();
     }
 
     // Processes events until the condition holds, for at most 5 seconds.
@@ -40,17 +40,17 @@ protected:
     }
 
     void expect_buttons(bool browse, bool send, bool cancel, bool exit) const {
-        EXPECT_EQ(window->Button1->isEnabled(), browse);
-        EXPECT_EQ(window->Button2->isEnabled(), send);
-        EXPECT_EQ(window->Button3->isEnabled(), cancel);
-        EXPECT_EQ(window->Button4->isEnabled(), exit);
+        EXPECT_EQ(window->browse_button_->isEnabled(), browse);
+        EXPECT_EQ(window->send_button_->isEnabled(), send);
+        EXPECT_EQ(window->cancel_button_->isEnabled(), cancel);
+        EXPECT_EQ(window->exit_button_->isEnabled(), exit);
     }
     void expect_idle_buttons() const { expect_buttons(true, true, false, true); }
     void expect_armed_buttons() const { expect_buttons(false, false, true, false); }
 
     FakeDialogs dialogs;
     QTemporaryDir folder;
-    std::unique_ptr<Tfrm_Server> window = std::make_unique<Tfrm_Server>(dialogs);
+    std::unique_ptr<ServerWindow> window = std::make_unique<ServerWindow>(dialogs);
 };
 
 }  // namespace filesend::testing

@@ -43,10 +43,10 @@ TEST_F(WindowSendTest, ANameThatIsNoFileShowsTheMessageAndChangesNothingElse) {
         expect_one_box(ShownBox::Kind::Message, QStringLiteral("文件不存在，请选择文件！"));
         expect_idle_buttons();
         EXPECT_EQ(window->status_text(), QStringLiteral("传输取消..."));
-        EXPECT_EQ(window->ProgressBar1->maximum(), 100);
-        EXPECT_EQ(window->ProgressBar1->value(), 0);
-        EXPECT_FALSE(window->IdTCPServer1.active());
-        EXPECT_EQ(window->IdTCPServer1.default_port(), 0);
+        EXPECT_EQ(window->progress_bar_->maximum(), 100);
+        EXPECT_EQ(window->progress_bar_->value(), 0);
+        EXPECT_FALSE(window->server_.active());
+        EXPECT_EQ(window->server_.default_port(), 0);
     }
 }
 
@@ -64,8 +64,8 @@ TEST_F(WindowSendTest, AFileHeldByAnotherProgramShowsTheOpenErrorWithItsAbsolute
     expect_one_box(ShownBox::Kind::Error, QStringLiteral("Cannot open file \"%1\". %2.")
                                               .arg(path, QString::fromUtf8(strerror(EWOULDBLOCK))));
     expect_idle_buttons();
-    EXPECT_EQ(window->ProgressBar1->maximum(), 100);
-    EXPECT_FALSE(window->IdTCPServer1.active());
+    EXPECT_EQ(window->progress_bar_->maximum(), 100);
+    EXPECT_FALSE(window->server_.active());
 }
 
 TEST_F(WindowSendTest, ArmsTheTransferAndListensOnThePortOfTheBox) {
@@ -75,11 +75,11 @@ TEST_F(WindowSendTest, ArmsTheTransferAndListensOnThePortOfTheBox) {
 
     EXPECT_TRUE(dialogs.boxes.empty());
     expect_armed_buttons();
-    EXPECT_EQ(window->ProgressBar1->maximum(), 100000);
-    EXPECT_EQ(window->ProgressBar1->value(), 0);
+    EXPECT_EQ(window->progress_bar_->maximum(), 100000);
+    EXPECT_EQ(window->progress_bar_->value(), 0);
     EXPECT_EQ(window->status_text(), QString());  // Send sets no status
-    ASSERT_TRUE(window->IdTCPServer1.active());
-    EXPECT_EQ(window->IdTCPServer1.bound_port(), port);
+    ASSERT_TRUE(window->server_.active());
+    EXPECT_EQ(window->server_.bound_port(), port);
     EXPECT_FALSE(FileLock(path).held()) << "the served file is held exclusively";
 }
 
@@ -87,10 +87,10 @@ TEST_F(WindowSendTest, TheFocusPassesFromSendToCancel) {
     const QString path = make_file(QStringLiteral("data.bin"), 10);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->Button2->setFocus();
+    window->send_button_->setFocus();
     press_send(path, QString::number(free_port()));
     expect_armed_buttons();
-    EXPECT_EQ(QApplication::focusWidget(), window->Button3);
+    EXPECT_EQ(QApplication::focusWidget(), window->cancel_button_);
 }
 
 TEST_F(WindowSendTest, AnEmptyFileArmsWithAnEmptyBarRatherThanABusyOne) {
@@ -99,16 +99,16 @@ TEST_F(WindowSendTest, AnEmptyFileArmsWithAnEmptyBarRatherThanABusyOne) {
     EXPECT_TRUE(dialogs.boxes.empty());
     expect_armed_buttons();
     EXPECT_EQ(window->display_snapshot().progress_max, 0);
-    EXPECT_EQ(window->ProgressBar1->value(), 0);
-    EXPECT_GT(window->ProgressBar1->maximum(), window->ProgressBar1->minimum());
+    EXPECT_EQ(window->progress_bar_->value(), 0);
+    EXPECT_GT(window->progress_bar_->maximum(), window->progress_bar_->minimum());
 }
 
 TEST_F(WindowSendTest, ARunningServiceKeepsItsPortAndRecordsTheBoxs) {
     const QString path = make_file(QStringLiteral("data.bin"), 10);
     // Running already (on a port the system chose), so no Send below binds.
-    window->IdTCPServer1.set_default_port(0);
-    window->IdTCPServer1.set_active(true);
-    const std::uint16_t listening = window->IdTCPServer1.bound_port();
+    window->server_.set_default_port(0);
+    window->server_.set_active(true);
+    const std::uint16_t listening = window->server_.bound_port();
 
     struct Case {
         QString text;
@@ -125,9 +125,9 @@ TEST_F(WindowSendTest, ARunningServiceKeepsItsPortAndRecordsTheBoxs) {
         press_send(path, c.text);
         EXPECT_TRUE(dialogs.boxes.empty());
         expect_armed_buttons();
-        EXPECT_EQ(window->IdTCPServer1.default_port(), c.port);
-        EXPECT_EQ(window->IdTCPServer1.bound_port(), listening);
-        window->Button3->click();
+        EXPECT_EQ(window->server_.default_port(), c.port);
+        EXPECT_EQ(window->server_.bound_port(), listening);
+        window->cancel_button_->click();
     }
 }
 
@@ -147,8 +147,8 @@ TEST_F(WindowSendTest, APortOutsideTheRangeIsRefusedAndTheWindowStaysArmed) {
         press_send(path, c.text);
         expect_one_box(ShownBox::Kind::Error, c.error);
         expect_armed_buttons();
-        EXPECT_FALSE(window->IdTCPServer1.active());
-        window->Button3->click();
+        EXPECT_FALSE(window->server_.active());
+        window->cancel_button_->click();
         expect_idle_buttons();
     }
 }
@@ -161,16 +161,16 @@ TEST_F(WindowSendTest, APortInUseLeavesTheWindowArmedUntilCancelAndAnotherPort) 
     expect_one_box(ShownBox::Kind::Error,
                    QStringLiteral("Could not bind socket. Address and port are already in use."));
     expect_armed_buttons();
-    EXPECT_FALSE(window->IdTCPServer1.active());
+    EXPECT_FALSE(window->server_.active());
 
-    window->Button3->click();
+    window->cancel_button_->click();
     expect_idle_buttons();
     const std::uint16_t port = free_port();
     press_send(path, QString::number(port));
     EXPECT_EQ(dialogs.boxes.size(), 1u);
     expect_armed_buttons();
-    ASSERT_TRUE(window->IdTCPServer1.active());
-    EXPECT_EQ(window->IdTCPServer1.bound_port(), port);
+    ASSERT_TRUE(window->server_.active());
+    EXPECT_EQ(window->server_.bound_port(), port);
 }
 
 }  // namespace

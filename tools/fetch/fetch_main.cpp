@@ -69,14 +69,14 @@ std::optional<long long> whole_number(std::string_view text) {
     return value;
 }
 
-// Throws EFetchError or EPortOutOfRange for a bad value.
+// Throws FetchError or PortOutOfRange for a bad value.
 void apply_option(int choice, const char* value, FetchOptions& options) {
     const std::string_view text = value ? value : "";
     switch (choice) {
         case 'p': {
             const auto number = whole_number(text);
             if (!number || *number < INT32_MIN || *number > INT32_MAX) {
-                throw EFetchError("The port must be a number: " + std::string(text));
+                throw FetchError("The port must be a number: " + std::string(text));
             }
             options.port = checked_port(static_cast<std::int32_t>(*number));
             break;
@@ -84,7 +84,7 @@ void apply_option(int choice, const char* value, FetchOptions& options) {
         case 'd': {
             const auto number = whole_number(text);
             if (!number || *number < 1 || *number > kMaxDepth) {
-                throw EFetchError("The depth must be a number from 1 to 4096: " +
+                throw FetchError("The depth must be a number from 1 to 4096: " +
                                   std::string(text));
             }
             options.depth = static_cast<int>(*number);
@@ -93,7 +93,7 @@ void apply_option(int choice, const char* value, FetchOptions& options) {
         case 't': {
             const auto number = whole_number(text);
             if (!number || *number < 0 || *number > 86400) {
-                throw EFetchError("The timeout must be a number of seconds from 0 to 86400: " +
+                throw FetchError("The timeout must be a number of seconds from 0 to 86400: " +
                                   std::string(text));
             }
             options.timeout = std::chrono::seconds(*number);
@@ -165,7 +165,7 @@ void fetch(const FetchOptions& options) {
 
     PartFile part(target.part_path, options.resume);
     const std::int64_t start = part.resumed_length();
-    if (start > header.size) throw EFetchError(size_mismatch(target.part_path, start, header.size));
+    if (start > header.size) throw FetchError(size_mismatch(target.part_path, start, header.size));
     if (!options.quiet) {
         std::fprintf(stderr, "Fetching %lld bytes into %s", static_cast<long long>(header.size),
                      target.final_path.c_str());
@@ -186,7 +186,7 @@ void fetch(const FetchOptions& options) {
 
     const std::int64_t written = part.current_length();
     if (written != header.size) {
-        throw EFetchError(size_mismatch(target.part_path, written, header.size));
+        throw FetchError(size_mismatch(target.part_path, written, header.size));
     }
     if (options.send_end) client.end();
     part.commit(target.final_path);

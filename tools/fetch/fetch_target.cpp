@@ -15,7 +15,7 @@ FetchTarget target_at(std::filesystem::path final_path) {
 
 [[noreturn]] void refuse(const std::string& server_name, const std::string& reason,
                          const char* advice) {
-    throw EFetchError("Refusing the file name \"" + printable_text(server_name) +
+    throw FetchError("Refusing the file name \"" + printable_text(server_name) +
                       "\" sent by the server: " + reason + "; " + advice);
 }
 

@@ -16,7 +16,7 @@ struct FetchTarget {
 // No output: the server's name, which must be a plain usable name, in the
 // current folder. An output that is a folder: the last component of the name
 // inside it. Any other output: that path, whatever the name. Throws
-// EFetchError saying why a name is refused.
+// FetchError saying why a name is refused.
 FetchTarget choose_target(const std::string& server_name,
                           const std::optional<std::filesystem::path>& output);
 

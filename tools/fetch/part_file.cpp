@@ -22,7 +22,7 @@ PartFile::PartFile(std::filesystem::path path, bool resume) : path_(std::move(pa
 }
 
 void PartFile::fail(const char* action) const {
-    throw EFetchError(std::string(action) + " " + path_.string() + ": " + std::strerror(errno));
+    throw FetchError(std::string(action) + " " + path_.string() + ": " + std::strerror(errno));
 }
 
 void PartFile::write_at(std::int64_t offset, std::span<const char> bytes) {
@@ -58,7 +58,7 @@ std::int64_t PartFile::current_length() const {
 
 void PartFile::commit(const std::filesystem::path& final_path) {
     if (::rename(path_.c_str(), final_path.c_str()) != 0) {
-        throw EFetchError("Cannot rename " + path_.string() + " to " + final_path.string() + ": " +
+        throw FetchError("Cannot rename " + path_.string() + " to " + final_path.string() + ": " +
                           std::strerror(errno));
     }
 }

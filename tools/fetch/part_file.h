@@ -15,7 +15,7 @@ class Sha256Digest;
 class PartFile {
 public:
     // resume: keeps what the file holds (creating it when missing);
-    // otherwise starts it empty. Throws EFetchError.
+    // otherwise starts it empty. Throws FetchError.
     PartFile(std::filesystem::path path, bool resume);
 
     // Bytes the file held when opened (0 unless resumed).
@@ -24,7 +24,7 @@ public:
     // Feeds the first `length` bytes of the file to the digest.
     void digest_prefix(std::int64_t length, Sha256Digest& digest) const;
     std::int64_t current_length() const;
-    // Renames the file to its final path. Throws EFetchError.
+    // Renames the file to its final path. Throws FetchError.
     void commit(const std::filesystem::path& final_path);
 
 private:

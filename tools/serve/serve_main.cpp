@@ -91,14 +91,14 @@ void print_where_to_connect(std::uint16_t port) {
     std::fflush(stdout);
 }
 
-void render_once(ConsoleDisplay& display, const TIdTCPServer& server, ServePrinter& printer,
+void render_once(ConsoleDisplay& display, const TcpServer& server, ServePrinter& printer,
                  DisplaySnapshot& snapshot) {
     display.take_snapshot(snapshot);
     printer.render(snapshot, server.connection_count(), ServePrinter::Clock::now());
 }
 
 // Renders the display until a stop signal arrives.
-void render_until_signal(ConsoleDisplay& display, const TIdTCPServer& server,
+void render_until_signal(ConsoleDisplay& display, const TcpServer& server,
                          ServePrinter& printer) {
     const sigset_t signals = stop_signals();
     const timespec interval{0, kRenderIntervalNs};
@@ -114,11 +114,11 @@ int serve(const ServeOptions& options) {
     Transfer transfer(display);
     ServeWindow window(options.file, transfer);
     ProtocolHandler handler(transfer, display, window);
-    TIdTCPServer server;
-    server.set_on_execute([&handler](Connection& connection) { handler.execute(connection); });
+    TcpServer server;
+    server.set_request_handler([&handler](Connection& connection) { handler.execute(connection); });
 
     try {
-        if (!transfer.ArmTransfer(options.file)) return EXIT_FAILURE;
+        if (!transfer.arm(options.file)) return EXIT_FAILURE;
         server.set_default_port(checked_port(port_from_text(options.port_text)));
         server.set_active(true);
     } catch (const Error& error) {
@@ -133,7 +133,7 @@ int serve(const ServeOptions& options) {
     std::fflush(stdout);
     try {
         server.set_active(false);
-    } catch (const EIdTerminateThreadTimeout& error) {
+    } catch (const StopTimeout& error) {
         std::fprintf(stderr, "%s\n", error_box_text(error.what()).c_str());
         std::fflush(nullptr);
         // The threads that outlived the stop cannot be joined; ending the

@@ -15,7 +15,7 @@ public:
         : file_name_(std::move(file_name)), transfer_(transfer) {}
 
     std::string file_name_text() const override { return file_name_; }
-    void press_cancel() override { transfer_.CancelTransfer(); }
+    void press_cancel() override { transfer_.cancel(); }
 
 private:
     const std::string file_name_;

@@ -1,4 +1,4 @@
-#include "net/peer_thread.h"
+#include "net/connection_thread.h"
 
 #include <exception>
 #include <utility>
@@ -9,15 +9,15 @@
 
 namespace filesend {
 
-TIdPeerThread::TIdPeerThread(Socket socket, std::shared_ptr<const ExecuteEvent> on_execute,
+ConnectionThread::ConnectionThread(Socket socket, std::shared_ptr<const RequestHandler> request_handler,
                              ConnectionList& list)
-    : connection_(std::move(socket)), on_execute_(std::move(on_execute)), list_(list) {}
+    : connection_(std::move(socket)), request_handler_(std::move(request_handler)), list_(list) {}
 
-void TIdPeerThread::start() {
+void ConnectionThread::start() {
     thread_.start([this] { run(); }, NativeThread::kConnectionStackSize);
 }
 
-void TIdPeerThread::run() {
+void ConnectionThread::run() {
     while (connection_.connected()) {
         if (!turn()) break;
         check_connection();
@@ -27,16 +27,16 @@ void TIdPeerThread::run() {
     connection_.release();
 }
 
-bool TIdPeerThread::turn() {
+bool ConnectionThread::turn() {
     try {
-        (*on_execute_)(connection_);
-    } catch (const EIdSocketError& error) {
+        (*request_handler_)(connection_);
+    } catch (const SocketError& error) {
         if (error.number() == kWsaConnectionAborted || error.number() == kWsaConnectionReset) {
             connection_.close_socket();
         }
-    } catch (const EIdClosedSocket&) {
+    } catch (const SocketClosed&) {
         // The check below ends the thread.
-    } catch (const EIdConnClosedGracefully&) {
+    } catch (const ConnectionClosed&) {
         // The check below ends the thread.
     } catch (const std::exception&) {
         // Any other failure of a request ends its connection without a word.
@@ -45,7 +45,7 @@ bool TIdPeerThread::turn() {
     return true;
 }
 
-void TIdPeerThread::check_connection() {
+void ConnectionThread::check_connection() {
     if (connection_.end_of_stream_seen()) connection_.close_socket();
 }
 

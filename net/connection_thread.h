@@ -16,14 +16,14 @@ namespace filesend {
 
 class ConnectionList;
 
-class TIdPeerThread {
+class ConnectionThread {
 public:
-    using ExecuteEvent = std::function<void(Connection&)>;
+    using RequestHandler = std::function<void(Connection&)>;
 
-    TIdPeerThread(Socket socket, std::shared_ptr<const ExecuteEvent> on_execute,
+    ConnectionThread(Socket socket, std::shared_ptr<const RequestHandler> request_handler,
                   ConnectionList& list);
-    TIdPeerThread(const TIdPeerThread&) = delete;
-    TIdPeerThread& operator=(const TIdPeerThread&) = delete;
+    ConnectionThread(const ConnectionThread&) = delete;
+    ConnectionThread& operator=(const ConnectionThread&) = delete;
 
     // Throws std::system_error when the thread cannot be made.
     void start();
@@ -31,7 +31,7 @@ public:
     void wake() const { connection_.wake(); }
 
     // The list's bookkeeping: where this thread sits in the live list.
-    std::list<std::unique_ptr<TIdPeerThread>>::iterator list_position;
+    std::list<std::unique_ptr<ConnectionThread>>::iterator list_position;
 
 private:
     void run();
@@ -39,8 +39,8 @@ private:
     bool turn();
     void check_connection();
 
-    TIdTCPServerConnection connection_;
-    std::shared_ptr<const ExecuteEvent> on_execute_;
+    ServerConnection connection_;
+    std::shared_ptr<const RequestHandler> request_handler_;
     ConnectionList& list_;
     // Last member: joined before anything the thread uses is destroyed.
     NativeThread thread_;
