@@ -43,8 +43,8 @@ int serve(const std::string& path) {
     std::printf("%u\n", static_cast<unsigned>(service.port()));
     std::fflush(stdout);
     wait_for_end_of_stdin();
-    std::fprintf(stderr, "serve: %lld status texts\n",
-                 static_cast<long long>(service.display().status_texts()));
+    std::fprintf(stderr, "serve: %llu display changes\n",
+                 static_cast<unsigned long long>(service.display_changes()));
     return 0;
 }
 

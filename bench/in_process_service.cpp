@@ -4,16 +4,10 @@
 
 namespace filesend::bench {
 
-InProcessService::InProcessService(const std::filesystem::path& file)
-    : transfer_(display_),
-      window_(file.string(), transfer_),
-      handler_(transfer_, display_, window_) {
-    if (!transfer_.arm(file.string())) {
-        throw std::runtime_error("cannot arm " + file.string());
-    }
-    server_.set_request_handler([this](Connection& connection) { handler_.execute(connection); });
-    server_.set_default_port(0);
-    server_.set_active(true);
+InProcessService::InProcessService(const std::filesystem::path& file) {
+    if (!service_.arm(file.string())) throw std::runtime_error("cannot arm " + file.string());
+    service_.set_file_name_text(file.string());
+    service_.start_on_any_port();
 }
 
 }  // namespace filesend::bench

@@ -1,14 +1,12 @@
 #pragma once
-// The real service in this process: the transfer core, the protocol handler
-// and the TCP server, serving one file on a loopback port the system chose.
+// The real file service in this process, serving one file on a loopback port
+// the system chose.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
-#include "bench/counting_display.h"
-#include "core/protocol_handler.h"
-#include "core/transfer.h"
-#include "net/tcp_server.h"
+#include "service/file_service.h"
 
 namespace filesend::bench {
 
@@ -16,19 +14,14 @@ class InProcessService {
 public:
     // Arms the file and starts listening; throws when either fails.
     explicit InProcessService(const std::filesystem::path& file);
-    InProcessService(const InProcessService&) = delete;
-    InProcessService& operator=(const InProcessService&) = delete;
 
-    std::uint16_t port() const { return server_.bound_port(); }
-    std::size_t connection_count() const { return server_.connection_count(); }
-    const CountingDisplay& display() const { return display_; }
+    std::uint16_t port() const { return service_.port(); }
+    std::size_t connection_count() const { return service_.receiver_count(); }
+    // How often what a front end shows has changed: once per answered request.
+    std::uint64_t display_changes() const { return service_.display_state().change_count; }
 
 private:
-    CountingDisplay display_;
-    Transfer transfer_;
-    BenchWindow window_;
-    ProtocolHandler handler_;
-    TcpServer server_;  // last: stops before the handler it calls goes away
+    FileService service_;
 };
 
 }  // namespace filesend::bench

@@ -160,7 +160,7 @@ int run(int runs) {
     window.port_edit_->setText(QString::number(port));
     window.send_button_->click();
     if (!dialogs.failure().empty()) throw std::runtime_error("Send failed: " + dialogs.failure());
-    if (!window.server_.active())
+    if (!window.service().listening())
         throw std::runtime_error("the window's service is not listening");
 
     fetch_from_window(window, port);  // warm-up

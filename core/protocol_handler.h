@@ -1,22 +1,30 @@
 #pragma once
 // Answers one client line: BEGIN, END, CANCEL or a byte offset.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/connection.h"
 #include "core/transfer.h"
-#include "core/transfer_display.h"
 
 namespace filesend {
 
+// What a receiver's line asked for.
+enum class Request { begin, end, cancel, chunk };
+
+// What a receiver's END does besides saying the transfer is complete: the
+// window gives the file up, as its Cancel does; a server that keeps serving
+// leaves it armed for the next receiver.
+enum class OnEnd { release_file, keep_serving };
+
 class ProtocolHandler {
 public:
-    ProtocolHandler(Transfer& transfer, TransferDisplay& display, TransferWindow& window);
+    ProtocolHandler(Transfer& transfer, OnEnd on_end);
 
     // Reads exactly one line from the connection and answers it. Catches
     // nothing: every failure leaves as the exception of its kind.
-    void execute(Connection& connection);
+    Request serve_request(Connection& connection);
 
 private:
     void answer_begin(Connection& connection);
@@ -24,8 +32,7 @@ private:
     void answer_offset(Connection& connection, std::string_view word);
 
     Transfer& transfer_;
-    TransferDisplay& display_;
-    TransferWindow& window_;
+    const OnEnd on_end_;
 };
 
 // "<size>|<name>" where the name is what follows the last '/' or '\' of the

@@ -16,17 +16,13 @@ constexpr std::string_view kPositionSizeLabel = "/大小";
 
 }  // namespace
 
-void show_position_text(TransferDisplay& display, std::string_view command_word,
-                        std::int64_t size) {
-    // One buffer per connection thread: after the first chunk no allocation.
-    thread_local std::string text;
+void put_position_text(std::string& text, std::string_view command_word, std::int64_t size) {
     char digits[24];
     const auto [digits_end, error] = std::to_chars(std::begin(digits), std::end(digits), size);
     text.assign(kPositionPrefix)
         .append(command_word)
         .append(kPositionSizeLabel)
         .append(std::begin(digits), digits_end);
-    display.set_status_text(text);
 }
 
 }  // namespace filesend

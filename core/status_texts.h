@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/transfer_display.h"
+#include <string>
 
 namespace filesend {
 
@@ -13,8 +13,7 @@ inline constexpr std::string_view kStatusPreparing = "准备传输...";
 inline constexpr std::string_view kStatusCancelled = "传输取消...";
 inline constexpr std::string_view kStatusCompleted = "传输完成...";
 
-// Shows "当前传输位置<command word>/大小<size>", without allocating once the
-// calling thread has shown one.
-void show_position_text(TransferDisplay& display, std::string_view command_word, std::int64_t size);
+// Puts "当前传输位置<command word>/大小<size>" into text, reusing its storage.
+void put_position_text(std::string& text, std::string_view command_word, std::int64_t size);
 
 }  // namespace filesend

@@ -21,69 +21,78 @@ int progress_shift_for(std::int64_t size) {
 
 }  // namespace
 
-Transfer::Transfer(TransferDisplay& display) : display_(display) {}
+// One change of the shown state: made under the state lock, counted, and
+// passed to the listener before the lock is let go.
+class Transfer::StateChange {
+public:
+    explicit StateChange(Transfer& transfer) : transfer_(transfer), lock_(transfer.state_mutex_) {}
+    ~StateChange() {
+        ++transfer_.state_.change_count;
+        if (transfer_.listener_) transfer_.listener_(transfer_.state_);
+    }
+    StateChange(const StateChange&) = delete;
+    StateChange& operator=(const StateChange&) = delete;
 
-Transfer::~Transfer() = default;
+private:
+    Transfer& transfer_;
+    std::lock_guard<std::mutex> lock_;
+};
+
+void Transfer::set_change_listener(ChangeListener listener) {
+    std::lock_guard lock(state_mutex_);
+    listener_ = std::move(listener);
+}
 
 bool Transfer::arm(const std::string& path) {
-    if (!ServedFile::exists(path)) {
-        display_.show_message(kFileMissingMessage);
-        return false;
-    }
-    ServedFile opened(path);
-    const std::int64_t size = opened.size();
-    // A file already served is replaced (and closed) only once the new one
-    // is open, so a failed open leaves everything as it was.
-    exchange_served_file(std::move(opened));
-    reset_progress(size);
-    show_armed_buttons();
+    if (!ServedFile::exists(path)) return false;
+    // Opened before anything changes, so a failed open leaves all as it was;
+    // the file served before is closed here too, after the locks are let go.
+    std::optional<ServedFile> other{ServedFile(path)};
+    const std::int64_t size = other->size();
+    const auto file_lock = lock_for_swapping();
+    served_file_.swap(other);
+    const StateChange change(*this);
+    progress_shift_ = progress_shift_for(size);
+    progress_limit_ = size;
+    progress_bytes_ = 0;
+    state_.progress_max = static_cast<std::int32_t>(size >> progress_shift_);
+    state_.progress_position = 0;
+    state_.armed = true;
     return true;
 }
 
 void Transfer::cancel() {
-    display_.set_status_text(kStatusCancelled);
-    release();
-    show_idle_buttons();
+    std::optional<ServedFile> released;  // closed after the locks are let go
+    const auto file_lock = lock_for_swapping();
+    released.swap(served_file_);
+    const StateChange change(*this);
+    state_.status_text.assign(kStatusCancelled);
+    state_.armed = false;
 }
 
-void Transfer::release() { exchange_served_file(std::nullopt); }
-
-std::optional<ServedFile> Transfer::exchange_served_file(std::optional<ServedFile> next) {
-    std::lock_guard gate(file_gate_);
-    std::unique_lock lock(file_mutex_);
-    return std::exchange(served_file_, std::move(next));
+void Transfer::set_status_text(std::string_view text) {
+    const StateChange change(*this);
+    state_.status_text.assign(text);
 }
 
-std::shared_lock<std::shared_mutex> Transfer::lock_for_reading() const {
-    std::lock_guard gate(file_gate_);
-    return std::shared_lock(file_mutex_);
+void Transfer::set_file_name_text(std::string text) {
+    std::lock_guard lock(state_mutex_);
+    file_name_text_ = std::move(text);
 }
 
-void Transfer::advance_progress(std::int32_t n) {
-    std::lock_guard lock(progress_mutex_);
-    // progress_bytes_ lies within 0..limit, so comparing against the room
-    // left keeps the sum from overflowing even for the largest sizes.
-    if (n > 0 && progress_bytes_ > progress_limit_ - n) {
-        progress_bytes_ = progress_limit_;
-    } else {
-        progress_bytes_ = std::max<std::int64_t>(progress_bytes_ + n, 0);
-    }
-    display_.set_progress_position(static_cast<std::int32_t>(progress_bytes_ >> progress_shift_));
-}
-
-bool Transfer::armed() const {
-    const auto lock = lock_for_reading();
-    return served_file_.has_value();
+std::string Transfer::file_name_text() const {
+    std::lock_guard lock(state_mutex_);
+    return file_name_text_;
 }
 
 std::int64_t Transfer::served_file_size() const {
-    const auto lock = lock_for_reading();
+    const auto file_lock = lock_for_reading();
     if (!served_file_) throw_no_served_file();
     return served_file_->size();
 }
 
-Chunk Transfer::read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const {
-    const auto lock = lock_for_reading();
+std::int32_t Transfer::read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const {
+    const auto file_lock = lock_for_reading();
     if (!served_file_) throw_no_served_file();
     const std::int64_t size = served_file_->size();
     if (offset < 0) throw_no_data_to_read();
@@ -92,30 +101,49 @@ Chunk Transfer::read_chunk(std::int64_t offset, std::int32_t limit, std::span<ch
     if (length < 0) throw_no_data_to_read();
     const auto wanted = static_cast<std::size_t>(length);
     if (served_file_->read_at(offset, buffer.first(wanted)) != wanted) throw_no_data_to_read();
-    return Chunk{size, static_cast<std::int32_t>(length)};
+    return static_cast<std::int32_t>(length);
 }
 
-void Transfer::show_armed_buttons() {
-    display_.set_button_enabled(Button::Browse, false);
-    display_.set_button_enabled(Button::Send, false);
-    display_.set_button_enabled(Button::Cancel, true);
-    display_.set_button_enabled(Button::Exit, false);
+void Transfer::report_chunk_sent(std::string_view command_word, std::int32_t length) {
+    // The shared side keeps a release out until the report is made, so no
+    // position text can follow the status of a cancel or an END.
+    const auto file_lock = lock_for_reading();
+    if (!served_file_) throw_no_served_file();
+    const StateChange change(*this);
+    put_position_text(state_.status_text, command_word, served_file_->size());
+    advance_progress(length);
 }
 
-void Transfer::show_idle_buttons() {
-    display_.set_button_enabled(Button::Browse, true);
-    display_.set_button_enabled(Button::Send, true);
-    display_.set_button_enabled(Button::Cancel, false);
-    display_.set_button_enabled(Button::Exit, true);
+bool Transfer::armed() const {
+    std::lock_guard lock(state_mutex_);
+    return state_.armed;
 }
 
-void Transfer::reset_progress(std::int64_t size) {
-    std::lock_guard lock(progress_mutex_);
-    progress_shift_ = progress_shift_for(size);
-    progress_limit_ = size;
-    progress_bytes_ = 0;
-    display_.set_progress_max(static_cast<std::int32_t>(size >> progress_shift_));
-    display_.set_progress_position(0);
+DisplayState Transfer::display_state() const {
+    std::lock_guard lock(state_mutex_);
+    return state_;
+}
+
+// Under the state lock.
+void Transfer::advance_progress(std::int32_t length) {
+    // progress_bytes_ lies within 0..limit, so comparing against the room
+    // left keeps the sum from overflowing even for the largest sizes.
+    if (length > 0 && progress_bytes_ > progress_limit_ - length) {
+        progress_bytes_ = progress_limit_;
+    } else {
+        progress_bytes_ = std::max<std::int64_t>(progress_bytes_ + length, 0);
+    }
+    state_.progress_position = static_cast<std::int32_t>(progress_bytes_ >> progress_shift_);
+}
+
+std::shared_lock<std::shared_mutex> Transfer::lock_for_reading() const {
+    std::lock_guard gate(file_gate_);
+    return std::shared_lock(file_mutex_);
+}
+
+std::unique_lock<std::shared_mutex> Transfer::lock_for_swapping() {
+    std::lock_guard gate(file_gate_);
+    return std::unique_lock(file_mutex_);
 }
 
 }  // namespace filesend

@@ -1,83 +1,94 @@
 #pragma once
-// The one served file and the state of the one transfer (idle or armed).
-// Send and Cancel on the window's thread and the protocol handler on the
-// connection threads change it only through these operations.
+// The one served file and what the front ends show of it. Every change of
+// state (arm, cancel, a chunk sent, a status text) is one step under one lock,
+// so the state shown, armed or idle, is always the state of the served file,
+// whichever threads race.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "core/display_state.h"
 #include "core/served_file.h"
-#include "core/transfer_display.h"
 
 namespace filesend {
 
-// What an offset request read: the served file's size and the chunk's length.
-struct Chunk {
-    std::int64_t file_size = 0;
-    std::int32_t length = 0;
-};
-
 class Transfer {
 public:
-    explicit Transfer(TransferDisplay& display);
-    ~Transfer();
+    // Called after every change with the new state, on the thread that made
+    // it and under the transfer's lock, so calls come in the order of the
+    // changes. It must be quick and must not call back into the transfer.
+    using ChangeListener = std::function<void(const DisplayState&)>;
+
+    Transfer() = default;
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
-    // Existence test (else the message "文件不存在，请选择文件！" and false),
-    // exclusive read-only open (else OpenFailed), progress range and
-    // position, the armed buttons; true when armed.
+    // Before any other thread uses the transfer.
+    void set_change_listener(ChangeListener listener);
+
+    // False, with nothing changed, when the path names no file (the caller
+    // tells the user). Otherwise opens and locks the file (OpenFailed leaves
+    // everything as it was), then in one step serves it in place of any
+    // file served before, with the progress at 0 of its size: armed.
     bool arm(const std::string& path);
-    // "传输取消...", release, the idle buttons. Safe from any thread.
+    // In one step: the status "传输取消...", the file released once no
+    // request reads it, idle. Any thread; idle already: only the text.
     void cancel();
-    // Closes the served file once no request is reading it; none open: nothing.
-    void release();
-    // Adds n bytes to the progress, clamped to its range, never wrapping.
-    void advance_progress(std::int32_t n);
+    void set_status_text(std::string_view text);
 
-    bool armed() const;
+    // The name the header line reports: the path as the user gave it last.
+    void set_file_name_text(std::string text);
+    std::string file_name_text() const;
 
-    // The served file's full size; NoServedFile "No file is being served"
-    // when none is open.
+    // The served file's full size; NoServedFile when none is served.
     std::int64_t served_file_size() const;
 
     // Reads the chunk at the offset, min(size - offset, limit) bytes, into the
     // start of the buffer while holding the file against a release, and
-    // returns before anything is sent. NoServedFile when none is open;
-    // NoDataToRead "No data to read." for a negative offset, an offset
-    // past the end or a short read. The limit is cut to the buffer's size.
-    Chunk read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const;
+    // returns its length before anything is sent. NoServedFile when none is served;
+    // NoDataToRead for a negative offset, an offset past the end or a short
+    // read. The limit is cut to the buffer's size.
+    std::int32_t read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const;
+
+    // After a chunk went out, in one step: the position text with the size of
+    // the file served now, and the progress advanced by the chunk's length.
+    // NoServedFile, with nothing changed, when the file was released while
+    // the chunk was on its way.
+    void report_chunk_sent(std::string_view command_word, std::int32_t length);
+
+    bool armed() const;
+    DisplayState display_state() const;
 
 private:
-    void show_armed_buttons();
-    void show_idle_buttons();
-    void reset_progress(std::int64_t size);
+    class StateChange;
     std::shared_lock<std::shared_mutex> lock_for_reading() const;
-    // Swaps the served file under the exclusive side; the caller closes the
-    // old one after the lock is let go.
-    std::optional<ServedFile> exchange_served_file(std::optional<ServedFile> next);
+    std::unique_lock<std::shared_mutex> lock_for_swapping();
+    void advance_progress(std::int32_t length);
 
-    TransferDisplay& display_;
-
-    // Requests read under the shared side, a release takes the exclusive
-    // side: it waits for reads in flight, and later requests find no file.
-    // The rwlock prefers readers, so a steady stream of requests could keep a
-    // release waiting for ever; readers and the releaser pass the gate first,
-    // and a release that holds the gate lets no new reader in.
+    // Requests read under the shared side, arm and cancel take the exclusive
+    // side: a release waits for reads in flight, and later requests find no
+    // file. The rwlock prefers readers, so a steady stream of requests could
+    // keep a release waiting for ever; readers and the releaser pass the gate
+    // first, and a release that holds the gate lets no new reader in.
     mutable std::mutex file_gate_;
     mutable std::shared_mutex file_mutex_;
     std::optional<ServedFile> served_file_;
 
-    // The bar holds 32 bits; larger files are shown scaled down by a shift,
-    // so bytes are counted here and the bar gets the shifted count.
-    std::mutex progress_mutex_;
+    // Taken inside the file lock, never around it.
+    mutable std::mutex state_mutex_;
+    DisplayState state_;
+    std::string file_name_text_;
+    // Progress is counted in bytes; the shown state gets it shifted into 32 bits.
     std::int64_t progress_bytes_ = 0;
     std::int64_t progress_limit_ = 0;
     int progress_shift_ = 0;
+    ChangeListener listener_;
 };
 
 }  // namespace filesend

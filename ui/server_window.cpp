@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "core/port.h"
+#include "core/status_texts.h"
 #include "ui/error_box_text.h"
 
 namespace filesend {
@@ -20,26 +22,22 @@ ServerWindow::ServerWindow(WindowDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs),
       browse_dialog_(dialogs),
-      display_(*this),
-      transfer_(display_),
-      handler_(transfer_, display_, *this) {
+      refresh_([this] { show_state(service_.display_state()); }) {
     create_controls();
     connect(browse_button_, &QPushButton::clicked, this, &ServerWindow::on_browse_clicked);
     connect(send_button_, &QPushButton::clicked, this, &ServerWindow::on_send_clicked);
     connect(cancel_button_, &QPushButton::clicked, this, &ServerWindow::on_cancel_clicked);
     connect(exit_button_, &QPushButton::clicked, this, &ServerWindow::on_exit_clicked);
-    connect(file_name_edit_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { display_.set_file_name(text); });
-    server_.set_request_handler(
-        [this](Connection& connection) { serve_request(connection); });
+    // Receivers read the name while the box may be edited: the service keeps
+    // a copy, as the bytes the file system takes.
+    connect(file_name_edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        service_.set_file_name_text(QFile::encodeName(text).toStdString());
+    });
+    service_.set_change_listener([this](const DisplayState&) { refresh_.request(); });
 }
 
 // The service's own destructor stops it and joins its threads first.
 ServerWindow::~ServerWindow() = default;
-
-std::string ServerWindow::file_name_text() const { return display_.file_name(); }
-
-void ServerWindow::press_cancel() { transfer_.cancel(); }
 
 void ServerWindow::on_browse_clicked() {
     run_handler([this] {
@@ -47,58 +45,56 @@ void ServerWindow::on_browse_clicked() {
     });
 }
 
-void ServerWindow::on_exit_clicked() { close(); }
-
 void ServerWindow::on_send_clicked() {
     run_handler([this] {
-        if (!transfer_.arm(display_.file_name())) return;
-        const std::int32_t port = port_from_text(port_edit_->text().toStdString());
-        server_.set_default_port(checked_port(port));
-        if (!server_.active()) server_.set_active(true);
+        if (!service_.arm(QFile::encodeName(file_name_edit_->text()).toStdString())) {
+            dialogs_.show_message(this, QCoreApplication::applicationName(),
+                                  QString::fromUtf8(kFileMissingMessage.data(),
+                                                    std::ssize(kFileMissingMessage)));
+            return;
+        }
+        service_.start(port_from_text(port_edit_->text().toStdString()));
     });
 }
 
 void ServerWindow::on_cancel_clicked() {
-    run_handler([this] { transfer_.cancel(); });
+    run_handler([this] { service_.cancel(); });
 }
 
-void ServerWindow::serve_request(Connection& connection) { handler_.execute(connection); }
+void ServerWindow::on_exit_clicked() { close(); }
 
-bool ServerWindow::stop_service_for_close() {
-    return run_handler([this] { server_.set_active(false); });
+bool ServerWindow::stop_service() {
+    return run_handler([this] { service_.stop(); });
 }
 
 QString ServerWindow::status_text() const { return status_label_->text(); }
 
 void ServerWindow::closeEvent(QCloseEvent* event) {
-    if (stop_service_for_close()) {
+    if (stop_service()) {
         event->accept();
     } else {
         event->ignore();
     }
 }
 
-void ServerWindow::show_snapshot(const DisplaySnapshot& snapshot) {
-    status_label_->setText(QString::fromUtf8(snapshot.status_text));
+void ServerWindow::show_state(const DisplayState& state) {
+    status_label_->setText(QString::fromStdString(state.status_text));
     // Qt draws a busy animation for an empty range; an empty file shows an
     // empty bar instead.
-    progress_bar_->setRange(0, std::max(snapshot.progress_max, 1));
-    progress_bar_->setValue(snapshot.progress_position);
-    // Enabling before disabling lets the focus of a button being disabled
-    // pass to one being enabled (Send to Cancel) rather than skip it.
-    const std::pair<QPushButton*, Button> buttons[] = {{browse_button_, Button::Browse},
-                                                       {send_button_, Button::Send},
-                                                       {cancel_button_, Button::Cancel},
-                                                       {exit_button_, Button::Exit}};
+    progress_bar_->setRange(0, std::max(state.progress_max, 1));
+    progress_bar_->setValue(state.progress_position);
+    // Armed: only Cancel. Enabling before disabling lets the focus of a
+    // button being disabled pass to one being enabled (Send to Cancel)
+    // rather than skip it.
+    const std::pair<QPushButton*, bool> buttons[] = {{browse_button_, !state.armed},
+                                                     {send_button_, !state.armed},
+                                                     {cancel_button_, state.armed},
+                                                     {exit_button_, !state.armed}};
     for (const bool enabling : {true, false}) {
-        for (const auto& [widget, button] : buttons) {
-            if (snapshot.enabled(button) == enabling) widget->setEnabled(enabling);
+        for (const auto& [button, enabled] : buttons) {
+            if (enabled == enabling) button->setEnabled(enabled);
         }
     }
-}
-
-void ServerWindow::show_message_box(const QString& text) {
-    dialogs_.show_message(this, QCoreApplication::applicationName(), text);
 }
 
 void ServerWindow::show_error_box(const char* message) {
@@ -107,14 +103,16 @@ void ServerWindow::show_error_box(const char* message) {
 }
 
 // An error ends the handler where it arose, keeps what was done before it,
-// and is shown in the error box; none may leave into the event loop.
+// and is shown in the error box; none may leave into the event loop. What
+// the handler changed shows at once, as one step.
 template <typename Handler>
 bool ServerWindow::run_handler(Handler&& handler) {
     try {
-        const WindowDisplay::Batch batch(display_);
         handler();
+        refresh_.refresh_now();
         return true;
     } catch (const std::exception& error) {  // every filesend::Error is one
+        refresh_.refresh_now();
         show_error_box(error.what());
     }
     return false;

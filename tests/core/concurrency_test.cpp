@@ -54,7 +54,7 @@ TEST_F(ConcurrencyTest, ReleaseWaitsForReadsAndLaterRequestsFindNoFile) {
                 const std::size_t offset = offsets(random);
                 const bool after_release = released.load();
                 MemoryConnection connection(std::to_string(offset) + "\n");
-                const Failure failure = failure_of([&] { handler.execute(connection); });
+                const Failure failure = failure_of([&] { answer(connection); });
                 if (failure.kind == "NoServedFile") {
                     ++tally.no_file;
                 } else if (failure.kind != "none") {
@@ -100,11 +100,11 @@ TEST_F(ConcurrencyTest, SimultaneousAdvancesAreNeverLost) {
         std::vector<std::jthread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&] {
-                for (int i = 0; i < kAdvancesPerThread; ++i) transfer.advance_progress(3);
+                for (int i = 0; i < kAdvancesPerThread; ++i) transfer.report_chunk_sent("0", 3);
             });
         }
     }
-    EXPECT_EQ(display.progress_position(), kThreads * kAdvancesPerThread * 3);
+    EXPECT_EQ(shown.progress_position(), kThreads * kAdvancesPerThread * 3);
 }
 
 }  // namespace

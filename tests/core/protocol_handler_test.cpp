@@ -33,26 +33,23 @@ TEST_F(ProtocolHandlerTest, WorkedExampleAnswersEachLineInOrder) {
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
-        handler.execute(connection);
+        answer(connection);
         ASSERT_EQ(connection.writes().size(), i + 1);
         EXPECT_TRUE(connection.writes()[i] == steps[i].reply);  // no binary dump on failure
         EXPECT_EQ(connection.writes()[i].size(), steps[i].reply.size());
-        EXPECT_EQ(display.status_text(), steps[i].status);
-        EXPECT_EQ(display.progress_position(), steps[i].progress);
+        EXPECT_EQ(shown.status_text(), steps[i].status);
+        EXPECT_EQ(shown.progress_position(), steps[i].progress);
     }
 
-    const std::size_t texts_before_end = display.status_texts().size();
-    handler.execute(connection);
+    const std::size_t texts_before_end = shown.status_texts().size();
+    answer(connection);
     EXPECT_EQ(connection.writes().size(), steps.size());
-    const std::vector<std::string> texts = display.status_texts();
+    const std::vector<std::string> texts = shown.status_texts();
     EXPECT_EQ(std::vector<std::string>(texts.begin() + texts_before_end, texts.end()),
               (std::vector<std::string>{"传输取消...", "传输完成..."}));
-    EXPECT_EQ(display.progress_position(), 70000);
+    EXPECT_EQ(shown.progress_position(), 70000);
     EXPECT_FALSE(transfer.armed());
-    EXPECT_TRUE(display.button_enabled(Button::Browse));
-    EXPECT_TRUE(display.button_enabled(Button::Send));
-    EXPECT_FALSE(display.button_enabled(Button::Cancel));
-    EXPECT_TRUE(display.button_enabled(Button::Exit));
+    EXPECT_FALSE(shown.armed());
     EXPECT_EQ(connection.unread(), 0u);
 }
 
@@ -92,29 +89,29 @@ TEST_F(ProtocolHandlerTest, FailingLinesSendNothingAndChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto texts_before = display.status_texts().size();
-        const auto progress_before = display.progress_position();
+        const auto texts_before = shown.status_texts().size();
+        const auto progress_before = shown.progress_position();
         MemoryConnection connection(c.input);
-        const Failure failure = failure_of([&] { handler.execute(connection); });
+        const Failure failure = failure_of([&] { answer(connection); });
         EXPECT_EQ(failure.kind, c.kind);
         EXPECT_EQ(failure.text, c.text);
         EXPECT_TRUE(connection.writes().empty());
-        EXPECT_EQ(display.status_texts().size(), texts_before);
-        EXPECT_EQ(display.progress_position(), progress_before);
+        EXPECT_EQ(shown.status_texts().size(), texts_before);
+        EXPECT_EQ(shown.progress_position(), progress_before);
         EXPECT_TRUE(transfer.armed());
     }
 }
 
 TEST_F(ProtocolHandlerTest, RequestsWhileNoFileIsServedEndWithNothingSent) {
-    window.set_file_name_text(dir.write_pattern_file("a.bin", 10));
+    transfer.set_file_name_text(dir.write_pattern_file("a.bin", 10));
     for (const std::string line : {"BEGIN\n", "0\n", "-1\n"}) {
         SCOPED_TRACE(line);
         MemoryConnection connection(line);
-        const Failure failure = failure_of([&] { handler.execute(connection); });
+        const Failure failure = failure_of([&] { answer(connection); });
         EXPECT_EQ(failure.kind, "NoServedFile");
         EXPECT_EQ(failure.text, "No file is being served");
         EXPECT_TRUE(connection.writes().empty());
-        EXPECT_TRUE(display.status_texts().empty());
+        EXPECT_TRUE(shown.status_texts().empty());
     }
 }
 
@@ -124,9 +121,9 @@ TEST_F(ProtocolHandlerTest, FailedWritesChangeNeitherStatusNorProgress) {
         SCOPED_TRACE(line);
         MemoryConnection connection(line);
         connection.fail_writes();
-        EXPECT_EQ(failure_of([&] { handler.execute(connection); }).kind, "SocketError");
-        EXPECT_TRUE(display.status_texts().empty());
-        EXPECT_EQ(display.progress_position(), 0);
+        EXPECT_EQ(failure_of([&] { answer(connection); }).kind, "SocketError");
+        EXPECT_TRUE(shown.status_texts().empty());
+        EXPECT_EQ(shown.progress_position(), 0);
     }
 }
 
@@ -143,12 +140,12 @@ TEST_F(ProtocolHandlerTest, OffsetFormsAllAskForTheSameBytes) {
     for (const auto& [line, word] : lines) {
         SCOPED_TRACE(line);
         MemoryConnection connection(line + "\r\n");
-        handler.execute(connection);
+        answer(connection);
         ASSERT_EQ(connection.writes().size(), 1u);
         EXPECT_TRUE(connection.writes()[0] == pattern_bytes(100, 900));
-        EXPECT_EQ(display.status_text(), position_text(word, 1000));
+        EXPECT_EQ(shown.status_text(), position_text(word, 1000));
         expected_progress = std::min(expected_progress + 900, 1000);
-        EXPECT_EQ(display.progress_position(), expected_progress);
+        EXPECT_EQ(shown.progress_position(), expected_progress);
     }
 }
 
@@ -156,41 +153,39 @@ TEST_F(ProtocolHandlerTest, LongestLineIsAnsweredWithItsWholeTextInTheStatus) {
     arm_pattern_file("a.bin", 10);
     const std::string line = std::string(16383, ' ') + "4";
     MemoryConnection connection(line + "\n");
-    handler.execute(connection);
+    answer(connection);
     ASSERT_EQ(connection.writes().size(), 1u);
     EXPECT_EQ(connection.writes()[0], pattern_bytes(4, 6));
-    EXPECT_EQ(display.status_text(), position_text(line, 10));
+    EXPECT_EQ(shown.status_text(), position_text(line, 10));
 }
 
 TEST_F(ProtocolHandlerTest, CommandsInAnyLetterCase) {
     arm_pattern_file("a.bin", 10);
     MemoryConnection connection("bEgIn\nCancel\n0\nEnD\nend\n");
 
-    handler.execute(connection);
+    answer(connection);
     EXPECT_EQ(connection.written(), "10|a.bin\r\n");
 
-    handler.execute(connection);  // CANCEL: only its status text
-    EXPECT_EQ(display.status_text(), "传输取消...");
+    answer(connection);  // CANCEL: only its status text
+    EXPECT_EQ(shown.status_text(), "传输取消...");
     EXPECT_TRUE(transfer.armed());
-    EXPECT_TRUE(display.button_enabled(Button::Cancel));
+    EXPECT_TRUE(shown.armed());
 
-    handler.execute(connection);  // still answered after CANCEL, whole file, nothing more
+    answer(connection);  // still answered after CANCEL, whole file, nothing more
     EXPECT_EQ(connection.writes().back(), pattern_bytes(0, 10));
 
     for (int end = 0; end < 2; ++end) {  // the second END finds nothing to release
         SCOPED_TRACE(end);
-        const auto texts_before = display.status_texts().size();
-        handler.execute(connection);
-        const auto texts = display.status_texts();
+        const auto texts_before = shown.status_texts().size();
+        answer(connection);
+        const auto texts = shown.status_texts();
         EXPECT_EQ(std::vector<std::string>(texts.begin() + texts_before, texts.end()),
                   (std::vector<std::string>{"传输取消...", "传输完成..."}));
         EXPECT_FALSE(transfer.armed());
-        EXPECT_TRUE(display.button_enabled(Button::Send));
-        EXPECT_FALSE(display.button_enabled(Button::Cancel));
+        EXPECT_FALSE(shown.armed());
     }
-    EXPECT_EQ(window.cancel_presses(), 2);
     EXPECT_EQ(connection.writes().size(), 2u);
-    EXPECT_EQ(display.progress_position(), 10);
+    EXPECT_EQ(shown.progress_position(), 10);
 }
 
 TEST_F(ProtocolHandlerTest, OffsetAtTheEndSendsNothingButShowsItsPosition) {
@@ -198,10 +193,10 @@ TEST_F(ProtocolHandlerTest, OffsetAtTheEndSendsNothingButShowsItsPosition) {
         SCOPED_TRACE(size);
         arm_pattern_file("a.bin", size);
         MemoryConnection connection(std::to_string(size) + "\n");
-        handler.execute(connection);
+        answer(connection);
         EXPECT_TRUE(connection.writes().empty());
-        EXPECT_EQ(display.status_text(), position_text(std::to_string(size), size));
-        EXPECT_EQ(display.progress_position(), 0);
+        EXPECT_EQ(shown.status_text(), position_text(std::to_string(size), size));
+        EXPECT_EQ(shown.progress_position(), 0);
         transfer.cancel();
     }
 }
@@ -211,9 +206,9 @@ TEST_F(ProtocolHandlerTest, SameOffsetTwiceIsSentAndCountedTwiceUpToTheMaximum) 
     MemoryConnection connection("0\n0\n0\n");
     const std::vector<int> progress = {32768, 50000, 50000};
     for (int expected : progress) {
-        handler.execute(connection);
+        answer(connection);
         EXPECT_EQ(connection.writes().back(), pattern_bytes(0, 32768));
-        EXPECT_EQ(display.progress_position(), expected);
+        EXPECT_EQ(shown.progress_position(), expected);
     }
 }
 
@@ -231,9 +226,9 @@ TEST_F(ProtocolHandlerTest, HeaderNamesTheLastPathComponentOfTheFileNameBox) {
     };
     for (const auto& [box_text, header] : cases) {
         SCOPED_TRACE(box_text);
-        window.set_file_name_text(box_text);
+        transfer.set_file_name_text(box_text);
         MemoryConnection connection("BEGIN\n");
-        handler.execute(connection);
+        answer(connection);
         EXPECT_EQ(connection.writes(), std::vector<std::string>{header});
     }
 }
@@ -243,21 +238,21 @@ TEST_F(ProtocolHandlerTest, SparseFileBeyondFourGibIsReportedAndServedWhole) {
     const std::int64_t offset = (std::int64_t{4} << 30) + 100;
     const std::string marker = pattern_bytes(offset, 64);
     const std::string path = dir.write_sparse_file("big.bin", size, offset, marker);
-    window.set_file_name_text(path);
+    transfer.set_file_name_text(path);
     ASSERT_TRUE(transfer.arm(path));
 
     MemoryConnection connection("BEGIN\n" + std::to_string(offset) + "\n$100000064\n");
-    handler.execute(connection);
+    answer(connection);
     EXPECT_EQ(connection.writes().at(0), std::to_string(size) + "|big.bin\r\n");
 
     for (int request = 0; request < 2; ++request) {  // decimal, then 64-bit hexadecimal
-        handler.execute(connection);
+        answer(connection);
         const std::string& chunk = connection.writes().at(1 + request);
         ASSERT_EQ(chunk.size(), 32768u);
         EXPECT_EQ(chunk.substr(0, 64), marker);
         EXPECT_EQ(chunk.substr(64), std::string(32768 - 64, '\0'));
     }
-    EXPECT_EQ(display.status_text(), position_text("$100000064", size));
+    EXPECT_EQ(shown.status_text(), position_text("$100000064", size));
 }
 
 }  // namespace

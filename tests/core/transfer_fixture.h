@@ -1,5 +1,6 @@
 #pragma once
-// A transfer wired to recording twins of the window, as the handler sees it.
+// A transfer with its protocol handler and a recorder of what it shows, as
+// the window wires them.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include "core/transfer.h"
 #include "tests/core/temp_files.h"
 #include "tests/support/memory_connection.h"
-#include "tests/support/recording_display.h"
+#include "tests/support/state_recorder.h"
 
 namespace filesend {
 
@@ -37,16 +38,18 @@ protected:
     // the file-name box, as Send would.
     std::string arm_pattern_file(const std::string& name, std::size_t size) {
         const std::string path = dir.write_pattern_file(name, size);
-        window.set_file_name_text(path);
+        transfer.set_file_name_text(path);
         EXPECT_TRUE(transfer.arm(path));
         return path;
     }
 
+    // Answers the connection's next line.
+    Request answer(Connection& connection) { return handler.serve_request(connection); }
+
     testing_files::TempDir dir;
-    RecordingDisplay display;
-    Transfer transfer{display};
-    FakeWindow window{transfer};
-    ProtocolHandler handler{transfer, display, window};
+    Transfer transfer;
+    StateRecorder shown{transfer};
+    ProtocolHandler handler{transfer, OnEnd::release_file};
 };
 
 }  // namespace filesend

@@ -15,17 +15,6 @@
 namespace filesend {
 namespace {
 
-using ButtonChanges = std::vector<std::pair<Button, bool>>;
-
-const ButtonChanges kBusyButtons = {{Button::Browse, false},
-                                    {Button::Send, false},
-                                    {Button::Cancel, true},
-                                    {Button::Exit, false}};
-const ButtonChanges kIdleButtons = {{Button::Browse, true},
-                                    {Button::Send, true},
-                                    {Button::Cancel, false},
-                                    {Button::Exit, true}};
-
 // The same path written relative to the current directory, through "..".
 std::string relative_to_cwd(const std::string& absolute) {
     std::string relative;
@@ -37,39 +26,39 @@ std::string relative_to_cwd(const std::string& absolute) {
 
 class TransferTest : public TransferFixture {
 protected:
+    // A chunk of n bytes went out.
+    void advance(std::int32_t n) { transfer.report_chunk_sent("0", n); }
+
     void expect_untouched() {
         EXPECT_FALSE(transfer.armed());
-        EXPECT_TRUE(display.status_texts().empty());
-        EXPECT_TRUE(display.button_changes().empty());
-        EXPECT_EQ(display.progress_max(), 100);
+        EXPECT_EQ(shown.change_count(), 0u);
     }
 };
 
-TEST_F(TransferTest, ArmSetsTheRangeAndTheBusyButtonsInOrder) {
+TEST_F(TransferTest, ArmSetsTheRangeAndTheArmedStateInOneStep) {
     for (const std::size_t size : {std::size_t{100000}, std::size_t{0}}) {
         SCOPED_TRACE(size);
-        transfer.advance_progress(5);  // from an earlier transfer; Send starts again at 0
-        arm_pattern_file("a.bin", size);
+        const std::string path = dir.write_pattern_file("a.bin", size);
+        const std::size_t changes_before = shown.change_count();
+        ASSERT_TRUE(transfer.arm(path));
+        EXPECT_EQ(shown.change_count(), changes_before + 1);
         EXPECT_TRUE(transfer.armed());
         EXPECT_EQ(transfer.served_file_size(), static_cast<std::int64_t>(size));
-        EXPECT_EQ(display.progress_max(), static_cast<std::int32_t>(size));
-        EXPECT_EQ(display.progress_position(), 0);
-        const ButtonChanges changes = display.button_changes();
-        EXPECT_EQ(ButtonChanges(changes.end() - 4, changes.end()), kBusyButtons);
+        EXPECT_EQ(shown.progress_max(), static_cast<std::int32_t>(size));
+        EXPECT_EQ(shown.progress_position(), 0);
+        EXPECT_TRUE(shown.armed());
+        advance(5);  // the next Send starts again at 0
         transfer.cancel();
     }
-    EXPECT_TRUE(display.messages().empty());
 }
 
-TEST_F(TransferTest, MissingEntryShowsTheMessageAndChangesNothing) {
+TEST_F(TransferTest, MissingEntryIsRefusedAndChangesNothing) {
     const std::vector<std::string> paths = {"", dir.make_directory("folder"), dir.path("none")};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(transfer.arm(path));
         expect_untouched();
     }
-    EXPECT_EQ(display.messages(),
-              std::vector<std::string>(paths.size(), "文件不存在，请选择文件！"));
 }
 
 TEST_F(TransferTest, FileHeldElsewhereFailsWithItsAbsolutePathAndChangesNothing) {
@@ -85,7 +74,6 @@ TEST_F(TransferTest, FileHeldElsewhereFailsWithItsAbsolutePathAndChangesNothing)
                       "Cannot open file \"" + path + "\". Resource temporarily unavailable");
         }
         expect_untouched();
-        EXPECT_TRUE(display.messages().empty());
     }
 }
 
@@ -102,13 +90,12 @@ TEST_F(TransferTest, UnreadableFileFailsWithThePermissionText) {
 TEST_F(TransferTest, ArmedFileKeepsOtherOpensOutUntilCancel) {
     const std::string path = arm_pattern_file("a.bin", 1000);
     EXPECT_THROW(ServedFile{path}, OpenFailed);
-    transfer.advance_progress(300);
+    advance(300);
 
     transfer.cancel();
-    EXPECT_EQ(display.status_texts(), std::vector<std::string>{"传输取消..."});
-    const ButtonChanges changes = display.button_changes();
-    EXPECT_EQ(ButtonChanges(changes.end() - 4, changes.end()), kIdleButtons);
-    EXPECT_EQ(display.progress_position(), 300);  // Cancel leaves the bar alone
+    EXPECT_EQ(shown.status_text(), "传输取消...");
+    EXPECT_FALSE(shown.armed());
+    EXPECT_EQ(shown.progress_position(), 300);  // Cancel leaves the bar alone
     EXPECT_FALSE(transfer.armed());
     EXPECT_NO_THROW(ServedFile{path});
     EXPECT_THROW(transfer.served_file_size(), NoServedFile);
@@ -138,8 +125,8 @@ TEST_F(TransferTest, ProgressIsClampedAndNeverWraps) {
         {std::numeric_limits<std::int32_t>::min(), 0},
     };
     for (const auto& [n, position] : steps) {
-        transfer.advance_progress(n);
-        EXPECT_EQ(display.progress_position(), position) << "after " << n;
+        advance(n);
+        EXPECT_EQ(shown.progress_position(), position) << "after " << n;
     }
 }
 
@@ -159,19 +146,19 @@ TEST_F(TransferTest, FilesOfTwoGibAndMoreArmWithAScaledRange) {
         ASSERT_TRUE(transfer.arm(path));
         EXPECT_EQ(transfer.served_file_size(), c.size);
         const auto max = static_cast<std::int32_t>(c.size >> c.shift);
-        EXPECT_EQ(display.progress_max(), max);
+        EXPECT_EQ(shown.progress_max(), max);
 
         // Bytes are counted in full; the bar moves monotonically to its end.
         const std::int64_t scale = std::int64_t{1} << c.shift;
-        transfer.advance_progress(static_cast<std::int32_t>(scale - 1));
-        EXPECT_EQ(display.progress_position(), 0);
-        transfer.advance_progress(1);
-        EXPECT_EQ(display.progress_position(), 1);
+        advance(static_cast<std::int32_t>(scale - 1));
+        EXPECT_EQ(shown.progress_position(), 0);
+        advance(1);
+        EXPECT_EQ(shown.progress_position(), 1);
         std::int32_t last = 1;
         for (int step = 0; step < 8 && last < max; ++step) {
-            transfer.advance_progress(std::numeric_limits<std::int32_t>::max());
-            EXPECT_GE(display.progress_position(), last);
-            last = display.progress_position();
+            advance(std::numeric_limits<std::int32_t>::max());
+            EXPECT_GE(shown.progress_position(), last);
+            last = shown.progress_position();
         }
         EXPECT_EQ(last, max);
         transfer.cancel();

@@ -46,13 +46,14 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 
 TEST(ConsoleDisplay, KeepsEveryFixedTextInOrderAndOnlyTheLatestPosition) {
     ConsoleDisplay display;
-    display.set_progress_max(1000);
-    display.set_status_text(kStatusPreparing);
-    display.set_status_text("当前传输位置0/大小1000");
-    display.set_status_text("当前传输位置500/大小1000");
-    display.set_progress_position(2000);
-    display.set_status_text(kStatusCancelled);
-    display.set_status_text(kStatusCompleted);
+    auto show = [&display](std::string_view text, std::int32_t position) {
+        display.on_change(DisplayState{std::string(text), 1000, position, true, 0});
+    };
+    show(kStatusPreparing, 0);
+    show("当前传输位置0/大小1000", 500);
+    show("当前传输位置500/大小1000", 1000);
+    show(kStatusCancelled, 1000);
+    show(kStatusCompleted, 1000);
 
     DisplaySnapshot snapshot;
     display.take_snapshot(snapshot);
@@ -60,9 +61,9 @@ TEST(ConsoleDisplay, KeepsEveryFixedTextInOrderAndOnlyTheLatestPosition) {
                                                          std::string(kStatusCancelled),
                                                          std::string(kStatusCompleted)}));
     EXPECT_EQ(snapshot.status, kStatusCompleted);
-    EXPECT_EQ(snapshot.progress_position, 1000);  // kept within the range
+    EXPECT_EQ(snapshot.progress_position, 1000);
 
-    display.set_status_text("当前传输位置500/大小1000");
+    show("当前传输位置500/大小1000", 1000);
     display.take_snapshot(snapshot);
     EXPECT_TRUE(snapshot.events.empty());
     EXPECT_EQ(snapshot.status, "当前传输位置500/大小1000");

@@ -33,7 +33,7 @@ TEST_F(WindowSendTest, ANameThatIsNoFileShowsTheMessageAndChangesNothingElse) {
         {"missing file", folder.filePath(QStringLiteral("missing.bin"))},
     };
     // A status text from before, which Send must leave alone.
-    window->press_cancel();
+    window->on_cancel_clicked();
     ASSERT_TRUE(eventually([&] { return window->status_text() == QStringLiteral("传输取消..."); }));
 
     for (const auto& c : cases) {
@@ -45,8 +45,7 @@ TEST_F(WindowSendTest, ANameThatIsNoFileShowsTheMessageAndChangesNothingElse) {
         EXPECT_EQ(window->status_text(), QStringLiteral("传输取消..."));
         EXPECT_EQ(window->progress_bar_->maximum(), 100);
         EXPECT_EQ(window->progress_bar_->value(), 0);
-        EXPECT_FALSE(window->server_.active());
-        EXPECT_EQ(window->server_.default_port(), 0);
+        EXPECT_FALSE(window->service().listening());
     }
 }
 
@@ -65,7 +64,7 @@ TEST_F(WindowSendTest, AFileHeldByAnotherProgramShowsTheOpenErrorWithItsAbsolute
                                               .arg(path, QString::fromUtf8(strerror(EWOULDBLOCK))));
     expect_idle_buttons();
     EXPECT_EQ(window->progress_bar_->maximum(), 100);
-    EXPECT_FALSE(window->server_.active());
+    EXPECT_FALSE(window->service().listening());
 }
 
 TEST_F(WindowSendTest, ArmsTheTransferAndListensOnThePortOfTheBox) {
@@ -78,8 +77,8 @@ TEST_F(WindowSendTest, ArmsTheTransferAndListensOnThePortOfTheBox) {
     EXPECT_EQ(window->progress_bar_->maximum(), 100000);
     EXPECT_EQ(window->progress_bar_->value(), 0);
     EXPECT_EQ(window->status_text(), QString());  // Send sets no status
-    ASSERT_TRUE(window->server_.active());
-    EXPECT_EQ(window->server_.bound_port(), port);
+    ASSERT_TRUE(window->service().listening());
+    EXPECT_EQ(window->service().port(), port);
     EXPECT_FALSE(FileLock(path).held()) << "the served file is held exclusively";
 }
 
@@ -98,35 +97,26 @@ TEST_F(WindowSendTest, AnEmptyFileArmsWithAnEmptyBarRatherThanABusyOne) {
     press_send(path, QString::number(free_port()));
     EXPECT_TRUE(dialogs.boxes.empty());
     expect_armed_buttons();
-    EXPECT_EQ(window->display_snapshot().progress_max, 0);
+    EXPECT_EQ(window->display_state().progress_max, 0);
     EXPECT_EQ(window->progress_bar_->value(), 0);
     EXPECT_GT(window->progress_bar_->maximum(), window->progress_bar_->minimum());
 }
 
-TEST_F(WindowSendTest, ARunningServiceKeepsItsPortAndRecordsTheBoxs) {
+// The port box only matters to a start: while the service runs, whatever it
+// holds, even a port no start would take, Send arms without a word.
+TEST_F(WindowSendTest, ARunningServiceKeepsItsPortWhateverTheBoxHolds) {
     const QString path = make_file(QStringLiteral("data.bin"), 10);
     // Running already (on a port the system chose), so no Send below binds.
-    window->server_.set_default_port(0);
-    window->server_.set_active(true);
-    const std::uint16_t listening = window->server_.bound_port();
+    window->service().start_on_any_port();
+    const std::uint16_t listening = window->service().port();
 
-    struct Case {
-        QString text;
-        std::uint16_t port;
-    };
-    const Case cases[] = {
-        {QStringLiteral("abc"), 9925},
-        {QString(), 9925},
-        {QStringLiteral("9925 "), 9925},
-        {QStringLiteral("  0x50"), 80},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        press_send(path, c.text);
+    for (const QString& text : {QStringLiteral("abc"), QString(), QStringLiteral("  0x50"),
+                                QStringLiteral("0"), QStringLiteral("70000"), QStringLiteral("-1")}) {
+        SCOPED_TRACE(text.toStdString());
+        press_send(path, text);
         EXPECT_TRUE(dialogs.boxes.empty());
         expect_armed_buttons();
-        EXPECT_EQ(window->server_.default_port(), c.port);
-        EXPECT_EQ(window->server_.bound_port(), listening);
+        EXPECT_EQ(window->service().port(), listening);
         window->cancel_button_->click();
     }
 }
@@ -147,7 +137,7 @@ TEST_F(WindowSendTest, APortOutsideTheRangeIsRefusedAndTheWindowStaysArmed) {
         press_send(path, c.text);
         expect_one_box(ShownBox::Kind::Error, c.error);
         expect_armed_buttons();
-        EXPECT_FALSE(window->server_.active());
+        EXPECT_FALSE(window->service().listening());
         window->cancel_button_->click();
         expect_idle_buttons();
     }
@@ -161,7 +151,7 @@ TEST_F(WindowSendTest, APortInUseLeavesTheWindowArmedUntilCancelAndAnotherPort) 
     expect_one_box(ShownBox::Kind::Error,
                    QStringLiteral("Could not bind socket. Address and port are already in use."));
     expect_armed_buttons();
-    EXPECT_FALSE(window->server_.active());
+    EXPECT_FALSE(window->service().listening());
 
     window->cancel_button_->click();
     expect_idle_buttons();
@@ -169,8 +159,8 @@ TEST_F(WindowSendTest, APortInUseLeavesTheWindowArmedUntilCancelAndAnotherPort) 
     press_send(path, QString::number(port));
     EXPECT_EQ(dialogs.boxes.size(), 1u);
     expect_armed_buttons();
-    ASSERT_TRUE(window->server_.active());
-    EXPECT_EQ(window->server_.bound_port(), port);
+    ASSERT_TRUE(window->service().listening());
+    EXPECT_EQ(window->service().port(), port);
 }
 
 }  // namespace

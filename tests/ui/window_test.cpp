@@ -29,7 +29,7 @@ TEST_F(WindowStartTest, ShowsTheIdleStateWithItsTexts) {
     EXPECT_EQ(window->progress_bar_->minimum(), 0);
     EXPECT_EQ(window->progress_bar_->maximum(), 100);
     EXPECT_EQ(window->progress_bar_->value(), 0);
-    EXPECT_FALSE(window->server_.active());
+    EXPECT_FALSE(window->service().listening());
     EXPECT_TRUE(dialogs.boxes.empty());
 
     window->show();

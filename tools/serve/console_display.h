@@ -1,6 +1,6 @@
 #pragma once
-// The serve program's TransferDisplay. Connection threads only store into a
-// small model under one mutex; the main loop takes a snapshot of it at most
+// What the serve program shows of the service. Connection threads only store
+// into a small model under one mutex; the main loop takes a snapshot of it at most
 // ten times a second and prints it, so no connection thread ever waits for
 // the terminal.
 
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/transfer_display.h"
+#include "core/display_state.h"
 
 namespace filesend {
 
@@ -27,24 +27,18 @@ struct DisplaySnapshot {
     std::int32_t progress_position = 0;
 };
 
-class ConsoleDisplay : public TransferDisplay {
+class ConsoleDisplay {
 public:
     // More events than this between two snapshots drop the oldest.
     static constexpr std::size_t kMaxPendingEvents = 64;
 
-    void set_status_text(std::string_view text) override;
-    void set_progress_max(std::int32_t max) override;
-    void set_progress_position(std::int32_t position) override;
-    std::int32_t progress_position() const override;
-    void set_button_enabled(Button button, bool enabled) override;
-    // Printed on stderr at once: only the main thread shows messages.
-    void show_message(std::string_view text) override;
+    // The service's change listener: called under the transfer's lock, so it
+    // only stores.
+    void on_change(const DisplayState& state);
 
     // Moves the pending events out and copies the rest, reusing the
     // snapshot's storage.
     void take_snapshot(DisplaySnapshot& snapshot);
-
-    bool button_enabled(Button button) const;
 
 private:
     mutable std::mutex mutex_;
@@ -53,7 +47,6 @@ private:
     std::uint64_t status_version_ = 0;
     std::int32_t progress_max_ = 0;
     std::int32_t progress_position_ = 0;
-    bool buttons_[4] = {true, true, false, true};
 };
 
 // True for the per-chunk text "当前传输位置…/大小…".

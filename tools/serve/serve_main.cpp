@@ -13,14 +13,12 @@
 
 #include "core/errors.h"
 #include "core/port.h"
-#include "core/protocol_handler.h"
-#include "core/transfer.h"
-#include "net/tcp_server.h"
+#include "core/status_texts.h"
+#include "service/file_service.h"
 #include "tools/serve/console_display.h"
 #include "tools/serve/error_text.h"
 #include "net/listen_addresses.h"
 #include "tools/serve/serve_printer.h"
-#include "tools/serve/serve_window.h"
 
 namespace filesend {
 namespace {
@@ -91,48 +89,48 @@ void print_where_to_connect(std::uint16_t port) {
     std::fflush(stdout);
 }
 
-void render_once(ConsoleDisplay& display, const TcpServer& server, ServePrinter& printer,
+void render_once(ConsoleDisplay& display, const FileService& service, ServePrinter& printer,
                  DisplaySnapshot& snapshot) {
     display.take_snapshot(snapshot);
-    printer.render(snapshot, server.connection_count(), ServePrinter::Clock::now());
+    printer.render(snapshot, service.receiver_count(), ServePrinter::Clock::now());
 }
 
 // Renders the display until a stop signal arrives.
-void render_until_signal(ConsoleDisplay& display, const TcpServer& server,
+void render_until_signal(ConsoleDisplay& display, const FileService& service,
                          ServePrinter& printer) {
     const sigset_t signals = stop_signals();
     const timespec interval{0, kRenderIntervalNs};
     DisplaySnapshot snapshot;
     do {
-        render_once(display, server, printer, snapshot);
+        render_once(display, service, printer, snapshot);
     } while (sigtimedwait(&signals, nullptr, &interval) < 0);
     printer.finish();
 }
 
 int serve(const ServeOptions& options) {
     ConsoleDisplay display;
-    Transfer transfer(display);
-    ServeWindow window(options.file, transfer);
-    ProtocolHandler handler(transfer, display, window);
-    TcpServer server;
-    server.set_request_handler([&handler](Connection& connection) { handler.execute(connection); });
+    FileService service;
+    service.set_change_listener([&display](const DisplayState& state) { display.on_change(state); });
+    service.set_file_name_text(options.file);
 
     try {
-        if (!transfer.arm(options.file)) return EXIT_FAILURE;
-        server.set_default_port(checked_port(port_from_text(options.port_text)));
-        server.set_active(true);
+        if (!service.arm(options.file)) {
+            std::fprintf(stderr, "%s\n", std::string(kFileMissingMessage).c_str());
+            return EXIT_FAILURE;
+        }
+        service.start(port_from_text(options.port_text));
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", error_box_text(error.what()).c_str());
         return EXIT_FAILURE;
     }
-    print_where_to_connect(server.bound_port());
+    print_where_to_connect(service.port());
 
-    ServePrinter printer(stdout, isatty(STDOUT_FILENO) == 1, transfer.served_file_size());
-    render_until_signal(display, server, printer);
+    ServePrinter printer(stdout, isatty(STDOUT_FILENO) == 1, service.transfer().served_file_size());
+    render_until_signal(display, service, printer);
     std::printf("Stopping: waiting for the connections to end.\n");
     std::fflush(stdout);
     try {
-        server.set_active(false);
+        service.stop();
     } catch (const StopTimeout& error) {
         std::fprintf(stderr, "%s\n", error_box_text(error.what()).c_str());
         std::fflush(nullptr);
@@ -143,7 +141,7 @@ int serve(const ServeOptions& options) {
     // Every connection thread has ended: what their last lines showed is in
     // the model now.
     DisplaySnapshot snapshot;
-    render_once(display, server, printer, snapshot);
+    render_once(display, service, printer, snapshot);
     printer.finish();
     return EXIT_SUCCESS;
 }

@@ -1,4 +1,4 @@
-// Real clients against the real protocol handler behind the service.
+// Real clients against the file service on a loopback port.
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/protocol_handler.h"
-#include "core/transfer.h"
-#include "net/tcp_server.h"
+#include "service/file_service.h"
 #include "tests/net/bounded_wait.h"
 #include "tests/net/served_file_fixture.h"
 #include "tests/support/loopback_client.h"
-#include "tests/support/recording_display.h"
+#include "tests/support/state_recorder.h"
 
 namespace filesend {
 namespace {
@@ -27,33 +25,27 @@ using testing::wait_until;
 
 constexpr std::size_t kChunk = static_cast<std::size_t>(kRecvBufferSize);
 
-// The window's side of one transfer, serving one armed file.
+// The service serving one armed file on a port the system picked.
 class ServedTransfer {
 public:
-    explicit ServedTransfer(std::size_t size)
-        : file("a.bin", size), window(transfer, file.path()), handler(transfer, display, window) {
-        if (!transfer.arm(file.path())) throw std::runtime_error("not armed");
-        server.set_request_handler([this](Connection& connection) { handler.execute(connection); });
-        server.set_default_port(0);
-        server.set_active(true);
+    explicit ServedTransfer(std::size_t size) : file("a.bin", size) {
+        service.set_file_name_text(file.path());
+        if (!service.arm(file.path())) throw std::runtime_error("not armed");
+        service.start_on_any_port();
     }
 
-    std::uint16_t port() const { return server.bound_port(); }
+    std::uint16_t port() const { return service.port(); }
     std::string header() const { return std::to_string(file.bytes().size()) + "|a.bin\r\n"; }
     std::string chunk_at(std::size_t offset) const {
         return file.bytes().substr(offset, std::min(kChunk, file.bytes().size() - offset));
     }
 
     testing::TemporaryFile file;
-    RecordingDisplay display;
-    Transfer transfer{display};
-    FakeWindow window;
-    ProtocolHandler handler;
-    // Last: its connection threads end before what they use goes away.
-    TcpServer server;
+    FileService service;
+    StateRecorder shown{service};
 };
 
-TEST(ProtocolEndToEndTest, ClientFetchesTheWholeFileAndEndsTheTransfer) {
+TEST(FileServiceTest, ClientFetchesTheWholeFileAndEndsTheTransfer) {
     ServedTransfer served(70000);
     LoopbackClient client(served.port());
     // The first two lines arrive in one packet and are answered in order.
@@ -64,18 +56,18 @@ TEST(ProtocolEndToEndTest, ClientFetchesTheWholeFileAndEndsTheTransfer) {
     EXPECT_EQ(client.receive(kChunk).bytes, served.chunk_at(32768));
     client.send("65536\r\n");
     EXPECT_EQ(client.receive(70000 - 65536).bytes, served.chunk_at(65536));
-    EXPECT_TRUE(wait_until([&] { return served.display.progress_position() == 70000; }));
+    EXPECT_TRUE(wait_until([&] { return served.shown.progress_position() == 70000; }));
 
     client.send("END\r\n");
-    EXPECT_TRUE(wait_until([&] { return served.display.status_text() == "传输完成..."; }));
-    EXPECT_FALSE(served.transfer.armed());
+    EXPECT_TRUE(wait_until([&] { return served.shown.status_text() == "传输完成..."; }));
+    EXPECT_FALSE(served.service.display_state().armed);
     testing::ReadResult after = client.receive_until_end(200ms);
     EXPECT_TRUE(after.bytes.empty());
     EXPECT_FALSE(after.end_of_stream) << "END must leave the connection open";
-    EXPECT_EQ(served.server.connection_count(), 1u);
+    EXPECT_EQ(served.service.receiver_count(), 1u);
 }
 
-TEST(ProtocolEndToEndTest, FailingRequestsEndTheConnectionSilently) {
+TEST(FileServiceTest, FailingRequestsEndTheConnectionSilently) {
     ServedTransfer served(100);
     const std::string longest_offset_line =
         std::string(static_cast<std::size_t>(kMaxLineLength) - 1, ' ') + "0";
@@ -100,8 +92,8 @@ TEST(ProtocolEndToEndTest, FailingRequestsEndTheConnectionSilently) {
         refused.send(c.bytes);
         EXPECT_TRUE(refused.ends_silently(5s));
     }
-    EXPECT_TRUE(wait_until([&] { return served.server.connection_count() == 1; }));
-    EXPECT_EQ(served.display.progress_position(), 100);
+    EXPECT_TRUE(wait_until([&] { return served.service.receiver_count() == 1; }));
+    EXPECT_EQ(served.shown.progress_position(), 100);
 }
 
 // A reply is held back while the next request is already buffered, so that
@@ -109,7 +101,7 @@ TEST(ProtocolEndToEndTest, FailingRequestsEndTheConnectionSilently) {
 // held-back bytes must still leave before the connection waits again. Left
 // held, the kernel would send them only on its own timer, at least 200 ms
 // later, which the client's 150 ms read limit catches.
-TEST(ProtocolEndToEndTest, ChunksFollowedByRequestsWithoutReplyStillArrive) {
+TEST(FileServiceTest, ChunksFollowedByRequestsWithoutReplyStillArrive) {
     ServedTransfer served(kChunk + 100);
     for (const char* last_line : {"CANCEL\n", "END\n"}) {
         LoopbackClient client(served.port(), 150ms);
@@ -121,24 +113,24 @@ TEST(ProtocolEndToEndTest, ChunksFollowedByRequestsWithoutReplyStillArrive) {
     }
 }
 
-TEST(ProtocolEndToEndTest, ClientLeavingMidLineChangesNothing) {
+TEST(FileServiceTest, ClientLeavingMidLineChangesNothing) {
     ServedTransfer served(100);
     LoopbackClient client(served.port());
     client.send("BEGIN\n");
     EXPECT_EQ(client.receive(served.header().size()).bytes, served.header());
-    ASSERT_TRUE(wait_until([&] { return served.display.status_text() == "准备传输..."; }));
-    const std::size_t texts_before = served.display.status_texts().size();
+    ASSERT_TRUE(wait_until([&] { return served.shown.status_text() == "准备传输..."; }));
+    const std::size_t texts_before = served.shown.status_texts().size();
 
     client.send("5");
     client.shutdown_send();
     EXPECT_TRUE(client.ends_silently(5s));
-    EXPECT_TRUE(wait_until([&] { return served.server.connection_count() == 0; }));
-    EXPECT_EQ(served.display.status_texts().size(), texts_before);
-    EXPECT_EQ(served.display.progress_position(), 0);
-    EXPECT_TRUE(served.transfer.armed());
+    EXPECT_TRUE(wait_until([&] { return served.service.receiver_count() == 0; }));
+    EXPECT_EQ(served.shown.status_texts().size(), texts_before);
+    EXPECT_EQ(served.shown.progress_position(), 0);
+    EXPECT_TRUE(served.service.display_state().armed);
 }
 
-TEST(ProtocolEndToEndTest, ResetWhileChunksAreInFlightEndsOnlyThatConnection) {
+TEST(FileServiceTest, ResetWhileChunksAreInFlightEndsOnlyThatConnection) {
     ServedTransfer served(4 * kChunk);
     LoopbackClient steady(served.port());
     {
@@ -149,10 +141,10 @@ TEST(ProtocolEndToEndTest, ResetWhileChunksAreInFlightEndsOnlyThatConnection) {
         EXPECT_EQ(resetting.receive(kChunk + 1000).bytes.size(), kChunk + 1000);
         resetting.reset();
     }
-    EXPECT_TRUE(wait_until([&] { return served.server.connection_count() == 1; }));
+    EXPECT_TRUE(wait_until([&] { return served.service.receiver_count() == 1; }));
     steady.send("98304\n");
     EXPECT_EQ(steady.receive(kChunk).bytes, served.chunk_at(98304));
-    EXPECT_TRUE(served.transfer.armed());
+    EXPECT_TRUE(served.service.display_state().armed);
 }
 
 // Fetches the whole file with a few requests in flight; true when every byte
@@ -184,7 +176,7 @@ bool fetch_whole_file(std::uint16_t port, const ServedTransfer& served, std::str
     return true;
 }
 
-TEST(ProtocolEndToEndTest, EightClientsFetchALargeFileAtOnce) {
+TEST(FileServiceTest, EightClientsFetchALargeFileAtOnce) {
     constexpr std::size_t kSize = 64u * 1024 * 1024;
     constexpr int kClients = 8;
     ServedTransfer served(kSize);
@@ -201,11 +193,14 @@ TEST(ProtocolEndToEndTest, EightClientsFetchALargeFileAtOnce) {
     for (int i = 0; i < kClients; ++i) EXPECT_EQ(complete[i], 1) << i << ": " << problems[i];
     // Every chunk of every client was counted, clamped to the file's size.
     EXPECT_TRUE(wait_until(
-        [&] { return served.display.progress_position() == static_cast<std::int32_t>(kSize); }));
+        [&] { return served.shown.progress_position() == static_cast<std::int32_t>(kSize); }));
 
     LoopbackClient closing(served.port());
     closing.send("End\n");
-    EXPECT_TRUE(wait_until([&] { return served.display.status_text() == "传输完成..."; }));
+    // A chunk reported after the END finds no file, so nothing can follow
+    // the END's own texts.
+    EXPECT_TRUE(wait_until([&] { return served.shown.status_text() == "传输完成..."; }));
+    EXPECT_FALSE(served.shown.armed());
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// What a front end shows of the transfer: the status text, the progress and
+// whether a file is armed. It is one value, copied out whole, so that a front
+// end never shows half of a change.
+
+#include <cstdint>
+#include <string>
+
+namespace filesend {
+
+struct DisplayState {
+    std::string status_text;  // UTF-8; empty before the first status change
+    // The bar holds 32 bits; files of 2 GiB and more are shown scaled down.
+    std::int32_t progress_max = 100;
+    std::int32_t progress_position = 0;  // within 0..progress_max
+    bool armed = false;                  // a file is being served
+    // Grows by one with every change, so a front end can tell whether it has
+    // seen the latest.
+    std::uint64_t change_count = 0;
+};
+
+}  // namespace filesend

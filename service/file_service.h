@@ -1,0 +1,65 @@
+#pragma once
+// The file service every front end drives: the transfer, the protocol
+// handler that answers receivers and the TCP server that runs it, wired once
+// and in the one order that makes destruction safe. The window, the serve
+// program, the tests and the benchmarks all use it; nothing else puts the
+// three together.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/display_state.h"
+#include "core/protocol_handler.h"
+#include "core/transfer.h"
+#include "net/tcp_server.h"
+
+namespace filesend {
+
+class FileService {
+public:
+    explicit FileService(OnEnd on_end = OnEnd::release_file);
+    // Stops the server and joins every connection thread before the
+    // transfer and the handler they use go away.
+    ~FileService() = default;
+    FileService(const FileService&) = delete;
+    FileService& operator=(const FileService&) = delete;
+
+    // Set before the first start; see Transfer::ChangeListener.
+    void set_change_listener(Transfer::ChangeListener listener);
+
+    // See Transfer::arm: false when the path names no file.
+    bool arm(const std::string& path);
+    // The window's Cancel; a receiver's END makes the same call.
+    void cancel();
+    // The name the header line reports (the file-name box's text, as bytes).
+    void set_file_name_text(std::string text);
+
+    // Starts listening on all IPv4 interfaces unless already listening: a
+    // running service keeps its port and ignores this one. PortOutOfRange
+    // for a port outside 1 to 65535; BindFailed and the socket errors leave
+    // the service stopped.
+    void start(std::int32_t port);
+    // Listens on a port the system picks: for tests and benchmarks.
+    void start_on_any_port();
+    // Ends every connection and stops listening; StopTimeout when a
+    // connection outlives the stop wait (the service then still runs, and a
+    // later stop may succeed). Stopped already: nothing.
+    void stop();
+
+    bool listening() const { return server_.active(); }
+    // The port listened on; 0 while stopped.
+    std::uint16_t port() const { return server_.bound_port(); }
+    std::size_t receiver_count() const { return server_.connection_count(); }
+    DisplayState display_state() const { return transfer_.display_state(); }
+    const Transfer& transfer() const { return transfer_; }
+
+private:
+    void start_on(std::uint16_t port);
+
+    Transfer transfer_;
+    ProtocolHandler handler_;
+    TcpServer server_;  // last: stopped and joined before what it calls goes away
+};
+
+}  // namespace filesend
