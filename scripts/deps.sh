@@ -6,6 +6,7 @@ FILESEND_PACKAGES=(
   libgtest-dev libgmock-dev libssl-dev
   qt6-base-dev libgl-dev fonts-arphic-uming
   xvfb xauth strace
+  librsvg2-bin help2man dpkg-dev binutils desktop-file-utils appstream lintian
 )
 
 filesend_missing_packages() {
