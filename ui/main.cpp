@@ -7,8 +7,10 @@
 #include "ui/system_dialogs.h"
 
 int main(int argc, char* argv[]) {
+    if (const auto status = filesend::answer_before_window(argc, argv)) return *status;
     QApplication application(argc, argv);
     filesend::set_up_application(application);
+    if (const auto status = filesend::refuse_unknown_arguments(application)) return *status;
     filesend::install_qt_translations(application);
     filesend::SystemDialogs dialogs;
     return filesend::run_application(application, dialogs, [&dialogs] {
