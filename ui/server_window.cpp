@@ -42,6 +42,7 @@ ServerWindow::ServerWindow(WindowDialogs& dialogs, QWidget* parent)
         service_.set_file_name_text(QFile::encodeName(text).toStdString());
     });
     service_.set_change_listener([this](const DisplayState&) { refresh_.request(); });
+    service_.set_receiver_observer(&receiver_count_);
 }
 
 // The service's own destructor stops it and joins its threads first.
@@ -94,6 +95,10 @@ void ServerWindow::show_state(const DisplayState& state) {
     // empty bar instead.
     progress_bar_->setRange(0, std::max(state.progress_max, 1));
     progress_bar_->setValue(state.progress_position);
+    const std::size_t receivers = service_.receiver_count();
+    receivers_label_->setText(receivers == 0 ? QString()
+                                             : QString::number(receivers) + QStringLiteral(" ↓"));
+    receivers_label_->setVisible(receivers != 0);
     // Armed: only Cancel. Enabling before disabling lets the focus of a
     // button being disabled pass to one being enabled (Send to Cancel)
     // rather than skip it.
@@ -124,6 +129,8 @@ void ServerWindow::show_where_to_connect() {
 }
 
 QString ServerWindow::connect_address_text() const { return address_label_->text(); }
+
+QString ServerWindow::receiver_count_text() const { return receivers_label_->text(); }
 
 void ServerWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

@@ -55,6 +55,8 @@ public:
 
     // "address:port" for receivers while the service listens, else empty.
     QString connect_address_text() const;
+    // "2 ↓" while receivers are connected, else empty.
+    QString receiver_count_text() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -63,6 +65,20 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Receivers coming and going change what the status bar shows.
+    class ReceiverCount final : public ReceiverObserver {
+    public:
+        explicit ReceiverCount(PacedRefresh& refresh) : refresh_(refresh) {}
+        void connected(ConnectionId, const std::string&) noexcept override { refresh_.request(); }
+        void answered(ConnectionId, Request) noexcept override {}
+        void ended(ConnectionId, std::uint64_t, const std::string&) noexcept override {
+            refresh_.request();
+        }
+
+    private:
+        PacedRefresh& refresh_;
+    };
+
     void create_controls();
     void set_minimum_size_to_fit_controls();
     void keep_inside_screen();
@@ -92,8 +108,10 @@ public:
 private:
     QLabel* status_label_ = nullptr;
     QLabel* address_label_ = nullptr;
+    QLabel* receivers_label_ = nullptr;
     bool placed_on_screen_ = false;
     PacedRefresh refresh_;
+    ReceiverCount receiver_count_{refresh_};
     // Last: its destructor stops the service and joins its threads while
     // the refresh they report to still exists.
     FileService service_;

@@ -125,6 +125,11 @@ void ServerWindow::create_controls() {
     address_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     address_label_->hide();
     status_bar_->addPermanentWidget(address_label_);
+    // Beside it, how many receivers are connected, while any are.
+    receivers_label_ = new QLabel(status_bar_);
+    receivers_label_->setTextFormat(Qt::PlainText);
+    receivers_label_->hide();
+    status_bar_->addPermanentWidget(receivers_label_);
     setStatusBar(status_bar_);
 
     file_name_edit_ = make_edit(client, QString(), scale(kFileNameEdit));

@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "net/listen_addresses.h"
+#include "tests/support/loopback_client.h"
 #include "ui/qt_translations.h"
 #include "ui/where_to_connect.h"
 #include "window_fixture.h"
@@ -87,6 +89,20 @@ TEST_F(WindowDesktopTest, TheAddressFieldShowsWhereToConnectWhileTheServiceListe
 
     ASSERT_TRUE(window->stop_service());
     EXPECT_EQ(window->connect_address_text(), QString());
+}
+
+TEST_F(WindowDesktopTest, BesideItTheReceiversConnectedNowAreCounted) {
+    const std::uint16_t port = free_port();
+    press_send(make_file(QStringLiteral("data.bin"), 10), QString::number(port));
+    EXPECT_EQ(window->receiver_count_text(), QString());
+    {
+        LoopbackClient first(port);
+        std::optional<LoopbackClient> second(std::in_place, port);
+        EXPECT_TRUE(eventually([&] { return window->receiver_count_text() == QStringLiteral("2 ↓"); }));
+        second.reset();
+        EXPECT_TRUE(eventually([&] { return window->receiver_count_text() == QStringLiteral("1 ↓"); }));
+    }
+    EXPECT_TRUE(eventually([&] { return window->receiver_count_text().isEmpty(); }));
 }
 
 TEST_F(WindowDesktopTest, AtItsSmallestSizeNoControlIsCutOffOrCovered) {
