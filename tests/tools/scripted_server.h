@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,9 +56,27 @@ private:
     std::jthread thread_;
 };
 
+// What a scripted file server offers: `size` bytes, read piece by piece.
+struct ServedContent {
+    std::int64_t size = 0;
+    std::function<std::string(std::int64_t offset, std::int64_t length)> read;
+};
+ServedContent content_of(std::string bytes);
+// Read with pread while serving, so that a large (sparse) file never sits in memory.
+ServedContent content_of_file(const std::filesystem::path& path);
+
+// What the server does once it has sent `stop_after` bytes of chunks.
+enum class AfterStop {
+    close,  // ends the connection, mid-chunk
+    hang,   // sends nothing more but keeps the connection until the client leaves
+};
+
 // A script that answers like a correct server of `content` named `name`:
 // BEGIN, offsets (decimal), END; anything else closes. Stops answering after
-// `stop_after` bytes of chunks when given, closing mid-chunk.
+// `stop_after` bytes of chunks when given.
+ScriptedServer::Script file_server_script(std::string name, ServedContent content,
+                                          std::optional<std::int64_t> stop_after = {},
+                                          AfterStop after_stop = AfterStop::close);
 ScriptedServer::Script file_server_script(std::string name, std::string content,
                                           std::optional<std::int64_t> stop_after = {});
 

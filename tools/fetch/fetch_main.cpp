@@ -15,10 +15,12 @@
 
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
+#include "client/header_line.h"
 #include "core/errors.h"
 #include "core/port.h"
 #include "tools/fetch/fetch_progress.h"
 #include "tools/fetch/fetch_target.h"
+#include "tools/fetch/output_folder.h"
 #include "tools/fetch/part_file.h"
 #include "tools/fetch/sha256_digest.h"
 
@@ -34,6 +36,7 @@ struct FetchOptions {
     std::optional<std::filesystem::path> output;
     int depth = 16;
     bool resume = false;
+    bool force = false;
     bool quiet = false;
     bool send_end = true;
     std::chrono::seconds timeout{60};
@@ -49,6 +52,7 @@ void print_usage(std::FILE* out) {
         "                     (default: the offered name in the current folder)\n"
         "  -d, --depth K      offset requests kept in flight, 1 to 4096 (default 16)\n"
         "  -r, --resume       continue PATH.part from its length\n"
+        "  -f, --force        replace PATH when it already exists\n"
         "  -q, --quiet        no progress bar and no messages, only the checksum\n"
         "      --no-end       leave the transfer open on the sender (other receivers\n"
         "                     may still be fetching); normally END releases the file\n"
@@ -108,6 +112,9 @@ void apply_option(int choice, const char* value, FetchOptions& options) {
         case 'q':
             options.quiet = true;
             break;
+        case 'f':
+            options.force = true;
+            break;
         case 'E':
             options.send_end = false;
             break;
@@ -121,9 +128,10 @@ std::optional<int> parse_options(int argc, char** argv, FetchOptions& options) {
         {"depth", required_argument, nullptr, 'd'},   {"resume", no_argument, nullptr, 'r'},
         {"quiet", no_argument, nullptr, 'q'},         {"no-end", no_argument, nullptr, 'E'},
         {"timeout", required_argument, nullptr, 't'}, {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0}};
+        {"force", no_argument, nullptr, 'f'},         {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0}};
     int choice = 0;
-    while ((choice = getopt_long(argc, argv, "p:o:d:rqt:hV", kLongOptions, nullptr)) != -1) {
+    while ((choice = getopt_long(argc, argv, "p:o:d:rfqt:hV", kLongOptions, nullptr)) != -1) {
         if (choice == 'h') {
             print_usage(stdout);
             return EXIT_SUCCESS;
@@ -151,9 +159,11 @@ std::optional<int> parse_options(int argc, char** argv, FetchOptions& options) {
     return std::nullopt;
 }
 
+std::string shown(const std::filesystem::path& path) { return printable_text(path.string()); }
+
 std::string size_mismatch(const std::filesystem::path& part, std::int64_t holds,
                           std::int64_t size) {
-    return "Size mismatch: " + part.string() + " holds " + std::to_string(holds) +
+    return "Size mismatch: " + shown(part) + " holds " + std::to_string(holds) +
            " bytes, the file on the server has " + std::to_string(size);
 }
 
@@ -162,13 +172,20 @@ void fetch(const FetchOptions& options) {
     client.set_receive_timeout(options.timeout);
     const FileHeader header = client.begin();
     const FetchTarget target = choose_target(header.name, options.output);
+    const OutputFolder folder(target.folder);
+    if (!options.force && folder.holds(target.name)) {
+        throw FetchError(shown(target.final_path()) +
+                          " already exists: give --force to replace it, or --output to choose "
+                          "another name");
+    }
 
-    PartFile part(target.part_path, options.resume);
+    PartFile part(folder, target.name + ".part", options.resume);
+    const std::filesystem::path part_path = folder.path_of(part.name());
     const std::int64_t start = part.resumed_length();
-    if (start > header.size) throw FetchError(size_mismatch(target.part_path, start, header.size));
+    if (start > header.size) throw FetchError(size_mismatch(part_path, start, header.size));
     if (!options.quiet) {
         std::fprintf(stderr, "Fetching %lld bytes into %s", static_cast<long long>(header.size),
-                     target.final_path.c_str());
+                     shown(target.final_path()).c_str());
         if (start > 0) std::fprintf(stderr, ", resuming at %lld", static_cast<long long>(start));
         std::fputc('\n', stderr);
     }
@@ -186,11 +203,11 @@ void fetch(const FetchOptions& options) {
 
     const std::int64_t written = part.current_length();
     if (written != header.size) {
-        throw FetchError(size_mismatch(target.part_path, written, header.size));
+        throw FetchError(size_mismatch(part_path, written, header.size));
     }
     if (options.send_end) client.end();
-    part.commit(target.final_path);
-    std::printf("%s  %s\n", digest.hex_digest().c_str(), target.final_path.c_str());
+    part.commit(target.name, options.force);
+    std::printf("%s  %s\n", digest.hex_digest().c_str(), shown(target.final_path()).c_str());
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+// filesend-fetch run as a process against scripted (often hostile) servers on
+// 127.0.0.1, each run in a folder of its own.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/header_line.h"
+#include "tests/tools/child_process.h"
+#include "tests/tools/scripted_server.h"
+
+namespace filesend {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::file_server_script;
+using testing::ScriptedServer;
+using testing::TempFolder;
+
+constexpr auto kFetchTime = 60s;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Bytes that differ from one position to the next, so that a chunk written
+// at the wrong offset or a foreign file is caught.
+std::string patterned_bytes(std::size_t size, unsigned seed = 1) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * (7 + 2 * seed) + i / 65521 + seed) & 0xFF);
+    }
+    return bytes;
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every entry of a folder: a link as "-> target", a file as its length and a
+// hash of its bytes (short enough to print when two differ). Two
+// equal snapshots mean nothing in the folder was created, removed or written.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            const std::string bytes = testing::read_file(entry.path());
+            entries[name] = std::to_string(bytes.size()) + " bytes, hash " +
+                            std::to_string(std::hash<std::string>{}(bytes));
+        } else {
+            entries[name] = "(folder)";
+        }
+    }
+    return entries;
+}
+
+struct FetchRun {
+    int exit_code = -1;
+    std::string output;
+    std::string errors;
+};
+
+class FetchProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(work_);
+        fs::create_directory(logs_);
+    }
+
+    std::unique_ptr<ChildProcess> start_fetch(std::uint16_t port, std::vector<std::string> extra,
+                                              std::vector<std::string> timeout = {"--timeout",
+                                                                                  "10"}) {
+        std::vector<std::string> args{"127.0.0.1", "--port", std::to_string(port)};
+        args.insert(args.end(), timeout.begin(), timeout.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        return std::make_unique<ChildProcess>(FILESEND_FETCH_PATH, args, work_, logs_);
+    }
+
+    static FetchRun finish(ChildProcess& fetch, std::chrono::milliseconds within = kFetchTime) {
+        const auto exit_code = fetch.wait_for_exit(within);
+        EXPECT_TRUE(exit_code.has_value()) << "fetch did not end in time";
+        return {exit_code.value_or(-1), fetch.output(), fetch.errors()};
+    }
+
+    FetchRun run_fetch(std::uint16_t port, std::vector<std::string> extra = {}) {
+        return finish(*start_fetch(port, std::move(extra)));
+    }
+
+    // A fetch of `content` named `name` that the server breaks off after
+    // `stop_after` bytes, leaving a part behind.
+    void fetch_partly(const std::string& name, const std::string& content,
+                      std::int64_t stop_after) {
+        ScriptedServer server(file_server_script(name, content, stop_after));
+        const FetchRun run = run_fetch(server.port(), {"--depth", "1"});
+        ASSERT_EQ(run.exit_code, 1) << run.errors;
+    }
+
+    TempFolder temp_;
+    const fs::path work_ = temp_.path() / "work";
+    const fs::path logs_ = temp_.path() / "logs";
+};
+
+// What a user already has must survive whatever name a server offers.
+TEST_F(FetchProgram, NeverWritesThroughALinkOrOverAnExistingFile) {
+    const std::string offered = patterned_bytes(70000);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& work)> plant;
+        std::string offered_name;
+        std::vector<std::string> args;
+        std::string says;  // empty: the fetch succeeds and writes `offered_name`
+    };
+    const auto plant_link = [](const char* link) {
+        return [link](const fs::path& work) { fs::create_symlink("../victim.txt", work / link); };
+    };
+    const auto plant_file = [](const char* name) {
+        return [name](const fs::path& work) { write_file(work / name, "the user's own bytes"); };
+    };
+    const Case cases[] = {
+        {"part planted as a link", plant_link("planted.part"), "planted", {}, "planted.part"},
+        {"part planted as a link, resumed",
+         plant_link("planted.part"),
+         "planted",
+         {"--resume"},
+         "planted.part"},
+        {"existing file", plant_file(".bashrc"), ".bashrc", {}, ".bashrc already exists"},
+        {"existing file, resumed",
+         plant_file(".bashrc"),
+         ".bashrc",
+         {"--resume"},
+         ".bashrc already exists"},
+        {"existing link", plant_link("data"), "data", {}, "data already exists"},
+        {"user's own part", plant_file("notes.part"), "notes", {}, "--resume"},
+        {"user's own part, forced", plant_file("notes.part"), "notes", {"--force"}, "--resume"},
+        {"existing file, forced", plant_file("old.bin"), "old.bin", {"--force"}, ""},
+        {"existing link, forced", plant_link("data"), "data", {"--force"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        write_file(temp_.path() / "victim.txt", "precious");
+        c.plant(work_);
+        const auto before = snapshot(work_);
+
+        ScriptedServer server(file_server_script(c.offered_name, offered));
+        const FetchRun run = run_fetch(server.port(), c.args);
+
+        EXPECT_TRUE(testing::read_file(temp_.path() / "victim.txt") == "precious");
+        if (c.says.empty()) {
+            EXPECT_EQ(run.exit_code, 0) << run.errors;
+            const fs::path written = work_ / c.offered_name;
+            EXPECT_FALSE(fs::is_symlink(written));
+            EXPECT_TRUE(testing::read_file(written) == offered);
+            EXPECT_EQ(snapshot(work_).size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "filesend-fetch: ")) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
+        EXPECT_EQ(snapshot(work_), before);
+    }
+}
+
+}  // namespace
+}  // namespace filesend
