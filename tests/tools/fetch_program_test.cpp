@@ -1,8 +1,10 @@
 // filesend-fetch run as a process against scripted (often hostile) servers on
 // 127.0.0.1, each run in a folder of its own.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "client/header_line.h"
+#include "core/unique_fd.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/scripted_server.h"
 
@@ -171,6 +174,85 @@ TEST_F(FetchProgram, NeverWritesThroughALinkOrOverAnExistingFile) {
         EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
         EXPECT_EQ(snapshot(work_), before);
     }
+}
+
+// A .part is continued only when it is the start of the file the server
+// offers now.
+TEST_F(FetchProgram, ResumeRefusesAPartOfAnotherFile) {
+    const std::size_t size = 1000000;
+    const std::string offered = patterned_bytes(size);
+    struct Case {
+        const char* what;
+        std::function<void()> leave_part;
+        bool resumes;
+    };
+    const Case cases[] = {
+        {"a foreign part of 300000 bytes",
+         [&] { write_file(work_ / "big.bin.part", patterned_bytes(300000, 2)); }, false},
+        {"a foreign part of the full length",
+         [&] { write_file(work_ / "big.bin.part", patterned_bytes(size, 2)); }, false},
+        {"a part of another file of the same size",
+         [&] { fetch_partly("big.bin", patterned_bytes(size, 2), 300000); }, false},
+        {"a part of a longer file",
+         [&] { fetch_partly("big.bin", patterned_bytes(size + 1), 300000); }, false},
+        {"a part of a shorter file",
+         [&] { fetch_partly("big.bin", patterned_bytes(size - 1), 300000); }, false},
+        {"a part of this file", [&] { fetch_partly("big.bin", offered, 300000); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        c.leave_part();
+        const auto before = snapshot(work_);
+
+        ScriptedServer server(file_server_script("big.bin", offered));
+        const FetchRun run = run_fetch(server.port(), {"--resume"});
+        if (c.resumes) {
+            EXPECT_EQ(run.exit_code, 0) << run.errors;
+            EXPECT_TRUE(testing::read_file(work_ / "big.bin") == offered);
+            EXPECT_EQ(snapshot(work_).size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "big.bin.part")) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "to start over")) << run.errors;
+        EXPECT_EQ(snapshot(work_), before);
+    }
+}
+
+// Offsets past 32 bits, from a sparse part left by an earlier fetch.
+TEST_F(FetchProgram, ResumesPastFourGibibytes) {
+    constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
+    const std::int64_t size = k4GiB + 3 * 32768 + 77;
+    const std::string tail = patterned_bytes(static_cast<std::size_t>(size - k4GiB));
+    const fs::path source = temp_.path() / "huge.bin";
+    const fs::path part = work_ / "huge.bin.part";
+    const auto write_sparse = [&](const fs::path& path, std::int64_t length, std::size_t bytes) {
+        const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_EQ(::ftruncate(fd.get(), length), 0);
+        ASSERT_EQ(::pwrite(fd.get(), tail.data(), bytes, k4GiB), static_cast<ssize_t>(bytes));
+    };
+    write_sparse(source, size, tail.size());
+    // The receiver already holds 4 GiB + 10 bytes: zeros, then the tail's start.
+    write_sparse(part, k4GiB + 10, 10);
+    write_file(work_ / "huge.bin.part.size", std::to_string(size) + "\n");
+
+    // Hashing the 4 GiB already there keeps the server waiting a while.
+    ScriptedServer server(file_server_script("huge.bin", testing::content_of_file(source)),
+                          kFetchTime);
+    const FetchRun run = run_fetch(server.port(), {"--resume", "--quiet"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+
+    const fs::path received = work_ / "huge.bin";
+    ASSERT_EQ(static_cast<std::int64_t>(fs::file_size(received)), size);
+    std::string actual(tail.size(), '\0');
+    const UniqueFd received_fd(::open(received.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::pread(received_fd.get(), actual.data(), actual.size(), k4GiB),
+              static_cast<ssize_t>(actual.size()));
+    EXPECT_TRUE(actual == tail);
+    EXPECT_EQ(run.output.size(), 64 + 2 + std::string("huge.bin\n").size()) << run.output;
+    EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 1);
 }
 
 }  // namespace

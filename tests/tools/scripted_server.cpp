@@ -53,8 +53,8 @@ bool ScriptPeer::send(std::string_view bytes) {
     return true;
 }
 
-ScriptedServer::ScriptedServer(Script script)
-    : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+ScriptedServer::ScriptedServer(Script script, std::chrono::milliseconds timeout)
+    : timeout_(timeout), listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     if (!listener_.valid()) throw std::runtime_error("socket failed");
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -78,10 +78,10 @@ void ScriptedServer::join() {
 
 void ScriptedServer::serve(const Script& script) {
     pollfd ready{listener_.get(), POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(kTimeout.count())) != 1) return;
+    if (::poll(&ready, 1, static_cast<int>(timeout_.count())) != 1) return;
     const UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!client.valid()) return;
-    set_receive_timeout(client.get(), kTimeout);
+    set_receive_timeout(client.get(), timeout_);
     ScriptPeer peer(client.get());
     script(peer);
 }

@@ -37,9 +37,10 @@ public:
     using Script = std::function<void(ScriptPeer&)>;
     static constexpr std::chrono::milliseconds kTimeout{5000};
 
-    // Listens at once; accepts one client (waiting at most kTimeout) and runs
-    // the script on it in a thread of its own; closes the connection after.
-    explicit ScriptedServer(Script script);
+    // Listens at once; accepts one client (waiting at most `timeout`) and runs
+    // the script on it in a thread of its own, each read and send waiting at
+    // most `timeout` too; closes the connection after.
+    explicit ScriptedServer(Script script, std::chrono::milliseconds timeout = kTimeout);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -51,6 +52,7 @@ public:
 private:
     void serve(const Script& script);
 
+    std::chrono::milliseconds timeout_;
     UniqueFd listener_;
     std::uint16_t port_ = 0;
     std::jthread thread_;

@@ -22,6 +22,8 @@
 #include "tools/fetch/fetch_target.h"
 #include "tools/fetch/output_folder.h"
 #include "tools/fetch/part_file.h"
+#include "tools/fetch/resume_check.h"
+#include "tools/fetch/temporary_names.h"
 #include "tools/fetch/sha256_digest.h"
 
 namespace filesend {
@@ -161,11 +163,7 @@ std::optional<int> parse_options(int argc, char** argv, FetchOptions& options) {
 
 std::string shown(const std::filesystem::path& path) { return printable_text(path.string()); }
 
-std::string size_mismatch(const std::filesystem::path& part, std::int64_t holds,
-                          std::int64_t size) {
-    return "Size mismatch: " + shown(part) + " holds " + std::to_string(holds) +
-           " bytes, the file on the server has " + std::to_string(size);
-}
+
 
 void fetch(const FetchOptions& options) {
     FetchClient client(options.host, options.port);
@@ -179,10 +177,9 @@ void fetch(const FetchOptions& options) {
                           "another name");
     }
 
-    PartFile part(folder, target.name + ".part", options.resume);
-    const std::filesystem::path part_path = folder.path_of(part.name());
+    PartFile part(folder, temporary_names(target.name), header.size, options.resume);
+    check_part_against_server(client, part, options.depth);
     const std::int64_t start = part.resumed_length();
-    if (start > header.size) throw FetchError(size_mismatch(part_path, start, header.size));
     if (!options.quiet) {
         std::fprintf(stderr, "Fetching %lld bytes into %s", static_cast<long long>(header.size),
                      shown(target.final_path()).c_str());
@@ -203,7 +200,9 @@ void fetch(const FetchOptions& options) {
 
     const std::int64_t written = part.current_length();
     if (written != header.size) {
-        throw FetchError(size_mismatch(part_path, written, header.size));
+        throw FetchError("Size mismatch: " + part.shown_name() + " holds " +
+                          std::to_string(written) + " bytes, the file on the server has " +
+                          std::to_string(header.size));
     }
     if (options.send_end) client.end();
     part.commit(target.name, options.force);
