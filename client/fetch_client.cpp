@@ -21,8 +21,9 @@ constexpr std::int64_t kWaitingForHeader = -1;
 
 }  // namespace
 
-FetchClient::FetchClient(const std::string& host, std::uint16_t port)
-    : socket_(host, port), buffer_(kReceiveBufferSize) {}
+FetchClient::FetchClient(const std::string& host, std::uint16_t port,
+                         std::chrono::milliseconds connect_timeout)
+    : socket_(host, port, connect_timeout), buffer_(kReceiveBufferSize) {}
 
 void FetchClient::set_receive_timeout(std::chrono::milliseconds timeout) {
     socket_.set_receive_timeout(timeout);

@@ -1,9 +1,13 @@
 // filesend-fetch run as a process against scripted (often hostile) servers on
 // 127.0.0.1, each run in a folder of its own.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -253,6 +257,35 @@ TEST_F(FetchProgram, ResumesPastFourGibibytes) {
     EXPECT_TRUE(actual == tail);
     EXPECT_EQ(run.output.size(), 64 + 2 + std::string("huge.bin\n").size()) << run.output;
     EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 1);
+}
+
+// A listener whose accept queue is full drops every new SYN: connecting to
+// it waits for the kernel's retries (over two minutes) unless limited.
+TEST_F(FetchProgram, TimeoutCoversConnecting) {
+    const UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.get(), 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length);
+
+    std::vector<UniqueFd> queued;
+    bool queue_full = false;
+    for (int attempt = 0; attempt < 16 && !queue_full; ++attempt) {
+        UniqueFd& client =
+            queued.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ::connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        pollfd connected{client.get(), POLLOUT, 0};
+        queue_full = ::poll(&connected, 1, 200) == 0;
+    }
+    ASSERT_TRUE(queue_full) << "the accept queue never filled";
+
+    const auto fetch = start_fetch(ntohs(address.sin_port), {}, {"--timeout", "2"});
+    const FetchRun run = finish(*fetch, 20s);
+    EXPECT_EQ(run.exit_code, 1) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "Cannot connect to 127.0.0.1")) << run.errors;
 }
 
 }  // namespace

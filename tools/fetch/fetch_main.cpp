@@ -58,7 +58,8 @@ void print_usage(std::FILE* out) {
         "  -q, --quiet        no progress bar and no messages, only the checksum\n"
         "      --no-end       leave the transfer open on the sender (other receivers\n"
         "                     may still be fetching); normally END releases the file\n"
-        "  -t, --timeout S    give up when the service is silent for S seconds\n"
+        "  -t, --timeout S    give up when connecting takes longer than S seconds or\n"
+        "                     the service is silent that long\n"
         "                     (default 60, 0 waits forever)\n"
         "  -h, --help         show this help and exit\n"
         "  -V, --version      show the version and exit\n"
@@ -166,7 +167,7 @@ std::string shown(const std::filesystem::path& path) { return printable_text(pat
 
 
 void fetch(const FetchOptions& options) {
-    FetchClient client(options.host, options.port);
+    FetchClient client(options.host, options.port, options.timeout);
     client.set_receive_timeout(options.timeout);
     const FileHeader header = client.begin();
     const FetchTarget target = choose_target(header.name, options.output);
