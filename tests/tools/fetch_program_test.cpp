@@ -288,5 +288,39 @@ TEST_F(FetchProgram, TimeoutCoversConnecting) {
     EXPECT_TRUE(contains(run.errors, "Cannot connect to 127.0.0.1")) << run.errors;
 }
 
+// Every name the folder can hold can be fetched, and resumed: the temporary
+// names are shortened where the name leaves no room for ".part".
+TEST_F(FetchProgram, FetchesNamesUpToTheFolderLimit) {
+    const std::string offered = patterned_bytes(100000);
+    std::string wide;  // 255 bytes of three-byte characters
+    while (wide.size() < 255) wide += "\xE6\x96\x87";
+    struct Case {
+        std::string what;
+        std::string name;
+        bool interrupted_first;
+    };
+    const Case cases[] = {
+        {"250 bytes", std::string(250, 'a'), false},
+        {"251 bytes", std::string(251, 'b'), false},
+        {"254 bytes", std::string(254, 'c'), false},
+        {"255 bytes", std::string(255, 'd'), false},
+        {"255 bytes of wide characters", wide, false},
+        {"255 bytes, resumed", std::string(255, 'e'), true},
+        {"two 255-byte names alike but the last byte, resumed", std::string(254, 'e') + "f", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.interrupted_first) fetch_partly(c.name, offered, 40000);
+        ScriptedServer server(file_server_script(c.name, offered));
+        const std::vector<std::string> args =
+            c.interrupted_first ? std::vector<std::string>{"--resume"} : std::vector<std::string>{};
+        const FetchRun run = run_fetch(server.port(), args);
+        EXPECT_EQ(run.exit_code, 0) << run.errors;
+        EXPECT_TRUE(testing::read_file(work_ / c.name) == offered);
+    }
+    // Only the fetched files: no temporary name was left behind.
+    EXPECT_EQ(snapshot(work_).size(), std::size(cases));
+}
+
 }  // namespace
 }  // namespace filesend

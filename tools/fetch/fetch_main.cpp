@@ -178,7 +178,13 @@ void fetch(const FetchOptions& options) {
                           "another name");
     }
 
-    PartFile part(folder, temporary_names(target.name), header.size, options.resume);
+    if (target.name.size() > folder.name_max()) {
+        throw FetchError("The name " + shown(target.name) + " is longer than the " +
+                          std::to_string(folder.name_max()) +
+                          " bytes the folder allows: choose a file with --output PATH");
+    }
+    PartFile part(folder, temporary_names(target.name, folder.name_max()), header.size,
+                  options.resume);
     check_part_against_server(client, part, options.depth);
     const std::int64_t start = part.resumed_length();
     if (!options.quiet) {
