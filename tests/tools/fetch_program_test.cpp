@@ -322,5 +322,39 @@ TEST_F(FetchProgram, FetchesNamesUpToTheFolderLimit) {
     EXPECT_EQ(snapshot(work_).size(), std::size(cases));
 }
 
+// No byte of a server's name reaches the terminal raw, in a refusal or in
+// any other message.
+TEST_F(FetchProgram, RefusesC1ControlsAndNeverPrintsThemRaw) {
+    struct Case {
+        const char* what;
+        std::string header;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"CSI as UTF-8", "10|a\xC2\x9B" "2J", {}, "a\\xC2\\x9B2J"},
+        {"CSI as a raw byte", "10|a\x9B" "2J", {}, "a\\x9B2J"},
+        {"CSI in a name for a folder", "10|x/a\x9B" "2J", {"--output", "."}, "a\\x9B2J"},
+        {"CSI in a header without a bar", "1\x9B" "2J", {}, "1\\x9B2J"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server([&](testing::ScriptPeer& peer) {
+            if (peer.read_line() != "BEGIN") return;
+            peer.send(c.header + "\r\n");
+            while (const auto line = peer.read_line()) {
+                if (*line != "END") peer.send(std::string(10, 'z'));
+            }
+        });
+        const FetchRun run = run_fetch(server.port(), c.args);
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.says)) << printable_text(run.errors);
+        for (const std::string& raw : {std::string("\x9B"), std::string("\xC2\x9B")}) {
+            EXPECT_FALSE(contains(run.errors + run.output, raw)) << printable_text(run.errors);
+        }
+        EXPECT_TRUE(snapshot(work_).empty());
+    }
+}
+
 }  // namespace
 }  // namespace filesend
