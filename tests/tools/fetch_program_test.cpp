@@ -356,5 +356,36 @@ TEST_F(FetchProgram, RefusesC1ControlsAndNeverPrintsThemRaw) {
     }
 }
 
+// A transfer that breaks off says how far it got and that --resume goes on.
+TEST_F(FetchProgram, ABrokenTransferSaysWhereItStoppedAndHowToGoOn) {
+    const std::string offered = patterned_bytes(200000);
+    const std::int64_t kept = 3 * 32768;
+    struct Case {
+        const char* what;
+        testing::AfterStop after_stop;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"server closes mid-chunk", testing::AfterStop::close, "closed"},
+        {"server falls silent", testing::AfterStop::hang, "No data from the server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        ScriptedServer server(
+            file_server_script("big.bin", testing::content_of(offered), kept + 100, c.after_stop));
+        const auto fetch = start_fetch(server.port(), {"--depth", "1"}, {"--timeout", "1"});
+        const FetchRun run = finish(*fetch);
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "big.bin.part holds the first " + std::to_string(kept) +
+                                             " bytes"))
+            << run.errors;
+        EXPECT_TRUE(contains(run.errors, "--resume")) << run.errors;
+        EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(work_ / "big.bin.part")), kept);
+    }
+}
+
 }  // namespace
 }  // namespace filesend

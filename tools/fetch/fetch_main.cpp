@@ -197,12 +197,20 @@ void fetch(const FetchOptions& options) {
     Sha256Digest digest;
     part.digest_prefix(start, digest);
     FetchProgress progress(stderr, !options.quiet && isatty(STDERR_FILENO) == 1, header.size);
-    client.fetch(start, header.size, options.depth,
-                 [&](std::int64_t offset, std::span<const char> bytes) {
-                     part.write_at(offset, bytes);
-                     digest.update(bytes);
-                     progress.update(offset + static_cast<std::int64_t>(bytes.size()));
-                 });
+    std::int64_t in_place = start;
+    try {
+        client.fetch(start, header.size, options.depth,
+                     [&](std::int64_t offset, std::span<const char> bytes) {
+                         part.write_at(offset, bytes);
+                         digest.update(bytes);
+                         in_place = offset + static_cast<std::int64_t>(bytes.size());
+                         progress.update(in_place);
+                     });
+    } catch (const FetchError& failure) {
+        throw FetchError(std::string(failure.what()) + "; " + part.shown_name() +
+                          " holds the first " + std::to_string(in_place) +
+                          " bytes: run the same command with --resume to go on from there");
+    }
     progress.finish(header.size);
 
     const std::int64_t written = part.current_length();
