@@ -50,6 +50,9 @@ public:
     // Sends END: the server releases the file.
     void end();
 
+    // The connection's descriptor, for shutting it down from elsewhere.
+    int socket_fd() const { return socket_.fd(); }
+
     // The header of the last begin(), if any.
     const std::optional<FileHeader>& header() const { return header_; }
 

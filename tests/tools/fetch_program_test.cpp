@@ -15,12 +15,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/header_line.h"
 #include "core/unique_fd.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/scripted_server.h"
+#include "tools/fetch/sha256_digest.h"
 
 namespace filesend {
 namespace {
@@ -384,6 +386,106 @@ TEST_F(FetchProgram, ABrokenTransferSaysWhereItStoppedAndHowToGoOn) {
             << run.errors;
         EXPECT_TRUE(contains(run.errors, "--resume")) << run.errors;
         EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(work_ / "big.bin.part")), kept);
+    }
+}
+
+std::string sha256_of(const std::string& bytes) {
+    Sha256Digest digest;
+    digest.update(bytes);
+    return digest.hex_digest();
+}
+
+// -o - is for pipes: the bytes alone on standard output, nothing on disk.
+TEST_F(FetchProgram, WritesTheExactBytesToStandardOutput) {
+    const std::string offered = patterned_bytes(5 * 32768 + 123);
+    ScriptedServer server(file_server_script("a.bin", offered));
+    const FetchRun run = run_fetch(server.port(), {"--output", "-"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_TRUE(run.output == offered);
+    EXPECT_TRUE(contains(run.errors, sha256_of(offered) + "  -\n")) << run.errors;
+    EXPECT_TRUE(snapshot(work_).empty());
+}
+
+// Ctrl-C keeps what arrived as a part that --resume completes.
+TEST_F(FetchProgram, InterruptKeepsAPartThatResumeCompletes) {
+    const std::string offered = patterned_bytes(4 << 20);
+    const fs::path part = work_ / "big.bin.part";
+    {
+        // The server stops sending after 2 MiB but keeps the connection open.
+        ScriptedServer server(file_server_script("big.bin", testing::content_of(offered),
+                                                 2 << 20, testing::AfterStop::hang));
+        const auto fetch = start_fetch(server.port(), {"--depth", "4"});
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline && fetch->running() &&
+               !(fs::exists(part) && fs::file_size(part) > 0)) {
+            std::this_thread::sleep_for(5ms);
+        }
+        fetch->send_signal(SIGINT);
+        // Well within the 10 s receive timeout: the signal must end the wait.
+        const FetchRun run = finish(*fetch, 5s);
+        EXPECT_EQ(run.exit_code, 130) << run.errors;
+        ASSERT_TRUE(fs::exists(part));
+        const auto kept = fs::file_size(part);
+        EXPECT_GT(kept, 0u);
+        EXPECT_TRUE(contains(run.errors, "filesend-fetch: Interrupted; " + part.filename().string() +
+                                             " holds the first " + std::to_string(kept) +
+                                             " bytes: run the same command with --resume"))
+            << run.errors;
+        EXPECT_FALSE(fs::exists(work_ / "big.bin"));
+    }
+    ScriptedServer server(file_server_script("big.bin", offered));
+    const FetchRun resumed = run_fetch(server.port(), {"--resume"});
+    ASSERT_EQ(resumed.exit_code, 0) << resumed.errors;
+    EXPECT_EQ(resumed.output, sha256_of(offered) + "  big.bin\n");
+    EXPECT_TRUE(testing::read_file(work_ / "big.bin") == offered);
+    EXPECT_EQ(snapshot(work_).size(), 1u);
+}
+
+TEST_F(FetchProgram, HelpListsEveryOption) {
+    ChildProcess help(FILESEND_FETCH_PATH, {"--help"}, work_, logs_);
+    ASSERT_EQ(help.wait_for_exit(kFetchTime), 0);
+    const std::string text = help.output();
+    const std::size_t synopsis_end = text.find("\nFetches");
+    ASSERT_NE(synopsis_end, std::string::npos) << text;
+    const std::string synopsis = text.substr(0, synopsis_end);
+    struct Case {
+        const char* option;
+        bool in_synopsis;
+    };
+    const Case cases[] = {
+        {"--port", true},    {"--output", true}, {"--depth", true},   {"--resume", true},
+        {"--force", true},   {"--quiet", true},  {"--no-end", true},  {"--timeout", true},
+        {"--help", false},   {"--version", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        EXPECT_EQ(contains(synopsis, c.option), c.in_synopsis) << synopsis;
+        // Explained on a line of its own.
+        EXPECT_TRUE(contains(text.substr(synopsis_end), std::string(c.option) + " ")) << text;
+    }
+}
+
+TEST_F(FetchProgram, UsageErrorsExitTwoAndSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{}, "Give exactly one HOST"},
+        {{"a", "b"}, "Give exactly one HOST"},
+        {{"host", "--colour"}, "Unknown option --colour"},
+        {{"host", "-x"}, "Unknown option -x"},
+        {{"host", "--depth"}, "The option --depth needs a value"},
+        {{"host", "--depth", "0"}, "The depth must be a number from 1 to 4096"},
+        {{"host", "--timeout", "-1"}, "The timeout must be a number of seconds"},
+        {{"host", "--port", "70000"}, "Port 70000 is outside 1 to 65535"},
+        {{"host", "--output", "-", "--resume"}, "--resume needs a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        ChildProcess fetch(FILESEND_FETCH_PATH, c.args, work_, logs_);
+        EXPECT_EQ(fetch.wait_for_exit(kFetchTime), 2);
+        EXPECT_TRUE(fetch.errors().starts_with("filesend-fetch: " + c.says)) << fetch.errors();
     }
 }
 

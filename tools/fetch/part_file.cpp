@@ -176,6 +176,10 @@ std::int64_t PartFile::current_length() const {
     return status.st_size;
 }
 
+void PartFile::sync() const {
+    if (::fsync(fd_.get()) != 0) fail("Cannot flush", names_.part);
+}
+
 void PartFile::commit(const std::string& final_name, bool replace) {
     const int folder_fd = folder_.fd();
     const char* part = names_.part.c_str();
@@ -192,6 +196,7 @@ void PartFile::commit(const std::string& final_name, bool replace) {
                           std::strerror(errno));
     }
     ::unlinkat(folder_fd, names_.record.c_str(), 0);
+    folder_.sync();
 }
 
 }  // namespace filesend

@@ -39,9 +39,12 @@ public:
     // Feeds the first `length` bytes of the file to the digest.
     void digest_prefix(std::int64_t length, Sha256Digest& digest) const;
     std::int64_t current_length() const;
-    // Gives the file its final name in the same folder and removes the
-    // record; an existing file of that name is replaced only with `replace`.
-    // Throws FetchError.
+    // Flushes the bytes to the disk, so that the final name never names a
+    // file whose bytes a crash could still lose.
+    void sync() const;
+    // Gives the file its final name in the same folder, removes the record
+    // and flushes the folder; an existing file of that name is replaced only
+    // with `replace`. Throws FetchError.
     void commit(const std::string& final_name, bool replace);
 
 private:

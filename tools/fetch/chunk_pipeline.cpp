@@ -1,0 +1,148 @@
+#include "tools/fetch/chunk_pipeline.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "tools/fetch/sha256_digest.h"
+
+namespace filesend {
+namespace {
+
+// Threads started while it lives never take the process's signals, so that
+// the handler always runs on the receiving thread (see interrupt_watch.h).
+class SignalsBlocked {
+public:
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &previous_);
+    }
+    ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+}  // namespace
+
+ChunkPipeline::ChunkPipeline(Writer write, Sha256Digest& digest, PrefixHasher hash_prefix)
+    : write_(std::move(write)), digest_(digest), hash_prefix_(std::move(hash_prefix)) {
+    buffers_.resize(kBufferCount);
+    for (Buffer& buffer : buffers_) buffer.bytes.resize(kBufferSize);
+    const SignalsBlocked blocked;
+    writer_ = std::jthread([this] { run_writer(); });
+    hasher_ = std::jthread([this] { run_hasher(); });
+}
+
+ChunkPipeline::~ChunkPipeline() {
+    {
+        const Lock lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+}
+
+void ChunkPipeline::push(std::span<const char> bytes) {
+    Lock lock(mutex_);
+    while (!bytes.empty()) {
+        // The buffer being filled must be free: both stages are past its last use.
+        changed_.wait(lock, [this] {
+            return failure_ || filling_ - std::min(written_buffers_, hashed_buffers_) < kBufferCount;
+        });
+        rethrow_failure();
+        Buffer& buffer = buffers_[filling_ % kBufferCount];
+        // No stage touches the buffer being filled, so the copy runs unlocked.
+        lock.unlock();
+        const std::size_t n = std::min(bytes.size(), kBufferSize - fill_used_);
+        std::memcpy(buffer.bytes.data() + fill_used_, bytes.data(), n);
+        fill_used_ += n;
+        bytes = bytes.subspan(n);
+        lock.lock();
+        if (fill_used_ == kBufferSize) hand_over(lock);
+    }
+}
+
+void ChunkPipeline::hand_over(Lock& lock) {
+    buffers_[filling_ % kBufferCount].used = std::exchange(fill_used_, 0);
+    ++filling_;
+    lock.unlock();
+    changed_.notify_all();
+    lock.lock();
+}
+
+void ChunkPipeline::finish() {
+    Lock lock(mutex_);
+    if (fill_used_ > 0) hand_over(lock);
+    closing_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] {
+        return failure_ || (written_buffers_ == filling_ && hashed_buffers_ == filling_);
+    });
+    rethrow_failure();
+}
+
+std::int64_t ChunkPipeline::written() const {
+    const Lock lock(mutex_);
+    return written_bytes_;
+}
+
+bool ChunkPipeline::wait_for_buffer(Lock& lock, std::size_t index) {
+    changed_.wait(lock, [&] { return index < filling_ || closing_ || failure_; });
+    return index < filling_ && !failure_;
+}
+
+void ChunkPipeline::run_writer() {
+    Lock lock(mutex_);
+    try {
+        while (wait_for_buffer(lock, written_buffers_)) {
+            const Buffer& buffer = buffers_[written_buffers_ % kBufferCount];
+            lock.unlock();
+            write_(std::span<const char>(buffer.bytes.data(), buffer.used));
+            lock.lock();
+            written_bytes_ += static_cast<std::int64_t>(buffer.used);
+            ++written_buffers_;
+            changed_.notify_all();
+        }
+    } catch (const std::exception&) {
+        if (!lock.owns_lock()) lock.lock();
+        record_failure();
+    }
+}
+
+void ChunkPipeline::run_hasher() {
+    Lock lock(mutex_);
+    try {
+        if (hash_prefix_) {
+            lock.unlock();
+            hash_prefix_(digest_);
+            lock.lock();
+        }
+        while (wait_for_buffer(lock, hashed_buffers_)) {
+            const Buffer& buffer = buffers_[hashed_buffers_ % kBufferCount];
+            lock.unlock();
+            digest_.update(std::span<const char>(buffer.bytes.data(), buffer.used));
+            lock.lock();
+            ++hashed_buffers_;
+            changed_.notify_all();
+        }
+    } catch (const std::exception&) {
+        if (!lock.owns_lock()) lock.lock();
+        record_failure();
+    }
+}
+
+void ChunkPipeline::record_failure() {
+    if (!failure_) failure_ = std::current_exception();
+    changed_.notify_all();
+}
+
+void ChunkPipeline::rethrow_failure() {
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+}  // namespace filesend
