@@ -61,8 +61,8 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
     const AddrInfoList addresses = resolve_ipv4(host, port);
     int last_errno = 0;
     for (const addrinfo* a = addresses.get(); a != nullptr; a = a->ai_next) {
-        UniqueFd fd(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                             a->ai_protocol));
+        UniqueFd fd(
+            ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
         if (!fd.valid()) {
             last_errno = errno;
             continue;

@@ -18,7 +18,7 @@ FileHeader parse_header_line(std::string_view line) {
         !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
     if (!all_digits) {
         throw FetchError("The server's header line has no decimal size before '|': \"" +
-                          printable_text(line) + "\"");
+                         printable_text(line) + "\"");
     }
     FileHeader header;
     const auto [end, ec] =

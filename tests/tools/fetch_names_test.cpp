@@ -17,8 +17,7 @@ bool splits_a_character(const std::string& name) {
         const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
         if (byte >= 0x80 && byte < 0xC0) return true;  // a continuation without its lead
         for (std::size_t k = 1; k < length; ++k) {
-            if (i + k >= name.size() ||
-                (static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) {
+            if (i + k >= name.size() || (static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) {
                 return true;
             }
         }
@@ -72,13 +71,22 @@ TEST(ReceivedName, RefusesC1ControlsLikeC0Ones) {
         bool usable;
     };
     const Case cases[] = {
-        {"CSI as UTF-8", "a\xC2\x9B" "2Jb", false},
-        {"CSI as a raw byte", "a\x9B" "2Jb", false},
+        {"CSI as UTF-8",
+         "a\xC2\x9B"
+         "2Jb",
+         false},
+        {"CSI as a raw byte",
+         "a\x9B"
+         "2Jb",
+         false},
         {"NEL as UTF-8", "a\xC2\x85", false},
         {"the first C1 control", "a\xC2\x80", false},
         {"the last C1 control", "a\xC2\x9F", false},
         {"a raw byte past the C1 range", "caf\xE9", true},
-        {"no-break space", "a\xC2\xA0" "b", true},
+        {"no-break space",
+         "a\xC2\xA0"
+         "b",
+         true},
         {"accented letter", "caf\xC3\xA9", true},
         {"wide characters", "\xE6\x96\x87.bin", true},
     };
@@ -96,12 +104,21 @@ TEST(PrintableText, EscapesEveryByteATerminalWouldActOn) {
     };
     const Case cases[] = {
         {"C0 and DEL", "a\x1b[2Jb\r\n\x7f", "a\\x1B[2Jb\\x0D\\x0A\\x7F"},
-        {"CSI as UTF-8", "a\xC2\x9B" "2J", "a\\xC2\\x9B2J"},
-        {"CSI as a raw byte", "a\x9B" "2J", "a\\x9B2J"},
+        {"CSI as UTF-8",
+         "a\xC2\x9B"
+         "2J",
+         "a\\xC2\\x9B2J"},
+        {"CSI as a raw byte",
+         "a\x9B"
+         "2J",
+         "a\\x9B2J"},
         {"a byte that is no UTF-8", "caf\xE9", "caf\\xE9"},
         {"an overlong slash", "a\xC0\xAF", "a\\xC0\\xAF"},
         {"a cut-off character", "a\xE6\x96", "a\\xE6\\x96"},
-        {"right-to-left override", "a\xE2\x80\xAE" "b", "a\\xE2\\x80\\xAEb"},
+        {"right-to-left override",
+         "a\xE2\x80\xAE"
+         "b",
+         "a\\xE2\\x80\\xAEb"},
         {"wide characters", "\xE6\x96\x87\xE4\xBB\xB6.bin", "\xE6\x96\x87\xE4\xBB\xB6.bin"},
         {"accented letter", "caf\xC3\xA9", "caf\xC3\xA9"},
     };

@@ -334,10 +334,26 @@ TEST_F(FetchProgram, RefusesC1ControlsAndNeverPrintsThemRaw) {
         std::string says;
     };
     const Case cases[] = {
-        {"CSI as UTF-8", "10|a\xC2\x9B" "2J", {}, "a\\xC2\\x9B2J"},
-        {"CSI as a raw byte", "10|a\x9B" "2J", {}, "a\\x9B2J"},
-        {"CSI in a name for a folder", "10|x/a\x9B" "2J", {"--output", "."}, "a\\x9B2J"},
-        {"CSI in a header without a bar", "1\x9B" "2J", {}, "1\\x9B2J"},
+        {"CSI as UTF-8",
+         "10|a\xC2\x9B"
+         "2J",
+         {},
+         "a\\xC2\\x9B2J"},
+        {"CSI as a raw byte",
+         "10|a\x9B"
+         "2J",
+         {},
+         "a\\x9B2J"},
+        {"CSI in a name for a folder",
+         "10|x/a\x9B"
+         "2J",
+         {"--output", "."},
+         "a\\x9B2J"},
+        {"CSI in a header without a bar",
+         "1\x9B"
+         "2J",
+         {},
+         "1\\x9B2J"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -381,8 +397,8 @@ TEST_F(FetchProgram, ABrokenTransferSaysWhereItStoppedAndHowToGoOn) {
         const FetchRun run = finish(*fetch);
         EXPECT_EQ(run.exit_code, 1) << run.errors;
         EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
-        EXPECT_TRUE(contains(run.errors, "big.bin.part holds the first " + std::to_string(kept) +
-                                             " bytes"))
+        EXPECT_TRUE(
+            contains(run.errors, "big.bin.part holds the first " + std::to_string(kept) + " bytes"))
             << run.errors;
         EXPECT_TRUE(contains(run.errors, "--resume")) << run.errors;
         EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(work_ / "big.bin.part")), kept);
@@ -412,8 +428,8 @@ TEST_F(FetchProgram, InterruptKeepsAPartThatResumeCompletes) {
     const fs::path part = work_ / "big.bin.part";
     {
         // The server stops sending after 2 MiB but keeps the connection open.
-        ScriptedServer server(file_server_script("big.bin", testing::content_of(offered),
-                                                 2 << 20, testing::AfterStop::hang));
+        ScriptedServer server(file_server_script("big.bin", testing::content_of(offered), 2 << 20,
+                                                 testing::AfterStop::hang));
         const auto fetch = start_fetch(server.port(), {"--depth", "4"});
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < deadline && fetch->running() &&
@@ -427,8 +443,9 @@ TEST_F(FetchProgram, InterruptKeepsAPartThatResumeCompletes) {
         ASSERT_TRUE(fs::exists(part));
         const auto kept = fs::file_size(part);
         EXPECT_GT(kept, 0u);
-        EXPECT_TRUE(contains(run.errors, "filesend-fetch: Interrupted; " + part.filename().string() +
-                                             " holds the first " + std::to_string(kept) +
+        EXPECT_TRUE(contains(run.errors, "filesend-fetch: Interrupted; " +
+                                             part.filename().string() + " holds the first " +
+                                             std::to_string(kept) +
                                              " bytes: run the same command with --resume"))
             << run.errors;
         EXPECT_FALSE(fs::exists(work_ / "big.bin"));
@@ -453,9 +470,9 @@ TEST_F(FetchProgram, HelpListsEveryOption) {
         bool in_synopsis;
     };
     const Case cases[] = {
-        {"--port", true},    {"--output", true}, {"--depth", true},   {"--resume", true},
-        {"--force", true},   {"--quiet", true},  {"--no-end", true},  {"--timeout", true},
-        {"--help", false},   {"--version", false},
+        {"--port", true},  {"--output", true},   {"--depth", true},  {"--resume", true},
+        {"--force", true}, {"--quiet", true},    {"--no-end", true}, {"--timeout", true},
+        {"--help", false}, {"--version", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);

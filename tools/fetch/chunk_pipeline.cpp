@@ -35,8 +35,18 @@ ChunkPipeline::ChunkPipeline(Writer write, Sha256Digest& digest, PrefixHasher ha
     buffers_.resize(kBufferCount);
     for (Buffer& buffer : buffers_) buffer.bytes.resize(kBufferSize);
     const SignalsBlocked blocked;
-    writer_ = std::jthread([this] { run_writer(); });
-    hasher_ = std::jthread([this] { run_hasher(); });
+    writer_ = std::jthread([this] {
+        run_stage(written_buffers_, {}, [this](std::span<const char> bytes) {
+            write_(bytes);
+            written_bytes_ += static_cast<std::int64_t>(bytes.size());
+        });
+    });
+    hasher_ = std::jthread([this] {
+        const PrefixStep hash_prefix =
+            hash_prefix_ ? [this] { hash_prefix_(digest_); } : PrefixStep{};
+        run_stage(hashed_buffers_, hash_prefix,
+                  [this](std::span<const char> bytes) { digest_.update(bytes); });
+    });
 }
 
 ChunkPipeline::~ChunkPipeline() {
@@ -52,7 +62,8 @@ void ChunkPipeline::push(std::span<const char> bytes) {
     while (!bytes.empty()) {
         // The buffer being filled must be free: both stages are past its last use.
         changed_.wait(lock, [this] {
-            return failure_ || filling_ - std::min(written_buffers_, hashed_buffers_) < kBufferCount;
+            return failure_ ||
+                   filling_ - std::min(written_buffers_, hashed_buffers_) < kBufferCount;
         });
         rethrow_failure();
         Buffer& buffer = buffers_[filling_ % kBufferCount];
@@ -86,48 +97,27 @@ void ChunkPipeline::finish() {
     rethrow_failure();
 }
 
-std::int64_t ChunkPipeline::written() const {
-    const Lock lock(mutex_);
-    return written_bytes_;
-}
+std::int64_t ChunkPipeline::written() const { return written_bytes_.load(); }
 
 bool ChunkPipeline::wait_for_buffer(Lock& lock, std::size_t index) {
     changed_.wait(lock, [&] { return index < filling_ || closing_ || failure_; });
     return index < filling_ && !failure_;
 }
 
-void ChunkPipeline::run_writer() {
+void ChunkPipeline::run_stage(std::size_t& done, const PrefixStep& first, const Step& step) {
     Lock lock(mutex_);
     try {
-        while (wait_for_buffer(lock, written_buffers_)) {
-            const Buffer& buffer = buffers_[written_buffers_ % kBufferCount];
+        if (first) {
             lock.unlock();
-            write_(std::span<const char>(buffer.bytes.data(), buffer.used));
-            lock.lock();
-            written_bytes_ += static_cast<std::int64_t>(buffer.used);
-            ++written_buffers_;
-            changed_.notify_all();
-        }
-    } catch (const std::exception&) {
-        if (!lock.owns_lock()) lock.lock();
-        record_failure();
-    }
-}
-
-void ChunkPipeline::run_hasher() {
-    Lock lock(mutex_);
-    try {
-        if (hash_prefix_) {
-            lock.unlock();
-            hash_prefix_(digest_);
+            first();
             lock.lock();
         }
-        while (wait_for_buffer(lock, hashed_buffers_)) {
-            const Buffer& buffer = buffers_[hashed_buffers_ % kBufferCount];
+        while (wait_for_buffer(lock, done)) {
+            const Buffer& buffer = buffers_[done % kBufferCount];
             lock.unlock();
-            digest_.update(std::span<const char>(buffer.bytes.data(), buffer.used));
+            step(std::span<const char>(buffer.bytes.data(), buffer.used));
             lock.lock();
-            ++hashed_buffers_;
+            ++done;
             changed_.notify_all();
         }
     } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 // slowest stage instead of the sum of the three. The buffers bound both the
 // memory and how far the receiving may run ahead.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -52,9 +53,14 @@ private:
     };
     using Lock = std::unique_lock<std::mutex>;
 
+    using PrefixStep = std::function<void()>;
+    using Step = std::function<void(std::span<const char> bytes)>;
+
     void hand_over(Lock& lock);
-    void run_writer();
-    void run_hasher();
+    // One stage's thread: `first` once, then `step` on every buffer in
+    // order, counting them in `done`; a failure stops the stage and is
+    // kept for the receiving thread.
+    void run_stage(std::size_t& done, const PrefixStep& first, const Step& step);
     // Waits for buffer number `index` to be handed over; false once
     // finished with nothing more to take.
     bool wait_for_buffer(Lock& lock, std::size_t index);
@@ -72,7 +78,7 @@ private:
     std::size_t fill_used_ = 0;  // bytes in the buffer being filled (the receiving thread's own)
     std::size_t written_buffers_ = 0;
     std::size_t hashed_buffers_ = 0;
-    std::int64_t written_bytes_ = 0;
+    std::atomic<std::int64_t> written_bytes_{0};
     bool closing_ = false;
     std::exception_ptr failure_;
 

@@ -40,7 +40,7 @@ void write_to_stdout(std::span<const char> bytes) {
         if (written < 0) {
             if (errno == EINTR) continue;
             throw FetchError(std::string("Writing to standard output failed: ") +
-                              std::strerror(errno));
+                             std::strerror(errno));
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
@@ -51,16 +51,16 @@ void fetch_to_stdout(FetchClient& client, const FileHeader& header, const FetchO
         std::fprintf(stderr, "Fetching %lld bytes to standard output\n",
                      static_cast<long long>(header.size));
     }
-    const std::string sha256 = receive_file(
-        client, {.start = 0,
-                 .size = header.size,
-                 .depth = options.depth,
-                 .show_progress = progress_wanted(options),
-                 .write = write_to_stdout,
-                 .hash_prefix = {},
-                 .describe_kept = [](std::int64_t kept) {
-                     return std::to_string(kept) + " bytes went to standard output";
-                 }});
+    const std::string sha256 =
+        receive_file(client, {.start = 0,
+                              .size = header.size,
+                              .depth = options.depth,
+                              .show_progress = progress_wanted(options),
+                              .write = write_to_stdout,
+                              .hash_prefix = {},
+                              .describe_kept = [](std::int64_t kept) {
+                                  return std::to_string(kept) + " bytes went to standard output";
+                              }});
     if (options.send_end) client.end();
     // Standard output holds the file itself, so the checksum goes beside it.
     std::fprintf(stderr, "%s  -\n", sha256.c_str());
@@ -72,13 +72,13 @@ void check_target(const OutputFolder& folder, const FetchTarget& target,
                   const FetchOptions& options) {
     if (!options.force && folder.holds(target.name)) {
         throw FetchError(shown(target.final_path()) +
-                          " already exists: give --force to replace it, or --output to choose "
-                          "another name");
+                         " already exists: give --force to replace it, or --output to choose "
+                         "another name");
     }
     if (target.name.size() > folder.name_max()) {
         throw FetchError("The name " + shown(target.name) + " is longer than the " +
-                          std::to_string(folder.name_max()) +
-                          " bytes the folder allows: choose a file with --output PATH");
+                         std::to_string(folder.name_max()) +
+                         " bytes the folder allows: choose a file with --output PATH");
     }
 }
 
@@ -103,21 +103,23 @@ void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOpt
          .size = header.size,
          .depth = options.depth,
          .show_progress = progress_wanted(options),
-         .write = [&part, offset = start](std::span<const char> bytes) mutable {
-             part.write_at(offset, bytes);
-             offset += static_cast<std::int64_t>(bytes.size());
-         },
+         .write =
+             [&part, offset = start](std::span<const char> bytes) mutable {
+                 part.write_at(offset, bytes);
+                 offset += static_cast<std::int64_t>(bytes.size());
+             },
          .hash_prefix = [&part, start](Sha256Digest& digest) { part.digest_prefix(start, digest); },
-         .describe_kept = [&part](std::int64_t kept) {
-             return part.shown_name() + " holds the first " + std::to_string(kept) +
-                    " bytes: run the same command with --resume to go on from there";
-         }});
+         .describe_kept =
+             [&part](std::int64_t kept) {
+                 return part.shown_name() + " holds the first " + std::to_string(kept) +
+                        " bytes: run the same command with --resume to go on from there";
+             }});
 
     const std::int64_t written = part.current_length();
     if (written != header.size) {
         throw FetchError("Size mismatch: " + part.shown_name() + " holds " +
-                          std::to_string(written) + " bytes, the file on the server has " +
-                          std::to_string(header.size));
+                         std::to_string(written) + " bytes, the file on the server has " +
+                         std::to_string(header.size));
     }
     part.sync();
     if (options.send_end) client.end();

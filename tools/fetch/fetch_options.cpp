@@ -25,39 +25,35 @@ std::optional<long long> whole_number(std::string_view text) {
     return value;
 }
 
+// The value as a whole number from `low` to `high`; otherwise throws
+// FetchError saying `what` it must be.
+long long number_in(std::string_view text, long long low, long long high, const char* what) {
+    const auto number = whole_number(text);
+    if (!number || *number < low || *number > high) {
+        throw FetchError(std::string(what) + ": " + std::string(text));
+    }
+    return *number;
+}
+
 // Throws FetchError or PortOutOfRange for a bad value.
 void apply_option(int choice, std::string_view text, FetchOptions& options) {
     switch (choice) {
-        case 'p': {
-            const auto number = whole_number(text);
-            if (!number || *number < INT32_MIN || *number > INT32_MAX) {
-                throw FetchError("The port must be a number: " + std::string(text));
-            }
-            options.port = checked_port(static_cast<std::int32_t>(*number));
+        case 'p':
+            options.port = checked_port(static_cast<std::int32_t>(
+                number_in(text, INT32_MIN, INT32_MAX, "The port must be a number")));
             break;
-        }
-        case 'd': {
-            const auto number = whole_number(text);
-            if (!number || *number < 1 || *number > kMaxDepth) {
-                throw FetchError("The depth must be a number from 1 to 4096: " +
-                                  std::string(text));
-            }
-            options.depth = static_cast<int>(*number);
+        case 'd':
+            options.depth = static_cast<int>(
+                number_in(text, 1, kMaxDepth, "The depth must be a number from 1 to 4096"));
             break;
-        }
-        case 't': {
-            const auto number = whole_number(text);
-            if (!number || *number < 0 || *number > kMaxTimeout) {
-                throw FetchError("The timeout must be a number of seconds from 0 to 86400: " +
-                                  std::string(text));
-            }
-            options.timeout = std::chrono::seconds(*number);
+        case 't':
+            options.timeout = std::chrono::seconds(number_in(
+                text, 0, kMaxTimeout, "The timeout must be a number of seconds from 0 to 86400"));
             break;
-        }
         case 'o':
             options.to_stdout = text == "-";
-            options.output = options.to_stdout ? std::nullopt
-                                               : std::optional(std::filesystem::path(text));
+            options.output =
+                options.to_stdout ? std::nullopt : std::optional(std::filesystem::path(text));
             break;
         case 'r':
             options.resume = true;
@@ -112,13 +108,17 @@ void print_usage(std::FILE* out) {
 }
 
 std::optional<int> parse_fetch_options(int argc, char** argv, FetchOptions& options) {
-    static const option kLongOptions[] = {
-        {"port", required_argument, nullptr, 'p'},    {"output", required_argument, nullptr, 'o'},
-        {"depth", required_argument, nullptr, 'd'},   {"resume", no_argument, nullptr, 'r'},
-        {"force", no_argument, nullptr, 'f'},         {"quiet", no_argument, nullptr, 'q'},
-        {"no-end", no_argument, nullptr, kNoEnd},     {"timeout", required_argument, nullptr, 't'},
-        {"help", no_argument, nullptr, 'h'},          {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0}};
+    static const option kLongOptions[] = {{"port", required_argument, nullptr, 'p'},
+                                          {"output", required_argument, nullptr, 'o'},
+                                          {"depth", required_argument, nullptr, 'd'},
+                                          {"resume", no_argument, nullptr, 'r'},
+                                          {"force", no_argument, nullptr, 'f'},
+                                          {"quiet", no_argument, nullptr, 'q'},
+                                          {"no-end", no_argument, nullptr, kNoEnd},
+                                          {"timeout", required_argument, nullptr, 't'},
+                                          {"help", no_argument, nullptr, 'h'},
+                                          {"version", no_argument, nullptr, 'V'},
+                                          {nullptr, 0, nullptr, 0}};
     opterr = 0;  // the messages below carry the program's name, not its path
     int choice = 0;
     while ((choice = getopt_long(argc, argv, ":p:o:d:rfqt:hV", kLongOptions, nullptr)) != -1) {
@@ -132,8 +132,9 @@ std::optional<int> parse_fetch_options(int argc, char** argv, FetchOptions& opti
         }
         if (choice == '?') {
             const bool short_option = optopt > 0 && optopt < 128;
-            return usage_error("Unknown option " + (short_option ? std::string{'-', static_cast<char>(optopt)}
-                                                                 : std::string(argv[optind - 1])));
+            return usage_error("Unknown option " +
+                               (short_option ? std::string{'-', static_cast<char>(optopt)}
+                                             : std::string(argv[optind - 1])));
         }
         if (choice == ':') {
             return usage_error("The option " + std::string(argv[optind - 1]) + " needs a value");
@@ -146,8 +147,9 @@ std::optional<int> parse_fetch_options(int argc, char** argv, FetchOptions& opti
     }
     if (argc - optind != 1) return usage_error("Give exactly one HOST");
     if (options.to_stdout && options.resume) {
-        return usage_error("--resume needs a file: what went to standard output cannot be "
-                           "continued");
+        return usage_error(
+            "--resume needs a file: what went to standard output cannot be "
+            "continued");
     }
     options.host = argv[optind];
     return std::nullopt;

@@ -10,14 +10,14 @@ namespace {
 [[noreturn]] void refuse(const std::string& server_name, const std::string& reason,
                          const char* advice) {
     throw FetchError("Refusing the file name \"" + printable_text(server_name) +
-                      "\" sent by the server: " + reason + "; " + advice);
+                     "\" sent by the server: " + reason + "; " + advice);
 }
 
 FetchTarget target_at(const std::filesystem::path& output) {
     const std::string name = output.filename().string();
     if (name.empty() || name == "." || name == "..") {
         throw FetchError("The output " + printable_text(output.string()) +
-                          " is neither a folder nor a file name");
+                         " is neither a folder nor a file name");
     }
     return {output.parent_path(), name};
 }

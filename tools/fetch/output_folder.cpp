@@ -23,8 +23,8 @@ OutputFolder::OutputFolder(const std::filesystem::path& path)
       fd_(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (!fd_.valid()) {
         throw FetchError("Cannot open the folder " +
-                          printable_text(path.empty() ? "." : path.string()) + ": " +
-                          std::strerror(errno));
+                         printable_text(path.empty() ? "." : path.string()) + ": " +
+                         std::strerror(errno));
     }
 }
 
@@ -41,7 +41,7 @@ std::size_t OutputFolder::name_max() const {
 void OutputFolder::sync() const {
     if (::fsync(fd_.get()) != 0) {
         throw FetchError("Cannot flush the folder " + printable_text(path_.string()) + ": " +
-                          std::strerror(errno));
+                         std::strerror(errno));
     }
 }
 

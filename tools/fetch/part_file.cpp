@@ -36,8 +36,7 @@ int rename_without_replacing(int folder_fd, const char* from, const char* to) {
 
 }  // namespace
 
-PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size,
-                   bool resume)
+PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume)
     : folder_(folder), names_(std::move(names)) {
     fd_ = UniqueFd(::openat(folder_.fd(), names_.part.c_str(), O_RDWR | kCreateFlags, 0644));
     if (fd_.valid()) {
@@ -47,8 +46,9 @@ PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_
     if (errno != EEXIST) fail("Cannot create", names_.part);
     if (!resume) {
         throw FetchError(shown_name() +
-                          " already exists (left by an earlier fetch?): give --resume to "
-                          "continue it, or " + start_over_advice());
+                         " already exists (left by an earlier fetch?): give --resume to "
+                         "continue it, or " +
+                         start_over_advice());
     }
     open_existing(size);
 }
@@ -75,7 +75,7 @@ void PartFile::create_record(std::int64_t size) {
     ::unlinkat(folder_.fd(), names_.part.c_str(), 0);
     if (error == EEXIST) {
         throw FetchError(printable_text(folder_.path_of(names_.record).string()) +
-                          " is left from an earlier fetch: remove it to start over");
+                         " is left from an earlier fetch: remove it to start over");
     }
     errno = error;
     fail("Cannot create", names_.record);
@@ -84,8 +84,9 @@ void PartFile::create_record(std::int64_t size) {
 void PartFile::open_existing(std::int64_t size) {
     fd_ = UniqueFd(::openat(folder_.fd(), names_.part.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (!fd_.valid() && errno == ELOOP) {
-        throw FetchError(shown_name() + " is a symbolic link, not a part a fetch left: remove "
-                                        "it, then fetch again");
+        throw FetchError(shown_name() +
+                         " is a symbolic link, not a part a fetch left: remove "
+                         "it, then fetch again");
     }
     if (!fd_.valid()) fail("Cannot open", names_.part);
     struct stat status {};
@@ -96,19 +97,20 @@ void PartFile::open_existing(std::int64_t size) {
     resumed_length_ = status.st_size;
     if (resumed_length_ > size) {
         throw FetchError("Size mismatch: " + shown_name() + " holds " +
-                          std::to_string(resumed_length_) + " bytes, the file on the server has " +
-                          std::to_string(size) + "; " + start_over_advice());
+                         std::to_string(resumed_length_) + " bytes, the file on the server has " +
+                         std::to_string(size) + "; " + start_over_advice());
     }
     const std::int64_t recorded = recorded_size();
     if (recorded < 0) {
         throw FetchError(shown_name() +
-                          " has no record of the size it was started for, so it may be part of "
-                          "another file; " + start_over_advice());
+                         " has no record of the size it was started for, so it may be part of "
+                         "another file; " +
+                         start_over_advice());
     }
     if (recorded != size) {
         throw FetchError(shown_name() + " was started for a file of " + std::to_string(recorded) +
-                          " bytes, the file on the server has " + std::to_string(size) + "; " +
-                          start_over_advice());
+                         " bytes, the file on the server has " + std::to_string(size) + "; " +
+                         start_over_advice());
     }
 }
 
@@ -131,7 +133,7 @@ std::int64_t PartFile::recorded_size() const {
 
 void PartFile::fail(const char* action, const std::string& name) const {
     throw FetchError(std::string(action) + " " + printable_text(folder_.path_of(name).string()) +
-                      ": " + std::strerror(errno));
+                     ": " + std::strerror(errno));
 }
 
 void PartFile::write_at(std::int64_t offset, std::span<const char> bytes) {
@@ -188,12 +190,12 @@ void PartFile::commit(const std::string& final_name, bool replace) {
     const std::string shown_final = printable_text(folder_.path_of(final_name).string());
     if (rc != 0 && errno == EEXIST) {
         throw FetchError(shown_final + " appeared while fetching and is left as it is; " +
-                          shown_name() +
-                          " holds the fetched file: give --force with --resume to replace it");
+                         shown_name() +
+                         " holds the fetched file: give --force with --resume to replace it");
     }
     if (rc != 0) {
         throw FetchError("Cannot rename " + shown_name() + " to " + shown_final + ": " +
-                          std::strerror(errno));
+                         std::strerror(errno));
     }
     ::unlinkat(folder_fd, names_.record.c_str(), 0);
     folder_.sync();

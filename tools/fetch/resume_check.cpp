@@ -24,8 +24,8 @@ void check_part_against_server(FetchClient& client, const PartFile& part, int de
     });
     if (same) return;
     throw FetchError(part.shown_name() + " does not match the file on the server (its last " +
-                      std::to_string(length) + " bytes differ), so it is part of another file; " +
-                      part.start_over_advice());
+                     std::to_string(length) + " bytes differ), so it is part of another file; " +
+                     part.start_over_advice());
 }
 
 }  // namespace filesend

@@ -24,9 +24,8 @@ bool continues_a_character(char c) { return (static_cast<unsigned char>(c) & 0xC
 
 std::string fitted(const std::string& name, std::string_view suffix, std::size_t name_max) {
     if (name.size() + suffix.size() <= name_max) return name + std::string(suffix);
-    std::size_t keep = name_max > suffix.size() + kTagLength
-                           ? name_max - suffix.size() - kTagLength
-                           : 0;
+    std::size_t keep =
+        name_max > suffix.size() + kTagLength ? name_max - suffix.size() - kTagLength : 0;
     while (keep > 0 && continues_a_character(name[keep])) --keep;
     char tag[kTagLength + 1];
     std::snprintf(tag, sizeof tag, "~%08x", static_cast<unsigned>(name_hash(name)));
