@@ -54,17 +54,18 @@ ChunkPipeline::~ChunkPipeline() {
         const Lock lock(mutex_);
         closing_ = true;
     }
-    changed_.notify_all();
+    stage_work_.notify_all();
 }
 
 void ChunkPipeline::push(std::span<const char> bytes) {
     Lock lock(mutex_);
     while (!bytes.empty()) {
-        // The buffer being filled must be free: both stages are past its last use.
-        changed_.wait(lock, [this] {
-            return failure_ ||
-                   filling_ - std::min(written_buffers_, hashed_buffers_) < kBufferCount;
-        });
+        // The buffer being filled must be free: both stages are past its last
+        // use. Once it had to wait, the receiving thread waits for several,
+        // so that it is woken once per few buffers rather than for each.
+        if (free_buffers() == 0) {
+            receiver_wait_.wait(lock, [this] { return failure_ || free_buffers() >= kRefill; });
+        }
         rethrow_failure();
         Buffer& buffer = buffers_[filling_ % kBufferCount];
         // No stage touches the buffer being filled, so the copy runs unlocked.
@@ -82,7 +83,7 @@ void ChunkPipeline::hand_over(Lock& lock) {
     buffers_[filling_ % kBufferCount].used = std::exchange(fill_used_, 0);
     ++filling_;
     lock.unlock();
-    changed_.notify_all();
+    stage_work_.notify_all();
     lock.lock();
 }
 
@@ -90,8 +91,8 @@ void ChunkPipeline::finish() {
     Lock lock(mutex_);
     if (fill_used_ > 0) hand_over(lock);
     closing_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] {
+    stage_work_.notify_all();
+    receiver_wait_.wait(lock, [this] {
         return failure_ || (written_buffers_ == filling_ && hashed_buffers_ == filling_);
     });
     rethrow_failure();
@@ -99,8 +100,12 @@ void ChunkPipeline::finish() {
 
 std::int64_t ChunkPipeline::written() const { return written_bytes_.load(); }
 
+std::size_t ChunkPipeline::free_buffers() const {
+    return kBufferCount - (filling_ - std::min(written_buffers_, hashed_buffers_));
+}
+
 bool ChunkPipeline::wait_for_buffer(Lock& lock, std::size_t index) {
-    changed_.wait(lock, [&] { return index < filling_ || closing_ || failure_; });
+    stage_work_.wait(lock, [&] { return index < filling_ || closing_ || failure_; });
     return index < filling_ && !failure_;
 }
 
@@ -118,7 +123,7 @@ void ChunkPipeline::run_stage(std::size_t& done, const PrefixStep& first, const 
             step(std::span<const char>(buffer.bytes.data(), buffer.used));
             lock.lock();
             ++done;
-            changed_.notify_all();
+            receiver_wait_.notify_one();
         }
     } catch (const std::exception&) {
         if (!lock.owns_lock()) lock.lock();
@@ -128,7 +133,8 @@ void ChunkPipeline::run_stage(std::size_t& done, const PrefixStep& first, const 
 
 void ChunkPipeline::record_failure() {
     if (!failure_) failure_ = std::current_exception();
-    changed_.notify_all();
+    stage_work_.notify_all();
+    receiver_wait_.notify_one();
 }
 
 void ChunkPipeline::rethrow_failure() {

@@ -24,6 +24,8 @@ class ChunkPipeline {
 public:
     static constexpr std::size_t kBufferSize = 256 * 1024;
     static constexpr std::size_t kBufferCount = 8;
+    // Free buffers a receiving thread that had to wait waits for.
+    static constexpr std::size_t kRefill = kBufferCount / 2;
 
     // Writes bytes in order; throws on failure.
     using Writer = std::function<void(std::span<const char> bytes)>;
@@ -57,6 +59,7 @@ private:
     using Step = std::function<void(std::span<const char> bytes)>;
 
     void hand_over(Lock& lock);
+    std::size_t free_buffers() const;
     // One stage's thread: `first` once, then `step` on every buffer in
     // order, counting them in `done`; a failure stops the stage and is
     // kept for the receiving thread.
@@ -73,7 +76,8 @@ private:
     std::vector<Buffer> buffers_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable stage_work_;     // the stages wait here for buffers
+    std::condition_variable receiver_wait_;  // the receiving thread, for free buffers or the end
     std::size_t filling_ = 0;    // buffers handed over so far (the one being filled is next)
     std::size_t fill_used_ = 0;  // bytes in the buffer being filled (the receiving thread's own)
     std::size_t written_buffers_ = 0;
