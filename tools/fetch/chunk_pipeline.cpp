@@ -35,18 +35,7 @@ ChunkPipeline::ChunkPipeline(Writer write, Sha256Digest& digest, PrefixHasher ha
     buffers_.resize(kBufferCount);
     for (Buffer& buffer : buffers_) buffer.bytes.resize(kBufferSize);
     const SignalsBlocked blocked;
-    writer_ = std::jthread([this] {
-        run_stage(written_buffers_, {}, [this](std::span<const char> bytes) {
-            write_(bytes);
-            written_bytes_ += static_cast<std::int64_t>(bytes.size());
-        });
-    });
-    hasher_ = std::jthread([this] {
-        const PrefixStep hash_prefix =
-            hash_prefix_ ? [this] { hash_prefix_(digest_); } : PrefixStep{};
-        run_stage(hashed_buffers_, hash_prefix,
-                  [this](std::span<const char> bytes) { digest_.update(bytes); });
-    });
+    writer_ = std::jthread([this] { run(); });
 }
 
 ChunkPipeline::~ChunkPipeline() {
@@ -54,21 +43,20 @@ ChunkPipeline::~ChunkPipeline() {
         const Lock lock(mutex_);
         closing_ = true;
     }
-    stage_work_.notify_all();
+    work_.notify_one();
 }
 
 void ChunkPipeline::push(std::span<const char> bytes) {
     Lock lock(mutex_);
     while (!bytes.empty()) {
-        // The buffer being filled must be free: both stages are past its last
-        // use. Once it had to wait, the receiving thread waits for several,
-        // so that it is woken once per few buffers rather than for each.
+        // The buffer being filled must be one the writing thread is done with.
         if (free_buffers() == 0) {
-            receiver_wait_.wait(lock, [this] { return failure_ || free_buffers() >= kRefill; });
+            receiver_.wait(lock, [this] { return failure_ || free_buffers() >= kRefill; });
         }
-        rethrow_failure();
-        Buffer& buffer = buffers_[filling_ % kBufferCount];
-        // No stage touches the buffer being filled, so the copy runs unlocked.
+        if (failure_) std::rethrow_exception(failure_);
+        Buffer& buffer = buffers_[handed_over_ % kBufferCount];
+        // The writing thread never touches the buffer being filled, so the
+        // copy runs unlocked.
         lock.unlock();
         const std::size_t n = std::min(bytes.size(), kBufferSize - fill_used_);
         std::memcpy(buffer.bytes.data() + fill_used_, bytes.data(), n);
@@ -80,10 +68,10 @@ void ChunkPipeline::push(std::span<const char> bytes) {
 }
 
 void ChunkPipeline::hand_over(Lock& lock) {
-    buffers_[filling_ % kBufferCount].used = std::exchange(fill_used_, 0);
-    ++filling_;
+    buffers_[handed_over_ % kBufferCount].used = std::exchange(fill_used_, 0);
+    ++handed_over_;
     lock.unlock();
-    stage_work_.notify_all();
+    work_.notify_one();
     lock.lock();
 }
 
@@ -91,54 +79,41 @@ void ChunkPipeline::finish() {
     Lock lock(mutex_);
     if (fill_used_ > 0) hand_over(lock);
     closing_ = true;
-    stage_work_.notify_all();
-    receiver_wait_.wait(lock, [this] {
-        return failure_ || (written_buffers_ == filling_ && hashed_buffers_ == filling_);
-    });
-    rethrow_failure();
+    work_.notify_one();
+    receiver_.wait(lock, [this] { return failure_ || done_ == handed_over_; });
+    if (failure_) std::rethrow_exception(failure_);
 }
 
-std::int64_t ChunkPipeline::written() const { return written_bytes_.load(); }
-
-std::size_t ChunkPipeline::free_buffers() const {
-    return kBufferCount - (filling_ - std::min(written_buffers_, hashed_buffers_));
-}
-
-bool ChunkPipeline::wait_for_buffer(Lock& lock, std::size_t index) {
-    stage_work_.wait(lock, [&] { return index < filling_ || closing_ || failure_; });
-    return index < filling_ && !failure_;
-}
-
-void ChunkPipeline::run_stage(std::size_t& done, const PrefixStep& first, const Step& step) {
+void ChunkPipeline::run() {
     Lock lock(mutex_);
     try {
-        if (first) {
-            lock.unlock();
-            first();
-            lock.lock();
-        }
-        while (wait_for_buffer(lock, done)) {
-            const Buffer& buffer = buffers_[done % kBufferCount];
-            lock.unlock();
-            step(std::span<const char>(buffer.bytes.data(), buffer.used));
-            lock.lock();
-            ++done;
-            receiver_wait_.notify_one();
-        }
+        write_and_hash(lock);
     } catch (const std::exception&) {
         if (!lock.owns_lock()) lock.lock();
-        record_failure();
+        failure_ = std::current_exception();
+        receiver_.notify_one();
     }
 }
 
-void ChunkPipeline::record_failure() {
-    if (!failure_) failure_ = std::current_exception();
-    stage_work_.notify_all();
-    receiver_wait_.notify_one();
-}
-
-void ChunkPipeline::rethrow_failure() {
-    if (failure_) std::rethrow_exception(failure_);
+void ChunkPipeline::write_and_hash(Lock& lock) {
+    if (hash_prefix_) {
+        lock.unlock();
+        hash_prefix_(digest_);
+        lock.lock();
+    }
+    for (;;) {
+        work_.wait(lock, [this] { return done_ < handed_over_ || closing_; });
+        if (done_ == handed_over_) return;  // closing, and everything is done
+        const Buffer& buffer = buffers_[done_ % kBufferCount];
+        const std::span<const char> bytes(buffer.bytes.data(), buffer.used);
+        lock.unlock();
+        write_(bytes);
+        written_bytes_ += static_cast<std::int64_t>(bytes.size());
+        digest_.update(bytes);
+        lock.lock();
+        ++done_;
+        receiver_.notify_one();
+    }
 }
 
 }  // namespace filesend
