@@ -20,6 +20,7 @@ public:
     InProcessService& operator=(const InProcessService&) = delete;
 
     std::uint16_t port() const { return server_.bound_port(); }
+    TcpServer& server() { return server_; }
     std::size_t connection_count() const { return server_.connection_count(); }
     const CountingDisplay& display() const { return display_; }
 

@@ -13,8 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +24,11 @@
 #include <vector>
 
 #include "bench/child_process.h"
-#include "bench/counting_display.h"
+#include "bench/in_process_service.h"
 #include "bench/proc_status.h"
 #include "bench/stats.h"
 #include "bench/test_file.h"
 #include "core/errors.h"
-#include "core/protocol_handler.h"
-#include "core/transfer.h"
 #include "net/tcp_server.h"
 
 namespace filesend::bench {
@@ -46,29 +42,6 @@ constexpr auto kConnectLimit = std::chrono::minutes(5);
 double milliseconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
-
-// The service as filesend-serve runs it, with a server this program stops.
-class StoppableService {
-public:
-    explicit StoppableService(const std::filesystem::path& file)
-        : transfer_(display_), window_(file.string(), transfer_),
-          handler_(transfer_, display_, window_) {
-        if (!transfer_.arm(file.string())) throw std::runtime_error("cannot arm the file");
-        server_.set_request_handler([this](Connection& connection) {
-            handler_.execute(connection);
-        });
-        server_.set_default_port(0);
-        server_.set_active(true);
-    }
-    TcpServer& server() { return server_; }
-
-private:
-    CountingDisplay display_;
-    Transfer transfer_;
-    BenchWindow window_;
-    ProtocolHandler handler_;
-    TcpServer server_;  // last: stops before the handler it calls goes away
-};
 
 // Watches the live connection count from its own thread while the stop runs:
 // the moment it reads zero is when the last thread left the list.
@@ -115,7 +88,7 @@ bool wait_for_connections(const TcpServer& server, std::size_t count) {
 }
 
 StopRun stop_with_idle_clients(const std::filesystem::path& file, int count) {
-    StoppableService service(file);
+    InProcessService service(file);
     TcpServer& server = service.server();
     StopRun run;
     const Stopwatch connecting;
