@@ -13,7 +13,7 @@
 namespace filesend {
 namespace {
 
-using testing_files::pattern_bytes;
+using test_support::pattern_bytes;
 using Clock = std::chrono::steady_clock;
 
 class ConcurrencyTest : public TransferFixture {};

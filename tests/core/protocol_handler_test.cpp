@@ -8,7 +8,7 @@
 namespace filesend {
 namespace {
 
-using testing_files::pattern_bytes;
+using test_support::pattern_bytes;
 
 std::string position_text(const std::string& word, long long size) {
     return "当前传输位置" + word + "/大小" + std::to_string(size);

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "tests/core/temp_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace filesend {
 namespace {
 
-using testing_files::pattern_bytes;
-using testing_files::TempDir;
+using test_support::pattern_bytes;
+using test_support::TempDir;
 
 TEST(ServedFile, ExistenceMeansAnEntryThatIsNoDirectory) {
     TempDir dir;

@@ -10,7 +10,7 @@
 #include "core/errors.h"
 #include "core/protocol_handler.h"
 #include "core/transfer.h"
-#include "tests/core/temp_files.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/memory_connection.h"
 #include "tests/support/state_recorder.h"
 
@@ -46,7 +46,7 @@ protected:
     // Answers the connection's next line.
     Request answer(Connection& connection) { return handler.serve_request(connection); }
 
-    testing_files::TempDir dir;
+    test_support::TempDir dir;
     Transfer transfer;
     StateRecorder shown{transfer};
     ProtocolHandler handler{transfer, OnEnd::release_file};

@@ -17,14 +17,14 @@
 #include "core/integer_text.h"
 #include "net/connection_observer.h"
 #include "net/tcp_server.h"
-#include "tests/net/bounded_wait.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/loopback_client.h"
 
 namespace filesend {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackClient;
+using test_support::LoopbackClient;
 
 struct Event {
     enum class Kind { connected, ended };
@@ -147,7 +147,7 @@ TEST(ConnectionObserverTest, EachConnectionHasItsOwnNumberAcrossRestarts) {
         if (start > 0) observed.server.set_active(true);
         LoopbackClient first(observed.server.bound_port());
         LoopbackClient second(observed.server.bound_port());
-        ASSERT_TRUE(testing::wait_until([&] { return observed.server.connection_count() == 2; }));
+        ASSERT_TRUE(test_support::wait_until([&] { return observed.server.connection_count() == 2; }));
         observed.server.set_active(false);
     }
     for (const Event& event : observed.observer.wait_for(8)) {

@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace filesend::testing {
+namespace filesend::test_support {
 namespace {
 
 Socket loopback_listener() {
@@ -37,4 +37,4 @@ LoopbackPair make_loopback_pair(std::chrono::milliseconds accepted_receive_timeo
     return {std::move(accepted), std::move(client)};
 }
 
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

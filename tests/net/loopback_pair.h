@@ -7,7 +7,7 @@
 #include "net/socket.h"
 #include "tests/support/loopback_client.h"
 
-namespace filesend::testing {
+namespace filesend::test_support {
 
 struct LoopbackPair {
     Socket accepted;
@@ -18,4 +18,4 @@ struct LoopbackPair {
 // block fails the test with an error instead of hanging it.
 LoopbackPair make_loopback_pair(std::chrono::milliseconds accepted_receive_timeout);
 
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

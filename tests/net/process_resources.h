@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <iterator>
 
-namespace filesend::testing {
+namespace filesend::test_support {
 
 struct ProcessResources {
     std::size_t descriptors;
@@ -23,4 +23,4 @@ inline ProcessResources process_resources() {
     return {entries_in("/proc/self/fd"), entries_in("/proc/self/task")};
 }
 
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

@@ -15,7 +15,7 @@ namespace filesend {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackClient;
+using test_support::LoopbackClient;
 
 constexpr auto kMaxLine = static_cast<std::size_t>(kMaxLineLength);
 
@@ -24,8 +24,8 @@ struct ConnectionFixture {
     // socket error instead of hanging the test.
     static constexpr auto kStallLimit = 1500ms;
 
-    ConnectionFixture() : ConnectionFixture(testing::make_loopback_pair(kStallLimit)) {}
-    explicit ConnectionFixture(testing::LoopbackPair pair)
+    ConnectionFixture() : ConnectionFixture(test_support::make_loopback_pair(kStallLimit)) {}
+    explicit ConnectionFixture(test_support::LoopbackPair pair)
         : client(std::move(pair.client)), connection(std::move(pair.accepted)) {}
 
     LoopbackClient client;
@@ -114,7 +114,7 @@ TEST(ServerConnectionTest, EachReplyLeavesInOneWriteWithItsExactBytes) {
     f.connection.write_line("70000|a.bin");
     f.connection.write_bytes(chunk);
     f.connection.write_line("");
-    testing::ReadResult got = f.client.receive(13 + chunk.size() + 2);
+    test_support::ReadResult got = f.client.receive(13 + chunk.size() + 2);
     EXPECT_EQ(got.bytes, "70000|a.bin\r\n" + chunk + "\r\n");
 }
 
@@ -147,7 +147,7 @@ TEST(ServerConnectionTest, WriteToAResetPeerFailsAndClosesWithoutKillingTheProce
 
 TEST(ServerConnectionTest, WakeFromAnotherThreadEndsABlockedRead) {
     // No receive timeout here: only the wake can end this read.
-    ConnectionFixture f(testing::make_loopback_pair(0ms));
+    ConnectionFixture f(test_support::make_loopback_pair(0ms));
     std::jthread waker([&] {
         std::this_thread::sleep_for(100ms);
         f.connection.wake();

@@ -21,7 +21,7 @@
 #include "core/errors.h"
 #include "net/server_connection.h"
 #include "net/socket_error.h"
-#include "tests/net/bounded_wait.h"
+#include "tests/support/wait_until.h"
 #include "tests/net/process_resources.h"
 #include "tests/support/loopback_client.h"
 
@@ -29,8 +29,8 @@ namespace filesend {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackClient;
-using testing::wait_until;
+using test_support::LoopbackClient;
+using test_support::wait_until;
 
 // Answers each line with "got " and the line.
 void echo(Connection& connection) {
@@ -63,7 +63,7 @@ TEST(TcpServerTest, EachClientsLinesAreAnsweredInOrderAndSilenceGetsNothing) {
     const std::string answers = "got one\r\ngot two\r\ngot three\r\n";
     EXPECT_EQ(first.receive(answers.size()).bytes, answers);
     EXPECT_EQ(answer_to(second, "alpha"), "got alpha\r\n");
-    testing::ReadResult nothing = silent.receive_until_end(200ms);
+    test_support::ReadResult nothing = silent.receive_until_end(200ms);
     EXPECT_TRUE(nothing.bytes.empty());
     EXPECT_FALSE(nothing.end_of_stream);
     EXPECT_EQ(server->connection_count(), 3u);
@@ -308,7 +308,7 @@ TEST(TcpServerTest, DestroyingARunningServerEndsItsConnections) {
 
 TEST(TcpServerTest, ManyShortConnectionsLeaveNoDescriptorOrThreadBehind) {
     auto server = started_server(echo);
-    const testing::ProcessResources before = testing::process_resources();
+    const test_support::ProcessResources before = test_support::process_resources();
     for (int cycle = 0; cycle < 2000; ++cycle) {
         LoopbackClient client(server->bound_port());
         if (cycle % 3 == 0) {
@@ -319,9 +319,9 @@ TEST(TcpServerTest, ManyShortConnectionsLeaveNoDescriptorOrThreadBehind) {
     }
     EXPECT_TRUE(wait_until([&] { return server->connection_count() == 0; }, 10s));
     // The listener joins finished threads on its next turn.
-    EXPECT_TRUE(wait_until([&] { return testing::process_resources() == before; }, 10s))
-        << "descriptors " << testing::process_resources().descriptors << " (was "
-        << before.descriptors << "), threads " << testing::process_resources().threads << " (was "
+    EXPECT_TRUE(wait_until([&] { return test_support::process_resources() == before; }, 10s))
+        << "descriptors " << test_support::process_resources().descriptors << " (was "
+        << before.descriptors << "), threads " << test_support::process_resources().threads << " (was "
         << before.threads << ")";
 }
 

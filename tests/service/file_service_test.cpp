@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "service/file_service.h"
-#include "tests/net/bounded_wait.h"
-#include "tests/net/served_file_fixture.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/state_recorder.h"
 
@@ -20,8 +20,8 @@ namespace filesend {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackClient;
-using testing::wait_until;
+using test_support::LoopbackClient;
+using test_support::wait_until;
 
 constexpr std::size_t kChunk = static_cast<std::size_t>(kRecvBufferSize);
 
@@ -40,7 +40,7 @@ public:
         return file.bytes().substr(offset, std::min(kChunk, file.bytes().size() - offset));
     }
 
-    testing::TemporaryFile file;
+    test_support::PatternFile file;
     FileService service;
     StateRecorder shown{service};
 };
@@ -61,7 +61,7 @@ TEST(FileServiceTest, ClientFetchesTheWholeFileAndEndsTheTransfer) {
     client.send("END\r\n");
     EXPECT_TRUE(wait_until([&] { return served.shown.status_text() == "传输完成..."; }));
     EXPECT_FALSE(served.service.display_state().armed);
-    testing::ReadResult after = client.receive_until_end(200ms);
+    test_support::ReadResult after = client.receive_until_end(200ms);
     EXPECT_TRUE(after.bytes.empty());
     EXPECT_FALSE(after.end_of_stream) << "END must leave the connection open";
     EXPECT_EQ(served.service.receiver_count(), 1u);
@@ -107,7 +107,7 @@ TEST(FileServiceTest, ChunksFollowedByRequestsWithoutReplyStillArrive) {
         LoopbackClient client(served.port(), 150ms);
         client.send(std::string("0\n32768\n") + last_line);
         EXPECT_EQ(client.receive(kChunk).bytes, served.chunk_at(0)) << last_line;
-        const testing::ReadResult second = client.receive(100);
+        const test_support::ReadResult second = client.receive(100);
         EXPECT_FALSE(second.timed_out) << last_line;
         EXPECT_EQ(second.bytes, served.chunk_at(32768)) << last_line;
     }

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace filesend::testing {
+namespace filesend::test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -185,4 +185,4 @@ std::uint16_t LoopbackClient::local_port() const {
     return ntohs(address.sin_port);
 }
 
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

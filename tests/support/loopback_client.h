@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace filesend::testing {
+namespace filesend::test_support {
 
 // What a bounded read saw.
 struct ReadResult {
@@ -67,4 +67,4 @@ private:
     std::chrono::milliseconds timeout_;
 };
 
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

@@ -12,7 +12,7 @@
 #include "fake_dialogs.h"
 #include "ui/server_window.h"
 
-namespace filesend::testing {
+namespace filesend::test_support {
 namespace {
 
 TEST(Application, TakesItsTitleFromTheExecutableAndCarriesTheIcon) {
@@ -71,4 +71,4 @@ TEST(Application, ShowsTheWindowAndEndsWithStatusZeroWhenItCloses) {
 }
 
 }  // namespace
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace filesend::testing {
+namespace filesend::test_support {
 
 void FakeDialogs::show_message(QWidget*, const QString& caption, const QString& text) {
     boxes.push_back({ShownBox::Kind::Message, caption, text});
@@ -31,4 +31,4 @@ void FakeDialogs::answer_file_dialog(std::optional<QString> answer) {
     file_dialog_answers_.push_back(std::move(answer));
 }
 
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

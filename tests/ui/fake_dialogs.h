@@ -9,7 +9,7 @@
 
 #include "ui/window_dialogs.h"
 
-namespace filesend::testing {
+namespace filesend::test_support {
 
 struct ShownBox {
     enum class Kind { Message, Error } kind;
@@ -33,4 +33,4 @@ private:
     std::deque<std::optional<QString>> file_dialog_answers_;
 };
 
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

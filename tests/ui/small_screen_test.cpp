@@ -8,7 +8,7 @@
 
 #include "window_fixture.h"
 
-namespace filesend::testing {
+namespace filesend::test_support {
 namespace {
 
 class SmallScreenTest : public WindowTest {};
@@ -27,7 +27,7 @@ TEST_F(SmallScreenTest, TheScaledWindowIsMovedSoThatAllOfItShows) {
 }
 
 }  // namespace
-}  // namespace filesend::testing
+}  // namespace filesend::test_support
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" FILESEND_SMALL_SCREEN_CONFIG);

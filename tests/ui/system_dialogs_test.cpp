@@ -16,9 +16,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "test_files_and_ports.h"
+#include "tests/ui/test_files.h"
 
-namespace filesend::testing {
+namespace filesend::test_support {
 namespace {
 
 // Runs `answer` on the modal dialog once it is open and laid out. A dialog
@@ -124,4 +124,4 @@ TEST(SystemDialogs, TheFileDialogListsEveryFileAndTakesANameThatDoesNotExist) {
 }
 
 }  // namespace
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

@@ -13,7 +13,7 @@
 #include "tests/support/loopback_client.h"
 #include "window_fixture.h"
 
-namespace filesend::testing {
+namespace filesend::test_support {
 namespace {
 
 constexpr std::size_t kChunk = 32768;
@@ -222,4 +222,4 @@ TEST_F(TransferWindowTest, AStopThatTimesOutKeepsTheWindowOpenUntilAClosingRetry
 }
 
 }  // namespace
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

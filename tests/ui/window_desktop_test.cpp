@@ -25,7 +25,7 @@
 #include "ui/where_to_connect.h"
 #include "window_fixture.h"
 
-namespace filesend::testing {
+namespace filesend::test_support {
 namespace {
 
 class WindowDesktopTest : public WindowTest {
@@ -178,4 +178,4 @@ TEST(QtTranslations, QtsOwnTextsFollowTheLocale) {
 }
 
 }  // namespace
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "fake_dialogs.h"
-#include "test_files_and_ports.h"
+#include "tests/ui/test_files.h"
 #include "ui/server_window.h"
 
-namespace filesend::testing {
+namespace filesend::test_support {
 
 // The application title of the test program "ui_tests".
 inline const QString kTestTitle = QStringLiteral("ui_tests");
@@ -53,4 +53,4 @@ protected:
     std::unique_ptr<ServerWindow> window = std::make_unique<ServerWindow>(dialogs);
 };
 
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

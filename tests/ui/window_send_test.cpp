@@ -8,7 +8,7 @@
 
 #include "window_fixture.h"
 
-namespace filesend::testing {
+namespace filesend::test_support {
 namespace {
 
 class WindowSendTest : public WindowTest {
@@ -164,4 +164,4 @@ TEST_F(WindowSendTest, APortInUseLeavesTheWindowArmedUntilCancelAndAnotherPort) 
 }
 
 }  // namespace
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

@@ -9,7 +9,7 @@
 #include "ui/window_fonts.h"
 #include "window_fixture.h"
 
-namespace filesend::testing {
+namespace filesend::test_support {
 namespace {
 
 class WindowStartTest : public WindowTest {};
@@ -170,4 +170,4 @@ TEST_F(WindowStartTest, ExitClosesTheWindow) {
 }
 
 }  // namespace
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace filesend::testing_files {
+namespace filesend::test_support {
 
 // Byte i of every test file: no period a wrong offset could hide behind.
 inline char pattern_byte(std::int64_t i) {
@@ -29,7 +29,7 @@ inline std::string pattern_bytes(std::int64_t offset, std::size_t count) {
 class TempDir {
 public:
     TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "filesend-core-XXXXXX");
+        std::string templ = (std::filesystem::temp_directory_path() / "filesend-test-XXXXXX");
         if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = templ;
     }
@@ -40,6 +40,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    const std::filesystem::path& root() const { return path_; }
     std::string path(const std::string& name) const { return (path_ / name).string(); }
 
     // A file of `size` pattern bytes.
@@ -76,4 +77,19 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace filesend::testing_files
+// A file of `size` pattern bytes in a directory of its own.
+class PatternFile {
+public:
+    PatternFile(const std::string& name, std::size_t size)
+        : path_(dir_.write_pattern_file(name, size)), bytes_(pattern_bytes(0, size)) {}
+
+    const std::string& path() const { return path_; }
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    TempDir dir_;
+    std::string path_;
+    std::string bytes_;
+};
+
+}  // namespace filesend::test_support

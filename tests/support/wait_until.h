@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-namespace filesend::testing {
+namespace filesend::test_support {
 
 template <typename Condition>
 bool wait_until(Condition condition,
@@ -17,4 +17,4 @@ bool wait_until(Condition condition,
     return true;
 }
 
-}  // namespace filesend::testing
+}  // namespace filesend::test_support
