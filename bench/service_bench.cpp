@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_main.h"
 #include "bench/baseline_stream.h"
 #include "bench/child_process.h"
 #include "bench/fetch_run.h"
@@ -242,15 +243,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
 }  // namespace filesend::bench
 
 int main(int argc, char** argv) {
-    const auto options = filesend::bench::parse_options(argc, argv);
-    if (!options) {
-        std::fprintf(stderr, "usage: service_bench [--runs N (>= 5)] [idle] [stream] [many]\n");
-        return 2;
-    }
-    try {
-        return filesend::bench::run(*options);
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "service_bench: %s\n", failure.what());
-        return 1;
-    }
+    using namespace filesend::bench;
+    return bench_main("service_bench", "[--runs N (>= 5)] [idle] [stream] [many]", parse_options(argc, argv),
+                      [](const Options& options) { return run(options); });
 }

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "bench/child_process.h"
 #include "bench/in_process_service.h"
 #include "bench/proc_status.h"
@@ -210,15 +211,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
 }  // namespace filesend::bench
 
 int main(int argc, char** argv) {
-    const auto options = filesend::bench::parse_options(argc, argv);
-    if (!options) {
-        std::fprintf(stderr, "usage: stop_bench [--runs R] [--load K] [N]\n");
-        return 2;
-    }
-    try {
-        return filesend::bench::run(*options);
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "stop_bench: %s\n", failure.what());
-        return 1;
-    }
+    using namespace filesend::bench;
+    return bench_main("stop_bench", "[--runs R] [--load K] [N]", parse_options(argc, argv),
+                      [](const Options& options) { return run(options); });
 }
