@@ -38,10 +38,6 @@ FILESEND_ERROR_KIND(ConnectionClosed);
 FILESEND_ERROR_KIND(LineTooLong);
 // "No data to read."
 FILESEND_ERROR_KIND(NoDataToRead);
-// "Read Timeout"
-FILESEND_ERROR_KIND(ReadTimeout);
-// A write on a socket that is already closed.
-FILESEND_ERROR_KIND(SocketClosed);
 // "Could not bind socket. Address and port are already in use."
 FILESEND_ERROR_KIND(BindFailed);
 // "Cannot allocate socket."
@@ -51,16 +47,18 @@ FILESEND_ERROR_KIND(StopTimeout);
 
 #undef FILESEND_ERROR_KIND
 
-// A failed socket call: "Socket Error # %d\r\n%s", with the error number in
-// the numbering the receiving side's platform uses (10053, 10054, ...).
+// A failed socket call. The program decides by the platform's errno; the
+// message, "Socket Error # %d\r\n%s", shows the number and text that users
+// of the program know for it (10053, 10054, ...), built once where the error
+// is made.
 class SocketError : public Error {
 public:
-    SocketError(int number, std::string message)
-        : Error("SocketError", std::move(message)), number_(number) {}
-    int number() const noexcept { return number_; }
+    SocketError(int errno_value, std::string message)
+        : Error("SocketError", std::move(message)), errno_value_(errno_value) {}
+    int errno_value() const noexcept { return errno_value_; }
 
 private:
-    int number_;
+    int errno_value_;
 };
 
 }  // namespace filesend

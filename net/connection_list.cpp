@@ -3,8 +3,6 @@
 #include <system_error>
 #include <utility>
 
-#include "net/connection_thread.h"
-
 namespace filesend {
 
 ConnectionList::ConnectionList() = default;
@@ -14,49 +12,52 @@ ConnectionList::~ConnectionList() {
     join_finished();
 }
 
+ConnectionId ConnectionList::new_id() { return ++last_id_; }
+
 void ConnectionList::add_and_start(std::unique_ptr<ConnectionThread> thread) {
-    ConnectionThread& added = *thread;
+    const std::shared_ptr<ConnectionThread> added(std::move(thread));
+    const ConnectionId id = added->id();
     {
         std::lock_guard lock(mutex_);
-        live_.push_front(std::move(thread));
-        added.list_position = live_.begin();
+        live_.emplace(id, added);
     }
     try {
-        added.start();
+        added->start([this](ConnectionId finished_id) { finished(finished_id); });
     } catch (const std::system_error&) {
-        std::unique_ptr<ConnectionThread> unstarted;
-        {
-            std::lock_guard lock(mutex_);
-            unstarted = std::move(*added.list_position);
-            live_.erase(added.list_position);
-            if (live_.empty()) emptied_.notify_all();
-        }
+        std::lock_guard lock(mutex_);
+        live_.erase(id);
+        if (live_.empty()) emptied_.notify_all();
         throw;
     }
 }
 
-void ConnectionList::leave(ConnectionThread& thread) {
+void ConnectionList::finished(ConnectionId id) {
     std::lock_guard lock(mutex_);
-    finished_.push_back(std::move(*thread.list_position));
-    live_.erase(thread.list_position);
+    auto entry = live_.extract(id);
+    finished_.push_back(std::move(entry.mapped()));
     // Notified under the lock: a waiter may destroy this list once it sees
     // the list empty, and this thread must be done with it by then.
     if (live_.empty()) emptied_.notify_all();
 }
 
 void ConnectionList::wake_all() {
-    std::lock_guard lock(mutex_);
-    for (const auto& thread : live_) thread->wake();
-}
-
-bool ConnectionList::empty() const {
-    std::lock_guard lock(mutex_);
-    return live_.empty();
+    std::vector<std::shared_ptr<ConnectionThread>> live;
+    {
+        std::lock_guard lock(mutex_);
+        live.reserve(live_.size());
+        for (const auto& entry : live_) live.push_back(entry.second);
+    }
+    for (const auto& thread : live) thread->wake();
 }
 
 std::size_t ConnectionList::size() const {
     std::lock_guard lock(mutex_);
     return live_.size();
+}
+
+bool ConnectionList::wait_until_empty_for(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return emptied_.wait_for(lock, limit, [this] { return live_.empty(); });
 }
 
 void ConnectionList::wait_until_empty() {
@@ -65,12 +66,14 @@ void ConnectionList::wait_until_empty() {
 }
 
 void ConnectionList::join_finished() {
-    std::vector<std::unique_ptr<ConnectionThread>> done;
+    std::vector<std::shared_ptr<ConnectionThread>> done;
     {
         std::lock_guard lock(mutex_);
         done.swap(finished_);
     }
-    done.clear();
+    // All are joined before the first is freed with `done`: the joins are
+    // cheap, the unmapping of the stacks is not (see net/thread_stack.h).
+    for (const auto& thread : done) thread->join();
 }
 
 }  // namespace filesend

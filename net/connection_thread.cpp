@@ -4,42 +4,47 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "net/connection_list.h"
 #include "net/socket_error.h"
 
 namespace filesend {
 
-ConnectionThread::ConnectionThread(Socket socket, std::shared_ptr<const RequestHandler> request_handler,
-                             ConnectionList& list)
-    : connection_(std::move(socket)), request_handler_(std::move(request_handler)), list_(list) {}
+ConnectionThread::ConnectionThread(ConnectionId id, Socket socket, std::string peer_address,
+                                   std::shared_ptr<const ConnectionCallbacks> callbacks)
+    : id_(id),
+      connection_(std::move(socket)),
+      peer_address_(std::move(peer_address)),
+      callbacks_(std::move(callbacks)) {}
 
-void ConnectionThread::start() {
+void ConnectionThread::start(Finished on_finished) {
+    on_finished_ = std::move(on_finished);
     thread_.start([this] { run(); }, NativeThread::kConnectionStackSize);
 }
 
 void ConnectionThread::run() {
+    ConnectionObserver* observer = callbacks_->observer;
+    if (observer != nullptr) observer->connected(id_, peer_address_);
+    std::string reason;
     while (connection_.connected()) {
-        if (!turn()) break;
+        if (!turn(reason)) break;
         check_connection();
     }
-    list_.leave(*this);
-    // Only now may the descriptor go: a stop no longer sees this thread.
     connection_.release();
+    if (observer != nullptr) observer->ended(id_, connection_.bytes_sent(), reason);
+    on_finished_(id_);
 }
 
-bool ConnectionThread::turn() {
+bool ConnectionThread::turn(std::string& reason) {
+    reason.clear();
     try {
-        (*request_handler_)(connection_);
+        callbacks_->request_handler(connection_);
     } catch (const SocketError& error) {
-        if (error.number() == kWsaConnectionAborted || error.number() == kWsaConnectionReset) {
-            connection_.close_socket();
-        }
-    } catch (const SocketClosed&) {
-        // The check below ends the thread.
+        reason = error.what();
+        if (connection_broken(error)) connection_.close_socket();
     } catch (const ConnectionClosed&) {
-        // The check below ends the thread.
-    } catch (const std::exception&) {
+        // The check below ends the thread: the stream's end is no failure.
+    } catch (const std::exception& error) {
         // Any other failure of a request ends its connection without a word.
+        reason = error.what();
         return false;
     }
     return true;

@@ -1,47 +1,58 @@
 #pragma once
-// The thread that serves one accepted client: it runs the execute handler
-// turn after turn until the connection ends, then leaves the connection list
-// and releases its socket.
+// The thread that serves one accepted client: it runs the request handler
+// turn after turn until the connection ends, closes its socket, and tells its
+// owner that it has finished.
 
 #include <functional>
-#include <list>
 #include <memory>
+#include <string>
 
 #include "core/connection.h"
+#include "net/connection_observer.h"
 #include "net/native_thread.h"
 #include "net/server_connection.h"
 #include "net/socket.h"
 
 namespace filesend {
 
-class ConnectionList;
+// What every connection thread of one server start calls.
+struct ConnectionCallbacks {
+    std::function<void(Connection&)> request_handler;
+    ConnectionObserver* observer = nullptr;  // none when null
+};
 
 class ConnectionThread {
 public:
-    using RequestHandler = std::function<void(Connection&)>;
+    // The thread's last act, on the thread itself; the owner may join it from
+    // then on.
+    using Finished = std::function<void(ConnectionId)>;
 
-    ConnectionThread(Socket socket, std::shared_ptr<const RequestHandler> request_handler,
-                  ConnectionList& list);
+    ConnectionThread(ConnectionId id, Socket socket, std::string peer_address,
+                     std::shared_ptr<const ConnectionCallbacks> callbacks);
     ConnectionThread(const ConnectionThread&) = delete;
     ConnectionThread& operator=(const ConnectionThread&) = delete;
 
-    // Throws std::system_error when the thread cannot be made.
-    void start();
-    // Any thread, under the connection list's lock.
+    ConnectionId id() const { return id_; }
+    // Throws std::system_error when the thread cannot be made; on_finished is
+    // then never called.
+    void start(Finished on_finished);
+    // Any thread: makes a blocked receive or send of this thread return.
     void wake() const { connection_.wake(); }
-
-    // The list's bookkeeping: where this thread sits in the live list.
-    std::list<std::unique_ptr<ConnectionThread>>::iterator list_position;
+    void join() { thread_.join(); }
 
 private:
     void run();
-    // One call of the handler; false when the failure ends the thread.
-    bool turn();
+    // One call of the handler; false when the failure ends the thread. The
+    // reason is the text of the turn's failure, empty when there was none or
+    // the stream ended.
+    bool turn(std::string& reason);
     void check_connection();
 
+    const ConnectionId id_;
     ServerConnection connection_;
-    std::shared_ptr<const RequestHandler> request_handler_;
-    ConnectionList& list_;
+    const std::string peer_address_;
+    const std::shared_ptr<const ConnectionCallbacks> callbacks_;
+    Finished on_finished_;
     // Last member: joined before anything the thread uses is destroyed.
     NativeThread thread_;
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -15,27 +16,26 @@ namespace {
 
 // Accept failures that mean the listening socket itself was shut down or
 // closed; any other failure concerns one client only.
-bool listening_socket_gone(int number) {
-    return number == kWsaNotSocket || number == socket_error_info(EBADF).number ||
-           number == socket_error_info(EINVAL).number;
+bool listening_socket_gone(const SocketError& error) {
+    const int errno_value = error.errno_value();
+    return errno_value == ENOTSOCK || errno_value == EBADF || errno_value == EINVAL;
 }
 
 // Accept failures for want of descriptors or memory: the pending client stays
 // queued and the socket stays readable, so trying again at once would spin.
-bool out_of_resources(int number) {
-    for (int errno_value : {EMFILE, ENFILE, ENOBUFS, ENOMEM}) {
-        if (number == socket_error_info(errno_value).number) return true;
-    }
-    return false;
+bool out_of_resources(const SocketError& error) {
+    const int errno_value = error.errno_value();
+    return errno_value == EMFILE || errno_value == ENFILE || errno_value == ENOBUFS ||
+           errno_value == ENOMEM;
 }
 
 }  // namespace
 
 ListenerThread::ListenerThread(Socket listening,
-                                     std::shared_ptr<const ConnectionThread::RequestHandler> request_handler,
-                                     ConnectionList& connections)
+                               std::shared_ptr<const ConnectionCallbacks> callbacks,
+                               ConnectionList& connections)
     : listening_(std::move(listening)),
-      request_handler_(std::move(request_handler)),
+      callbacks_(std::move(callbacks)),
       connections_(connections),
       thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
@@ -56,28 +56,30 @@ void ListenerThread::run(const std::stop_token& stop) {
 
 bool ListenerThread::accept_one() {
     Socket client;
+    // Only an observer is told where a client connects from.
+    std::string peer_address;
     try {
         if (!listening_.wait_readable(kAcceptWaitMs)) return true;
-        client = listening_.accept();
+        client = listening_.accept(callbacks_->observer != nullptr ? &peer_address : nullptr);
     } catch (const SocketError& error) {
-        if (out_of_resources(error.number())) {
+        if (out_of_resources(error)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptWaitMs));
         }
-        return !listening_socket_gone(error.number());
+        return !listening_socket_gone(error);
     }
-    serve(std::move(client));
+    serve(std::move(client), std::move(peer_address));
     return true;
 }
 
-void ListenerThread::serve(Socket client) {
+void ListenerThread::serve(Socket client, std::string peer_address) {
     try {
         client.set_no_delay();
     } catch (const SocketError&) {
         // Only a latency tweak: the client is served without it.
     }
     try {
-        connections_.add_and_start(
-            std::make_unique<ConnectionThread>(std::move(client), request_handler_, connections_));
+        connections_.add_and_start(std::make_unique<ConnectionThread>(
+            connections_.new_id(), std::move(client), std::move(peer_address), callbacks_));
     } catch (const std::system_error&) {
         // No thread for this client: its socket is closed, the listener goes on.
     } catch (const std::bad_alloc&) {

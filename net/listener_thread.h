@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 #include "net/connection_list.h"
@@ -15,9 +16,8 @@ namespace filesend {
 class ListenerThread {
 public:
     // Starts accepting at once on a socket that already listens.
-    ListenerThread(Socket listening,
-                      std::shared_ptr<const ConnectionThread::RequestHandler> request_handler,
-                      ConnectionList& connections);
+    ListenerThread(Socket listening, std::shared_ptr<const ConnectionCallbacks> callbacks,
+                   ConnectionList& connections);
     // Stops and joins the thread, then closes the listening socket.
     ~ListenerThread();
     ListenerThread(const ListenerThread&) = delete;
@@ -30,10 +30,10 @@ private:
     void run(const std::stop_token& stop);
     // False when the listening socket is gone.
     bool accept_one();
-    void serve(Socket client);
+    void serve(Socket client, std::string peer_address);
 
     Socket listening_;
-    std::shared_ptr<const ConnectionThread::RequestHandler> request_handler_;
+    std::shared_ptr<const ConnectionCallbacks> callbacks_;
     ConnectionList& connections_;
     std::jthread thread_;
 };

@@ -13,9 +13,10 @@ public:
     ThreadAttributes(const ThreadAttributes&) = delete;
     ThreadAttributes& operator=(const ThreadAttributes&) = delete;
 
-    void set_stack_size(std::size_t size) {
-        if (int error = ::pthread_attr_setstacksize(&attributes_, size); error != 0) {
-            throw std::system_error(error, std::generic_category(), "pthread_attr_setstacksize");
+    void set_stack(const ThreadStack& stack) {
+        if (int error = ::pthread_attr_setstack(&attributes_, stack.base(), stack.size());
+            error != 0) {
+            throw std::system_error(error, std::generic_category(), "pthread_attr_setstack");
         }
     }
     const pthread_attr_t* get() const { return &attributes_; }
@@ -30,8 +31,9 @@ NativeThread::~NativeThread() { join(); }
 
 void NativeThread::start(std::function<void()> body, std::size_t stack_size) {
     body_ = std::move(body);
+    stack_ = ThreadStack(stack_size);
     ThreadAttributes attributes;
-    attributes.set_stack_size(stack_size);
+    attributes.set_stack(stack_);
     if (int error = ::pthread_create(&handle_, attributes.get(), &NativeThread::run, this);
         error != 0) {
         throw std::system_error(error, std::generic_category(), "pthread_create");

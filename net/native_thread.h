@@ -1,11 +1,15 @@
 #pragma once
-// A joinable thread with a chosen stack size. std::thread cannot set one, and
-// with one thread per client small stacks keep idle connections cheap.
+// A joinable thread on a stack of a chosen size that it owns. std::thread
+// cannot set one; with one thread per client small stacks keep idle
+// connections cheap, and owning the stack keeps joins cheap (see
+// net/thread_stack.h).
 
 #include <pthread.h>
 
 #include <cstddef>
 #include <functional>
+
+#include "net/thread_stack.h"
 
 namespace filesend {
 
@@ -14,7 +18,8 @@ public:
     static constexpr std::size_t kConnectionStackSize = 256 * 1024;
 
     NativeThread() = default;
-    // Joins a running thread: a thread never outlives its owner.
+    // Joins a running thread, then frees its stack: a thread never outlives
+    // its owner.
     ~NativeThread();
     NativeThread(const NativeThread&) = delete;
     NativeThread& operator=(const NativeThread&) = delete;
@@ -23,12 +28,12 @@ public:
     // cannot make the thread.
     void start(std::function<void()> body, std::size_t stack_size);
     void join();
-    bool joinable() const { return started_; }
 
 private:
     static void* run(void* self);
 
     std::function<void()> body_;
+    ThreadStack stack_;
     pthread_t handle_{};
     bool started_ = false;
 };

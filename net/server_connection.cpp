@@ -1,5 +1,6 @@
 #include "net/server_connection.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -54,6 +55,7 @@ void ServerConnection::push_held_back_reply() {
 }
 
 bool ServerConnection::take_buffered_line(std::string& line) {
+    if (input_begin_ == input_end_) return false;
     const char* begin = input_.get() + input_begin_;
     std::size_t pending = input_end_ - input_begin_;
     const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', pending));
@@ -80,9 +82,7 @@ void ServerConnection::receive_more() {
     try {
         got = socket_.receive(std::span<char>(input_.get() + input_end_, kReceiveSize));
     } catch (const SocketError& error) {
-        if (error.number() == kWsaConnectionAborted || error.number() == kWsaShutdown) {
-            close_socket();
-        }
+        if (error.errno_value() == ECONNABORTED || stream_shut_down(error)) close_socket();
         throw;
     }
     if (got == 0) {
@@ -111,12 +111,9 @@ void ServerConnection::send(std::span<const char> bytes) {
     try {
         socket_.send_all(bytes, more_follows);
         reply_held_back_ = more_follows;
+        bytes_sent_ += bytes.size();
     } catch (const SocketError& error) {
-        int number = error.number();
-        if (number == kWsaConnectionAborted || number == kWsaConnectionReset ||
-            number == kWsaShutdown) {
-            close_socket();
-        }
+        if (connection_broken(error) || stream_shut_down(error)) close_socket();
         throw;
     }
 }
@@ -134,9 +131,15 @@ void ServerConnection::close_socket() {
 
 void ServerConnection::release() {
     closed_ = true;
+    std::lock_guard lock(descriptor_mutex_);
     socket_.close();
+    input_.reset();
+    send_buffer_.reset();
 }
 
-void ServerConnection::wake() const { socket_.shutdown_both(); }
+void ServerConnection::wake() const {
+    std::lock_guard lock(descriptor_mutex_);
+    socket_.shutdown_both();
+}
 
 }  // namespace filesend

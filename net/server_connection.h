@@ -3,7 +3,9 @@
 // beyond the current line, and replies that each leave in one write.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,15 +25,18 @@ public:
     std::span<char> send_buffer() override;
 
     // Owning thread only. "Closed" is the protocol's view: the descriptor
-    // itself stays reserved until release(), so that a stop running on
-    // another thread can never shut down a descriptor number reused elsewhere.
+    // itself stays open until release().
     bool connected() const { return !closed_; }
     bool end_of_stream_seen() const { return end_of_stream_; }
+    // The bytes of every reply that left whole.
+    std::uint64_t bytes_sent() const { return bytes_sent_; }
     void close_socket();
+    // Closes the descriptor and frees the buffers: the connection's last use.
     void release();
 
-    // Any thread, while the owning thread has not released the socket:
-    // makes a blocked receive or send of the owning thread return.
+    // Any thread: makes a blocked receive or send of the owning thread
+    // return. After release() it does nothing, so it can never shut down a
+    // descriptor number that is reused elsewhere.
     void wake() const;
 
     // For inspecting the accepted socket's options.
@@ -50,6 +55,8 @@ private:
     [[noreturn]] void fail_closed() const;
 
     Socket socket_;
+    // Holds release() off while wake() uses the descriptor.
+    mutable std::mutex descriptor_mutex_;
     // Both buffers are left uninitialised: pages the kernel never has to back
     // keep a thousand idle connections cheap.
     std::unique_ptr<char[]> input_;
@@ -57,6 +64,7 @@ private:
     std::size_t input_end_ = 0;
     std::unique_ptr<char[]> send_buffer_;
     std::string line_out_;
+    std::uint64_t bytes_sent_ = 0;
     bool reply_held_back_ = false;
     bool closed_ = false;
     bool end_of_stream_ = false;

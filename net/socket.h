@@ -1,20 +1,24 @@
 #pragma once
 // The thin socket layer: every platform socket call of the program is made
-// here. Failures leave as SocketError in the reported numbering.
+// here. Failures leave as SocketError (see net/socket_error.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <utility>
+
+#include "core/unique_fd.h"
 
 namespace filesend {
 
 class Socket {
 public:
     Socket() = default;
-    explicit Socket(int fd) : fd_(fd) {}
+    explicit Socket(UniqueFd fd) : fd_(std::move(fd)) {}
     // Closes the socket the way every close here does (see close()).
-    ~Socket();
-    Socket(Socket&& other) noexcept;
+    ~Socket() { close(); }
+    Socket(Socket&& other) noexcept = default;
     Socket& operator=(Socket&& other) noexcept;
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
@@ -23,8 +27,8 @@ public:
     // SocketError.
     static Socket open_tcp_ipv4();
 
-    bool is_open() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    bool is_open() const { return fd_.valid(); }
+    int fd() const { return fd_.get(); }
 
     // Lets a restart bind its port while connections of the last run still
     // linger, yet still fails while another socket listens there.
@@ -39,8 +43,9 @@ public:
     // Waits until readable; timeout_ms < 0 waits without limit. False when
     // the time ran out. An interrupted wait counts as a wait that timed out.
     bool wait_readable(int timeout_ms) const;
-    // Accepts one client; throws SocketError.
-    Socket accept() const;
+    // Accepts one client and, when asked, tells where it connects from
+    // ("a.b.c.d:port"); throws SocketError.
+    Socket accept(std::string* peer_address = nullptr) const;
 
     // Receives up to buffer.size() bytes; 0 means the peer ended its stream.
     std::size_t receive(std::span<char> buffer) const;
@@ -59,7 +64,7 @@ public:
     void close();
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 }  // namespace filesend

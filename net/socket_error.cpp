@@ -65,25 +65,26 @@ std::string system_text(int errno_value) {
     return strerror_r(errno_value, buffer, sizeof buffer);
 }
 
+std::string message_for(int errno_value) {
+    const auto& table = mapped_errors();
+    const auto found = table.find(errno_value);
+    const bool mapped = found != table.end();
+    char head[48];
+    std::snprintf(head, sizeof head, "Socket Error # %d\r\n",
+                  mapped ? found->second.number : errno_value);
+    return head + (mapped ? std::string(found->second.text) : system_text(errno_value));
+}
+
 }  // namespace
 
-SocketErrorInfo socket_error_info(int errno_value) {
-    const auto& table = mapped_errors();
-    if (auto found = table.find(errno_value); found != table.end()) {
-        return {found->second.number, found->second.text};
-    }
-    return {errno_value, system_text(errno_value)};
+SocketError socket_error(int errno_value) { return {errno_value, message_for(errno_value)}; }
+
+bool connection_broken(const SocketError& error) {
+    return error.errno_value() == ECONNABORTED || error.errno_value() == ECONNRESET;
 }
 
-std::string socket_error_message(int number, const std::string& text) {
-    char head[48];
-    std::snprintf(head, sizeof head, "Socket Error # %d\r\n", number);
-    return head + text;
-}
-
-SocketError socket_error(int errno_value) {
-    SocketErrorInfo info = socket_error_info(errno_value);
-    return SocketError(info.number, socket_error_message(info.number, info.text));
+bool stream_shut_down(const SocketError& error) {
+    return error.errno_value() == EPIPE || error.errno_value() == ESHUTDOWN;
 }
 
 }  // namespace filesend

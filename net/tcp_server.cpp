@@ -1,9 +1,9 @@
 #include "net/tcp_server.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "core/errors.h"
@@ -33,7 +33,7 @@ Socket open_listening_socket(std::uint16_t port) {
         // listening yet shows up here rather than at the bind.
         socket.listen(TcpServer::kListenQueue);
     } catch (const SocketError& error) {
-        if (error.number() == kWsaAddressInUse) fail_address_in_use();
+        if (error.errno_value() == EADDRINUSE) fail_address_in_use();
         throw;
     }
     return socket;
@@ -46,9 +46,10 @@ public:
     void start() {
         Socket listening = open_listening_socket(default_port.load());
         bound_port.store(listening.local_port());
-        auto handler = std::make_shared<const RequestHandler>(request_handler);
-        listener = std::make_unique<ListenerThread>(std::move(listening), std::move(handler),
-                                                       connections);
+        auto callbacks = std::make_shared<const ConnectionCallbacks>(
+            ConnectionCallbacks{request_handler, observer});
+        listener =
+            std::make_unique<ListenerThread>(std::move(listening), std::move(callbacks), connections);
         active.store(true);
     }
 
@@ -56,23 +57,15 @@ public:
         listener.reset();
         bound_port.store(0);
         connections.wake_all();
-        wait_for_connections();
+        connections.wait_until_empty_for(std::chrono::milliseconds(kTerminateWaitTimeMs));
         connections.join_finished();
-        if (!connections.empty()) throw StopTimeout("Terminate Thread Timeout");
-        active.store(false);
-    }
-
-    // Waits until every connection thread has ended, however long it takes.
-    void stop_for_good() {
-        listener.reset();
-        connections.wake_all();
-        connections.wait_until_empty();
-        connections.join_finished();
+        if (connections.size() != 0) throw StopTimeout("Terminate Thread Timeout");
         active.store(false);
     }
 
     std::mutex control;  // one start or stop at a time
     RequestHandler request_handler;
+    ConnectionObserver* observer = nullptr;
     std::atomic<std::uint16_t> default_port{0};
     std::atomic<std::uint16_t> bound_port{0};
     std::atomic<bool> active{false};
@@ -80,28 +73,26 @@ public:
     // listener is gone first.
     ConnectionList connections;
     std::unique_ptr<ListenerThread> listener;
-
-private:
-    void wait_for_connections() const {
-        constexpr int kChecks = kTerminateWaitTimeMs / kStopCheckIntervalMs;
-        if (connections.empty()) return;
-        for (int check = 0; check < kChecks; ++check) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kStopCheckIntervalMs));
-            if (connections.empty()) return;
-        }
-    }
 };
 
 TcpServer::TcpServer() : impl_(std::make_unique<Impl>()) {}
 
+// The connection list's own end waits for every connection thread, however
+// long that takes, once the listener is gone.
 TcpServer::~TcpServer() {
     std::lock_guard lock(impl_->control);
-    if (impl_->active.load()) impl_->stop_for_good();
+    impl_->listener.reset();
+    impl_->connections.wake_all();
 }
 
 void TcpServer::set_request_handler(RequestHandler handler) {
     std::lock_guard lock(impl_->control);
     impl_->request_handler = std::move(handler);
+}
+
+void TcpServer::set_connection_observer(ConnectionObserver* observer) {
+    std::lock_guard lock(impl_->control);
+    impl_->observer = observer;
 }
 
 void TcpServer::set_default_port(std::uint16_t port) { impl_->default_port.store(port); }

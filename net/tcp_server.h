@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/connection.h"
+#include "net/connection_observer.h"
 
 namespace filesend {
 
@@ -21,12 +22,16 @@ public:
     static constexpr int kTerminateWaitTimeMs = 5000;
 
     TcpServer();
-    // Stops if active, then waits for every thread the server made.
+    // Stops if active, then waits for every thread the server made, however
+    // long that takes.
     ~TcpServer();
     TcpServer(const TcpServer&) = delete;
     TcpServer& operator=(const TcpServer&) = delete;
 
     void set_request_handler(RequestHandler handler);  // before the first start
+    // Before the first start; null: none. Not owned: it must outlive the
+    // server (its destructor waits for the last connection thread).
+    void set_connection_observer(ConnectionObserver* observer);
     void set_default_port(std::uint16_t port);  // used by the next start; 0: the system chooses
     std::uint16_t default_port() const;
 
@@ -41,7 +46,8 @@ public:
     // Live connection threads.
     std::size_t connection_count() const;
 
-    // How often a stop looks whether the connection threads have ended.
+    // No longer used: a stop now wakes the moment the last connection
+    // thread ends. Kept for code that still names it.
     static constexpr int kStopCheckIntervalMs = 250;
 
 private:

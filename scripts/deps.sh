@@ -4,8 +4,9 @@
 FILESEND_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libssl-dev
-  qt6-base-dev libgl-dev fonts-arphic-uming
+  qt6-base-dev qt6-translations-l10n libgl-dev fonts-arphic-uming
   xvfb xauth strace
+  librsvg2-bin help2man dpkg-dev binutils desktop-file-utils appstream lintian
 )
 
 filesend_missing_packages() {

@@ -6,9 +6,34 @@
 
 namespace filesend {
 
+namespace {
+
+// The receiver whose connection thread this is: each connection's requests
+// and its observer calls run on its own thread, connected() first.
+thread_local ConnectionId this_threads_receiver = 0;
+
+}  // namespace
+
 FileService::FileService(OnEnd on_end) : handler_(transfer_, on_end) {
-    server_.set_request_handler(
-        [this](Connection& connection) { handler_.serve_request(connection); });
+    server_.set_request_handler([this](Connection& connection) {
+        const Request request = handler_.serve_request(connection);
+        if (observer_ != nullptr) observer_->answered(this_threads_receiver, request);
+    });
+    server_.set_connection_observer(this);
+}
+
+void FileService::set_receiver_observer(ReceiverObserver* observer) { observer_ = observer; }
+
+void FileService::connected(ConnectionId id, const std::string& peer_address) noexcept {
+    this_threads_receiver = id;
+    receivers_.fetch_add(1);
+    if (observer_ != nullptr) observer_->connected(id, peer_address);
+}
+
+void FileService::ended(ConnectionId id, std::uint64_t bytes_sent,
+                        const std::string& reason) noexcept {
+    receivers_.fetch_sub(1);
+    if (observer_ != nullptr) observer_->ended(id, bytes_sent, reason);
 }
 
 void FileService::set_change_listener(Transfer::ChangeListener listener) {

@@ -5,6 +5,7 @@
 // program, the tests and the benchmarks all use it; nothing else puts the
 // three together.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,11 +13,20 @@
 #include "core/display_state.h"
 #include "core/protocol_handler.h"
 #include "core/transfer.h"
+#include "net/connection_observer.h"
 #include "net/tcp_server.h"
 
 namespace filesend {
 
-class FileService {
+// What a front end learns of each receiver, on the receiver's own connection
+// thread: when it connects, what each of its lines asked for once answered,
+// and how it ended. None may throw or wait for long.
+class ReceiverObserver : public ConnectionObserver {
+public:
+    virtual void answered(ConnectionId id, Request request) noexcept = 0;
+};
+
+class FileService : private ConnectionObserver {
 public:
     explicit FileService(OnEnd on_end = OnEnd::release_file);
     // Stops the server and joins every connection thread before the
@@ -27,6 +37,9 @@ public:
 
     // Set before the first start; see Transfer::ChangeListener.
     void set_change_listener(Transfer::ChangeListener listener);
+    // Set before the first start; null: none. Not owned: it must outlive
+    // the service.
+    void set_receiver_observer(ReceiverObserver* observer);
 
     // See Transfer::arm: false when the path names no file.
     bool arm(const std::string& path);
@@ -50,15 +63,22 @@ public:
     bool listening() const { return server_.active(); }
     // The port listened on; 0 while stopped.
     std::uint16_t port() const { return server_.bound_port(); }
-    std::size_t receiver_count() const { return server_.connection_count(); }
+    // Receivers connected now: counted before the observer hears of a
+    // connection and after it hears of its end.
+    std::size_t receiver_count() const { return receivers_.load(); }
     DisplayState display_state() const { return transfer_.display_state(); }
     const Transfer& transfer() const { return transfer_; }
 
 private:
     void start_on(std::uint16_t port);
+    void connected(ConnectionId id, const std::string& peer_address) noexcept override;
+    void ended(ConnectionId id, std::uint64_t bytes_sent,
+               const std::string& reason) noexcept override;
 
     Transfer transfer_;
     ProtocolHandler handler_;
+    std::atomic<std::size_t> receivers_{0};
+    ReceiverObserver* observer_ = nullptr;
     TcpServer server_;  // last: stopped and joined before what it calls goes away
 };
 

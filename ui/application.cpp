@@ -3,8 +3,12 @@
 #include <cxxabi.h>
 
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <typeinfo>
@@ -32,10 +36,74 @@ QString kind_of(const std::exception& error) {
     return type_name(error);
 }
 
+constexpr int kUsageError = 2;
+
+void set_identity() {
+    QCoreApplication::setApplicationName(
+        application_title(QCoreApplication::applicationFilePath()));
+    QCoreApplication::setApplicationVersion(QStringLiteral(FILESEND_VERSION));
+}
+
+class CommandLine {
+public:
+    explicit CommandLine(const QStringList& arguments) {
+        parser_.setApplicationDescription(
+            QStringLiteral("Opens the window that serves one file to receivers over TCP."));
+        parser_.addOption(help_);
+        parser_.addOption(version_);
+        parsed_ = parser_.parse(arguments);
+    }
+
+    std::optional<int> answer_help_or_version() const {
+        if (parser_.isSet(help_)) {
+            std::fputs(parser_.helpText().toLocal8Bit().constData(), stdout);
+            return EXIT_SUCCESS;
+        }
+        if (parser_.isSet(version_)) {
+            std::printf("filesend %s\n", FILESEND_VERSION);
+            return EXIT_SUCCESS;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<int> refuse_the_rest() const {
+        QString mistake;
+        if (!parsed_) {
+            mistake = parser_.errorText();
+        } else if (!parser_.positionalArguments().isEmpty()) {
+            mistake = QStringLiteral("Unexpected argument '%1'.")
+                          .arg(parser_.positionalArguments().constFirst());
+        } else {
+            return std::nullopt;
+        }
+        std::fprintf(stderr, "filesend: %s\nTry 'filesend --help'.\n",
+                     mistake.toLocal8Bit().constData());
+        return kUsageError;
+    }
+
+private:
+    QCommandLineParser parser_;
+    const QCommandLineOption help_{{QStringLiteral("h"), QStringLiteral("help")},
+                                   QStringLiteral("Show this help and exit.")};
+    const QCommandLineOption version_{{QStringLiteral("V"), QStringLiteral("version")},
+                                      QStringLiteral("Show the version and exit.")};
+    bool parsed_ = false;
+};
+
 }  // namespace
 
+std::optional<int> answer_before_window(int& argc, char** argv) {
+    const QCoreApplication core(argc, argv);
+    set_identity();
+    return CommandLine(QCoreApplication::arguments()).answer_help_or_version();
+}
+
+std::optional<int> refuse_unknown_arguments(const QApplication& application) {
+    return CommandLine(application.arguments()).refuse_the_rest();
+}
+
 void set_up_application(QApplication& application) {
-    QApplication::setApplicationName(application_title(QApplication::applicationFilePath()));
+    set_identity();
     QApplication::setDesktopFileName(QStringLiteral("filesend"));
     application.setWindowIcon(application_icon());
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ui/window_dialogs.h"
 
@@ -14,7 +15,19 @@ namespace filesend {
 
 using WindowFactory = std::function<std::unique_ptr<QWidget>()>;
 
-// Takes the title from the executable's name, the icon and the desktop entry.
+// Answers --help and --version before anything needs a display: the manual
+// page is made from them on machines that have none. Returns the exit status
+// when the program should end without a window. Options it does not know are
+// left for refuse_unknown_arguments, since Qt's own (-platform, -style, ...)
+// are only taken out of the command line by QApplication.
+std::optional<int> answer_before_window(int& argc, char** argv);
+
+// The window takes no arguments of its own: anything QApplication has left is
+// reported on standard error and gives the usage status, 2.
+std::optional<int> refuse_unknown_arguments(const QApplication& application);
+
+// Takes the title from the executable's name, the version, the icon and the
+// desktop entry.
 void set_up_application(QApplication& application);
 
 // Makes the window, shows it and runs the event loop until it has closed;

@@ -15,6 +15,8 @@ public:
     // Runs the dialog on the folder and name last chosen in it since the
     // application started (the desktop's choice the first time).
     std::optional<QString> run(QWidget* parent);
+    // A file chosen another way (dropped on the window) counts as chosen here.
+    void remember(const QString& path) { last_chosen_ = path; }
 
 private:
     WindowDialogs& dialogs_;

@@ -2,12 +2,16 @@
 #include <memory>
 
 #include "ui/application.h"
+#include "ui/qt_translations.h"
 #include "ui/server_window.h"
 #include "ui/system_dialogs.h"
 
 int main(int argc, char* argv[]) {
+    if (const auto status = filesend::answer_before_window(argc, argv)) return *status;
     QApplication application(argc, argv);
     filesend::set_up_application(application);
+    if (const auto status = filesend::refuse_unknown_arguments(application)) return *status;
+    filesend::install_qt_translations(application);
     filesend::SystemDialogs dialogs;
     return filesend::run_application(application, dialogs, [&dialogs] {
         return std::make_unique<filesend::ServerWindow>(dialogs);

@@ -1,6 +1,11 @@
 #include "ui/server_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +19,9 @@
 
 #include "core/port.h"
 #include "core/status_texts.h"
+#include "net/listen_addresses.h"
+#include "ui/dropped_file.h"
+#include "ui/where_to_connect.h"
 #include "ui/error_box_text.h"
 
 namespace filesend {
@@ -34,6 +42,7 @@ ServerWindow::ServerWindow(WindowDialogs& dialogs, QWidget* parent)
         service_.set_file_name_text(QFile::encodeName(text).toStdString());
     });
     service_.set_change_listener([this](const DisplayState&) { refresh_.request(); });
+    service_.set_receiver_observer(&receiver_count_);
 }
 
 // The service's own destructor stops it and joins its threads first.
@@ -55,6 +64,7 @@ void ServerWindow::on_send_clicked() {
         }
         service_.start(port_from_text(port_edit_->text().toStdString()));
     });
+    show_where_to_connect();
 }
 
 void ServerWindow::on_cancel_clicked() {
@@ -64,7 +74,9 @@ void ServerWindow::on_cancel_clicked() {
 void ServerWindow::on_exit_clicked() { close(); }
 
 bool ServerWindow::stop_service() {
-    return run_handler([this] { service_.stop(); });
+    const bool stopped = run_handler([this] { service_.stop(); });
+    show_where_to_connect();
+    return stopped;
 }
 
 QString ServerWindow::status_text() const { return status_label_->text(); }
@@ -83,6 +95,10 @@ void ServerWindow::show_state(const DisplayState& state) {
     // empty bar instead.
     progress_bar_->setRange(0, std::max(state.progress_max, 1));
     progress_bar_->setValue(state.progress_position);
+    const std::size_t receivers = service_.receiver_count();
+    receivers_label_->setText(receivers == 0 ? QString()
+                                             : QString::number(receivers) + QStringLiteral(" ↓"));
+    receivers_label_->setVisible(receivers != 0);
     // Armed: only Cancel. Enabling before disabling lets the focus of a
     // button being disabled pass to one being enabled (Send to Cancel)
     // rather than skip it.
@@ -95,6 +111,64 @@ void ServerWindow::show_state(const DisplayState& state) {
             if (enabled == enabling) button->setEnabled(enabled);
         }
     }
+}
+
+// Where receivers connect changes only when the service starts or stops, so
+// it is looked up then, not on every refresh.
+void ServerWindow::show_where_to_connect() {
+    if (!service_.listening()) {
+        address_label_->clear();
+        address_label_->setToolTip(QString());
+        address_label_->hide();
+        return;
+    }
+    const WhereToConnect where = where_to_connect(listen_addresses(), service_.port());
+    address_label_->setText(where.address);
+    address_label_->setToolTip(where.every_address);
+    address_label_->show();
+}
+
+QString ServerWindow::connect_address_text() const { return address_label_->text(); }
+
+QString ServerWindow::receiver_count_text() const { return receivers_label_->text(); }
+
+void ServerWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (std::exchange(placed_on_screen_, true)) return;
+    keep_inside_screen();
+    // The frame's size may be known only once the window is up; look again.
+    QTimer::singleShot(0, this, &ServerWindow::keep_inside_screen);
+}
+
+// At its described place the window may hang off a small or scaled screen:
+// then it is moved, never shrunk, until all of it shows.
+void ServerWindow::keep_inside_screen() {
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    QRect inside = frame;
+    if (inside.right() > area.right()) inside.moveRight(area.right());
+    if (inside.bottom() > area.bottom()) inside.moveBottom(area.bottom());
+    if (inside.left() < area.left()) inside.moveLeft(area.left());
+    if (inside.top() < area.top()) inside.moveTop(area.top());
+    if (inside != frame) move(pos() + (inside.topLeft() - frame.topLeft()));
+}
+
+// A drop stands in for Browse, so it is taken only while Browse is enabled.
+std::optional<QString> ServerWindow::acceptable_drop(const QMimeData* data) const {
+    if (!browse_button_->isEnabled()) return std::nullopt;
+    return dropped_file(data);
+}
+
+void ServerWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptable_drop(event->mimeData())) event->acceptProposedAction();
+}
+
+void ServerWindow::dropEvent(QDropEvent* event) {
+    const std::optional<QString> path = acceptable_drop(event->mimeData());
+    if (!path) return;
+    browse_dialog_.remember(*path);
+    file_name_edit_->setText(*path);
+    event->acceptProposedAction();
 }
 
 void ServerWindow::show_error_box(const char* message) {

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "core/display_state.h"
 #include "service/file_service.h"
@@ -14,6 +15,10 @@
 #include "ui/window_dialogs.h"
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
+class QShowEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -48,12 +53,38 @@ public:
     // How often the widgets have been brought up to date.
     std::uint64_t refresh_count() const { return refresh_.refresh_count(); }
 
+    // "address:port" for receivers while the service listens, else empty.
+    QString connect_address_text() const;
+    // "2 ↓" while receivers are connected, else empty.
+    QString receiver_count_text() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Receivers coming and going change what the status bar shows.
+    class ReceiverCount final : public ReceiverObserver {
+    public:
+        explicit ReceiverCount(PacedRefresh& refresh) : refresh_(refresh) {}
+        void connected(ConnectionId, const std::string&) noexcept override { refresh_.request(); }
+        void answered(ConnectionId, Request) noexcept override {}
+        void ended(ConnectionId, std::uint64_t, const std::string&) noexcept override {
+            refresh_.request();
+        }
+
+    private:
+        PacedRefresh& refresh_;
+    };
+
     void create_controls();
+    void set_minimum_size_to_fit_controls();
+    void keep_inside_screen();
     void show_state(const DisplayState& state);
+    void show_where_to_connect();
+    std::optional<QString> acceptable_drop(const QMimeData* data) const;
     void show_error_box(const char* message);
     template <typename Handler>
     bool run_handler(Handler&& handler);
@@ -76,7 +107,11 @@ public:
 
 private:
     QLabel* status_label_ = nullptr;
+    QLabel* address_label_ = nullptr;
+    QLabel* receivers_label_ = nullptr;
+    bool placed_on_screen_ = false;
     PacedRefresh refresh_;
+    ReceiverCount receiver_count_{refresh_};
     // Last: its destructor stops the service and joins its threads while
     // the refresh they report to still exists.
     FileService service_;

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <initializer_list>
 
 #include "ui/application_icon.h"
 #include "ui/server_window.h"
@@ -117,6 +118,18 @@ void ServerWindow::create_controls() {
     // A long status text is cut off rather than widening the window.
     status_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status_bar_->addWidget(status_label_, 1);
+    // Where receivers connect, at the right while the service listens; hidden
+    // otherwise, so that the status text keeps the whole width.
+    address_label_ = new QLabel(status_bar_);
+    address_label_->setTextFormat(Qt::PlainText);
+    address_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    address_label_->hide();
+    status_bar_->addPermanentWidget(address_label_);
+    // Beside it, how many receivers are connected, while any are.
+    receivers_label_ = new QLabel(status_bar_);
+    receivers_label_->setTextFormat(Qt::PlainText);
+    receivers_label_->hide();
+    status_bar_->addPermanentWidget(receivers_label_);
     setStatusBar(status_bar_);
 
     file_name_edit_ = make_edit(client, QString(), scale(kFileNameEdit));
@@ -131,7 +144,23 @@ void ServerWindow::create_controls() {
 
     move(kWindowPlace);
     resize(scale(kClientSize));
+    set_minimum_size_to_fit_controls();
+    setAcceptDrops(true);
     browse_button_->setFocus();
+}
+
+// Narrower than this, a control would be cut off (the margin right of the
+// controls matches the one on the left); lower than the window is made, the
+// progress bar would cover them.
+void ServerWindow::set_minimum_size_to_fit_controls() {
+    QRect controls;
+    for (const QWidget* control :
+         std::initializer_list<const QWidget*>{file_name_label_, port_label_, browse_button_,
+                                               send_button_, cancel_button_, exit_button_,
+                                               file_name_edit_, port_edit_}) {
+        controls |= control->geometry();
+    }
+    setMinimumSize(controls.right() + 1 + controls.left(), height());
 }
 
 }  // namespace filesend

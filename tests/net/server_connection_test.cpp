@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -130,16 +131,16 @@ TEST(ServerConnectionTest, WriteToAResetPeerFailsAndClosesWithoutKillingTheProce
     std::string chunk(static_cast<std::size_t>(kSendBufferSize), 'z');
     // The first send may still be taken by the system before the reset is
     // known; within a few the failure must come.
-    int number = 0;
-    for (int attempt = 0; attempt < 50 && number == 0; ++attempt) {
+    int errno_value = 0;
+    for (int attempt = 0; attempt < 50 && errno_value == 0; ++attempt) {
         try {
             f.connection.write_bytes(chunk);
             std::this_thread::sleep_for(10ms);
         } catch (const SocketError& error) {
-            number = error.number();
+            errno_value = error.errno_value();
         }
     }
-    EXPECT_TRUE(number == 10054 || number == 10058) << number;
+    EXPECT_TRUE(errno_value == ECONNRESET || errno_value == EPIPE) << errno_value;
     EXPECT_FALSE(f.connection.connected());
     EXPECT_THROW(f.connection.write_line("again"), ConnectionClosed);
 }

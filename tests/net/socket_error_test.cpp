@@ -4,11 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace filesend {
 namespace {
 
-TEST(SocketErrorTest, PlatformErrorsTakeTheReportedNumberAndText) {
+TEST(SocketErrorTest, MessagesShowTheReportedNumberAndTextAndTheErrnoIsKept) {
     struct Row {
         int errno_value;
         const char* message;
@@ -17,6 +18,7 @@ TEST(SocketErrorTest, PlatformErrorsTakeTheReportedNumberAndText) {
         {ECONNABORTED, "Socket Error # 10053\r\nSoftware caused connection abort."},
         {ECONNRESET, "Socket Error # 10054\r\nConnection reset by peer."},
         {EPIPE, "Socket Error # 10058\r\nCannot send or receive after socket is closed."},
+        {ESHUTDOWN, "Socket Error # 10058\r\nCannot send or receive after socket is closed."},
         {EADDRINUSE, "Socket Error # 10048\r\nAddress already in use."},
         {EACCES, "Socket Error # 10013\r\nAccess denied."},
         {EAGAIN, "Socket Error # 10035\r\nOperation would block. "},
@@ -27,18 +29,13 @@ TEST(SocketErrorTest, PlatformErrorsTakeTheReportedNumberAndText) {
         SCOPED_TRACE(row.errno_value);
         SocketError error = socket_error(row.errno_value);
         EXPECT_STREQ(error.what(), row.message);
+        EXPECT_EQ(error.errno_value(), row.errno_value);
     }
-}
-
-TEST(SocketErrorTest, NumbersAreTheReportedOnes) {
-    EXPECT_EQ(socket_error(ECONNABORTED).number(), 10053);
-    EXPECT_EQ(socket_error(ECONNRESET).number(), 10054);
-    EXPECT_EQ(socket_error(ESHUTDOWN).number(), 10058);
 }
 
 TEST(SocketErrorTest, AnErrnoWithoutCounterpartKeepsItsNumberAndSystemText) {
     SocketError error = socket_error(ENOENT);
-    EXPECT_EQ(error.number(), ENOENT);
+    EXPECT_EQ(error.errno_value(), ENOENT);
     EXPECT_EQ(std::string(error.what()),
               "Socket Error # " + std::to_string(ENOENT) + "\r\n" + std::strerror(ENOENT));
 }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include "core/errors.h"
 #include "net/server_connection.h"
+#include "net/socket_error.h"
 #include "tests/net/bounded_wait.h"
 #include "tests/net/process_resources.h"
 #include "tests/support/loopback_client.h"
@@ -122,10 +124,9 @@ TEST(TcpServerTest, TurnFailuresEndOrKeepTheConnectionByKind) {
         bool connection_stays;
     };
     const Case cases[] = {
-        {"socket error leaving the socket open", [] { throw SocketError(10060, "t"); }, true},
-        {"closed socket", [] { throw SocketClosed("closed"); }, true},
-        {"connection aborted", [] { throw SocketError(10053, "a"); }, false},
-        {"connection reset", [] { throw SocketError(10054, "r"); }, false},
+        {"socket error leaving the socket open", [] { throw socket_error(ETIMEDOUT); }, true},
+        {"connection aborted", [] { throw socket_error(ECONNABORTED); }, false},
+        {"connection reset", [] { throw socket_error(ECONNRESET); }, false},
         {"closed gracefully", [] { throw ConnectionClosed("g"); }, true},
         {"conversion error", [] { throw NotANumber("'X' is not a valid integer value"); },
          false},

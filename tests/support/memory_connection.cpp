@@ -1,5 +1,6 @@
 #include "tests/support/memory_connection.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "core/errors.h"
@@ -51,7 +52,7 @@ std::string MemoryConnection::written() const {
 
 void MemoryConnection::check_writable() const {
     if (fail_writes_) {
-        throw SocketError(10054, "Socket Error # 10054\r\nConnection reset by peer.");
+        throw SocketError(ECONNRESET, "Socket Error # 10054\r\nConnection reset by peer.");
     }
 }
 

@@ -1,6 +1,7 @@
 // A real client over loopback fetching the armed file while the window
 // follows; closing the window with clients connected.
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -156,14 +157,22 @@ TEST_F(TransferWindowTest, ClosingTheWindowEndsTheClientsConnectionsAndCloses) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-// Holds connection threads until released; shared with the handler that
-// waits on it, so it outlives every thread that may still touch it.
-class Gate {
+// A receiver whose connection thread stays inside the observer until the
+// gate opens, deaf to a stop, which only shuts its socket.
+class StuckReceiver final : public ReceiverObserver {
 public:
-    void wait() {
+    void connected(ConnectionId, const std::string&) noexcept override {
         std::unique_lock lock(mutex_);
+        entered_ = true;
         // Bounded, so that a failing test cannot keep a thread for good.
         opened_cv_.wait_for(lock, std::chrono::seconds(30), [this] { return opened_; });
+    }
+    void answered(ConnectionId, Request) noexcept override {}
+    void ended(ConnectionId, std::uint64_t, const std::string&) noexcept override {}
+
+    bool entered() {
+        std::lock_guard lock(mutex_);
+        return entered_;
     }
     void open() {
         {
@@ -176,21 +185,22 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable opened_cv_;
+    bool entered_ = false;
     bool opened_ = false;
 };
 
 // A connection thread that does not end within the stop wait makes the close
 // fail: the error box shows it and the window stays; closing again retries.
 TEST_F(TransferWindowTest, AStopThatTimesOutKeepsTheWindowOpenUntilAClosingRetrySucceeds) {
-    GTEST_SKIP() << "needs a receiver that stays deaf to the stop";
-    const auto gate = std::make_shared<Gate>();
-    const std::shared_ptr<void> open_on_exit(nullptr, [gate](void*) { gate->open(); });
-    const auto entered = std::make_shared<std::atomic<bool>>(false);
-    (void)gate;
-    (void)entered;
+    StuckReceiver receiver;
+    // Whatever happens below: the window goes before the receiver it calls,
+    // and the receiver's thread is let go before that.
+    const auto window_first = qScopeGuard([this] { window.reset(); });
+    const auto open_on_exit = qScopeGuard([&receiver] { receiver.open(); });
+    window->service().set_receiver_observer(&receiver);
     const QString path = make_file(QStringLiteral("data.bin"), 10);
     LoopbackClient client(arm(path));
-    ASSERT_TRUE(eventually([&] { return entered->load(); }));
+    ASSERT_TRUE(eventually([&] { return receiver.entered(); }));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
@@ -201,8 +211,9 @@ TEST_F(TransferWindowTest, AStopThatTimesOutKeepsTheWindowOpenUntilAClosingRetry
     EXPECT_EQ(dialogs.boxes[0].caption, kTestTitle);
     EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Terminate Thread Timeout."));
     EXPECT_TRUE(window->service().listening());
+    EXPECT_FALSE(window->connect_address_text().isEmpty()) << "still listening";
 
-    gate->open();
+    receiver.open();
     ASSERT_TRUE(eventually([&] { return window->service().receiver_count() == 0; }));
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());

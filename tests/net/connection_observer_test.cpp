@@ -1,0 +1,162 @@
+// What a front end is told about each receiver: where it connected from,
+// the bytes it was sent, and why its connection ended.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/integer_text.h"
+#include "net/connection_observer.h"
+#include "net/tcp_server.h"
+#include "tests/net/bounded_wait.h"
+#include "tests/support/loopback_client.h"
+
+namespace filesend {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackClient;
+
+struct Event {
+    enum class Kind { connected, ended };
+    Kind kind;
+    ConnectionId id;
+    std::string text;  // the peer's address, or the reason of the end
+    std::uint64_t bytes_sent = 0;
+    std::size_t live_connections = 0;  // as the server counted them during the call
+};
+
+// Records every call; the server is asked for its connection count inside
+// each call, which would deadlock if the server held its lock.
+class RecordingObserver final : public ConnectionObserver {
+public:
+    void watch(const TcpServer& server) { server_ = &server; }
+
+    void connected(ConnectionId id, const std::string& peer_address) noexcept override {
+        record({Event::Kind::connected, id, peer_address, 0, server_->connection_count()});
+    }
+    void ended(ConnectionId id, std::uint64_t bytes_sent,
+               const std::string& reason) noexcept override {
+        record({Event::Kind::ended, id, reason, bytes_sent, server_->connection_count()});
+    }
+
+    // The events once `count` have come, or those that came within 5 s.
+    std::vector<Event> wait_for(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 5s, [&] { return events_.size() >= count; });
+        return events_;
+    }
+
+private:
+    void record(Event event) {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(event));
+        changed_.notify_all();
+    }
+
+    const TcpServer* server_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Event> events_;
+};
+
+// A line with a number asks for that many bytes; "fail" makes the handler
+// fail with a conversion error.
+void send_requested_bytes(Connection& connection) {
+    const std::string line = connection.read_line();
+    const std::int32_t count = integer_text_to_int32(line);
+    connection.write_bytes(connection.send_buffer().first(static_cast<std::size_t>(count)));
+}
+
+struct ObservedServer {
+    ObservedServer() {
+        observer.watch(server);
+        server.set_request_handler(send_requested_bytes);
+        server.set_connection_observer(&observer);
+        server.set_default_port(0);
+        server.set_active(true);
+    }
+    RecordingObserver observer;  // outlives the server's threads
+    TcpServer server;
+};
+
+TEST(ConnectionObserverTest, ReceiverIsSeenConnectingThenEndingWithEveryByteItWasSent) {
+    ObservedServer observed;
+    LoopbackClient client(observed.server.bound_port());
+    client.send("100\n32768\n5\n");
+    ASSERT_EQ(client.receive(100 + 32768 + 5).bytes.size(), 100u + 32768u + 5u);
+    const std::uint16_t client_port = client.local_port();
+    client.close();
+
+    const std::vector<Event> events = observed.observer.wait_for(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, Event::Kind::connected);
+    EXPECT_EQ(events[0].text, "127.0.0.1:" + std::to_string(client_port));
+    EXPECT_EQ(events[1].kind, Event::Kind::ended);
+    EXPECT_EQ(events[1].id, events[0].id);
+    EXPECT_EQ(events[1].bytes_sent, 100u + 32768u + 5u);
+    EXPECT_EQ(events[1].text, "");
+    // Still counted while ended() runs: the thread has not left yet.
+    EXPECT_EQ(events[1].live_connections, 1u);
+}
+
+TEST(ConnectionObserverTest, TheReasonTellsHowTheConnectionEnded) {
+    struct Row {
+        const char* name;
+        std::function<void(LoopbackClient&, TcpServer&)> end;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"receiver closes", [](LoopbackClient& client, TcpServer&) { client.close(); }, ""},
+        {"stop", [](LoopbackClient&, TcpServer& server) { server.set_active(false); }, ""},
+        {"receiver resets", [](LoopbackClient& client, TcpServer&) { client.reset(); },
+         "Socket Error # 10054\r\nConnection reset by peer."},
+        {"request fails",
+         [](LoopbackClient& client, TcpServer&) { client.send("fail\n"); },
+         "'fail' is not a valid integer value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ObservedServer observed;
+        LoopbackClient client(observed.server.bound_port());
+        client.send("7\n");
+        ASSERT_EQ(client.receive(7).bytes.size(), 7u);
+        row.end(client, observed.server);
+
+        const std::vector<Event> events = observed.observer.wait_for(2);
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[1].kind, Event::Kind::ended);
+        EXPECT_EQ(events[1].text, row.reason);
+        EXPECT_EQ(events[1].bytes_sent, 7u);
+    }
+}
+
+TEST(ConnectionObserverTest, EachConnectionHasItsOwnNumberAcrossRestarts) {
+    ObservedServer observed;
+    std::vector<ConnectionId> ids;
+    for (int start = 0; start < 2; ++start) {
+        if (start > 0) observed.server.set_active(true);
+        LoopbackClient first(observed.server.bound_port());
+        LoopbackClient second(observed.server.bound_port());
+        ASSERT_TRUE(testing::wait_until([&] { return observed.server.connection_count() == 2; }));
+        observed.server.set_active(false);
+    }
+    for (const Event& event : observed.observer.wait_for(8)) {
+        if (event.kind == Event::Kind::connected) ids.push_back(event.id);
+    }
+    ASSERT_EQ(ids.size(), 4u);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+}  // namespace
+}  // namespace filesend
