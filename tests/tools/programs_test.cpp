@@ -371,6 +371,10 @@ TEST_F(Programs, ServeServesEveryReceiverInTurnUntilStopped) {
     expect_clean_stop(*serve);
     const std::string output = serve->output();
     EXPECT_EQ(count_of(output, "传输完成..."), 2u) << output;
+    // Each receiver's coming and going, with what it was sent.
+    EXPECT_EQ(count_of(output, " 127.0.0.1:"), 4u) << output;
+    EXPECT_EQ(count_of(output, " connected\n"), 2u) << output;
+    EXPECT_EQ(count_of(output, " ended with END, sent 3.0 MiB in "), 2u) << output;
     EXPECT_FALSE(contains(output, "传输取消...")) << output;
     // Events in the order they happened: the stop comes last.
     EXPECT_LT(output.rfind("传输完成..."), output.find("Stopping")) << output;
@@ -382,6 +386,13 @@ TEST_F(Programs, ServeOnceExitsAfterTheFirstReceiversEnd) {
     ChildProcess serve(FILESEND_SERVE_PATH, {"once.bin", "--port", std::to_string(port), "--once"},
                        serve_dir_, log_dir_);
     ASSERT_TRUE(serve.wait_for_output("Serving on port", kStartTime)) << serve.errors();
+    // A receiver that leaves without END does not count.
+    fs::create_directory(fetch_dir_ / "no-end");
+    const FetchRun without_end = run_fetch(port, {"--no-end", "--output", "no-end"});
+    ASSERT_EQ(without_end.exit_code, 0) << without_end.errors;
+    ASSERT_TRUE(serve.wait_for_output("closed the connection", kStartTime)) << serve.output();
+    EXPECT_TRUE(serve.running());
+
     const FetchRun run = run_fetch(port);
     ASSERT_EQ(run.exit_code, 0) << run.errors;
     EXPECT_EQ(sha256_of_file(fetch_dir_ / "once.bin"), sha256_of_file(serve_dir_ / "once.bin"));
@@ -401,7 +412,6 @@ TEST_F(Programs, ServeRefusesPortTextsThatAreNoPortWithUsageExit) {
         {{"--port=9930x"}, "filesend-serve: The port must be a number: 9930x\n"},
         {{"--port", "0"}, "filesend-serve: Port 0 is outside 1 to 65535\n"},
         {{"--port", "70000"}, "filesend-serve: Port 70000 is outside 1 to 65535\n"},
-        {{"--bind", "localhost"}, "filesend-serve: The address must be an IPv4 address: localhost\n"},
         {{"--frobnicate"}, "Usage: filesend-serve FILE"},
     };
     for (const Case& c : cases) {

@@ -78,10 +78,11 @@ TEST(ConsoleDisplay, KeepsEveryEventInOrderAndOnlyTheLatestPosition) {
     };
     show(kStatusPreparing, 0);
     display.receiver_connected(7, "127.0.0.1:40001");
+    display.receiver_answered(7, Request::begin);
     show("当前传输位置0/大小1000", 500);
-    display.receiver_sent(7, 500);
+    display.receiver_answered(7, Request::chunk);
     show("当前传输位置500/大小1000", 1000);
-    display.receiver_sent(7, 1000);
+    display.receiver_answered(7, Request::chunk);
     show(kStatusCancelled, 1000);
     show(kStatusCancelled, 1000);  // the same text again is no new event
     show(kStatusCompleted, 1000);
@@ -100,18 +101,43 @@ TEST(ConsoleDisplay, KeepsEveryEventInOrderAndOnlyTheLatestPosition) {
     EXPECT_EQ(snapshot.status, kStatusCompleted);
     EXPECT_EQ(snapshot.progress_position, 1000);
     ASSERT_EQ(snapshot.receivers.size(), 2u);
-    EXPECT_EQ(snapshot.receivers[0].bytes_sent, 1000);
-    EXPECT_EQ(snapshot.bytes_sent, 1000);
+    EXPECT_EQ(snapshot.receivers[0].chunks, 2);
 
-    display.receiver_ended(7, "ended with END");
+    display.receiver_answered(7, Request::end);
+    EXPECT_TRUE(display.receiver_ended(7, 1013, ""));
+    EXPECT_FALSE(display.receiver_ended(8, 0, "Socket Error # 10054\r\nConnection reset by peer."));
     display.take_snapshot(snapshot);
-    ASSERT_EQ(snapshot.events.size(), 1u);
-    EXPECT_TRUE(snapshot.events[0].text.starts_with("127.0.0.1:40001 ended with END: sent 1000 B"))
+    ASSERT_EQ(snapshot.events.size(), 2u);
+    EXPECT_TRUE(snapshot.events[0].text.starts_with("127.0.0.1:40001 ended with END, sent 1013 B"))
         << snapshot.events[0].text;
-    ASSERT_EQ(snapshot.receivers.size(), 1u);
-    EXPECT_EQ(snapshot.receivers[0].address, "127.0.0.1:40002");
-    // What the ended receiver was sent still counts in the total.
-    EXPECT_EQ(snapshot.bytes_sent, 1000);
+    EXPECT_TRUE(snapshot.events[1].text.starts_with(
+        "127.0.0.1:40002 failed: Socket Error # 10054 Connection reset by peer, sent 0 B"))
+        << snapshot.events[1].text;
+    EXPECT_TRUE(snapshot.receivers.empty());
+    EXPECT_EQ(snapshot.bytes_sent, 1013u);
+}
+
+TEST(ConsoleDisplay, SaysHowEachReceiverEnded) {
+    struct Row {
+        const char* name;
+        std::optional<Request> last_request;
+        const char* reason;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"END", Request::end, "", "ended with END"},
+        {"CANCEL", Request::cancel, "", "ended with CANCEL"},
+        {"closed after a chunk", Request::chunk, "", "closed the connection"},
+        {"closed before any line", std::nullopt, "", "closed the connection"},
+        {"failure after END", Request::end, "Max line length exceeded.",
+         "failed: Max line length exceeded"},
+        {"socket error", Request::chunk, "Socket Error # 10054\r\nConnection reset by peer.",
+         "failed: Socket Error # 10054 Connection reset by peer"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ending_text(row.last_request, row.reason), row.says);
+    }
 }
 
 TEST(ConsoleDisplay, KeepsTheLatestEventsWhenNobodyTakesThem) {
@@ -138,19 +164,18 @@ std::string draw_transfer(ServePrinter& printer, CapturedOutput& out, int column
     snapshot.taken_at_wall = WallClock::now();
     snapshot.events = {event(kStatusPreparing), event("255.255.255.255:65535 connected"),
                        event("255.255.255.254:65534 connected")};
-    snapshot.receivers = {{"255.255.255.255:65535", snapshot.taken_at, 0},
-                          {"255.255.255.254:65534", snapshot.taken_at, 0}};
+    snapshot.receivers = {{"255.255.255.255:65535", snapshot.taken_at, 0, Request::begin},
+                          {"255.255.255.254:65534", snapshot.taken_at, 0, Request::begin}};
     for (int tick = 0; tick < 10; ++tick) {
         snapshot.status = "当前传输位置" + std::to_string(tick * 32768) + "/大小2097152000";
         snapshot.progress_position = tick * 100;
-        snapshot.receivers[0].bytes_sent = tick * 32768;
-        snapshot.bytes_sent = tick * 32768;
+        snapshot.receivers[0].chunks = tick * 1000;
         snapshot.taken_at += 100ms;
         printer.render(snapshot, columns);
         snapshot.events.clear();
     }
     snapshot.events = {event(kStatusCompleted),
-                       event("255.255.255.255:65535 ended with END: sent 288.0 KiB in 0:01 "
+                       event("255.255.255.255:65535 ended with END, sent 288.0 KiB in 0:01 "
                              "(288.0 KiB/s) and a long tail to pass any width")};
     snapshot.receivers.erase(snapshot.receivers.begin());
     snapshot.status = std::string(kStatusCompleted);

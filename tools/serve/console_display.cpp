@@ -10,6 +10,21 @@ namespace filesend {
 
 bool is_position_text(std::string_view text) { return text.starts_with("当前传输位置"); }
 
+std::string ending_text(std::optional<Request> last_request, std::string_view reason) {
+    if (!reason.empty()) {
+        // "Socket Error # 10054" CR LF "Connection reset by peer.": one line.
+        std::string text = "failed: ";
+        for (const char byte : reason) text += (byte == '\r' || byte == '\n') ? ' ' : byte;
+        const auto doubled = text.find("  ");
+        if (doubled != std::string::npos) text.erase(doubled, 1);
+        while (text.back() == '.' || text.back() == ' ') text.pop_back();
+        return text;
+    }
+    if (last_request == Request::end) return "ended with END";
+    if (last_request == Request::cancel) return "ended with CANCEL";
+    return "closed the connection";
+}
+
 void ConsoleDisplay::on_change(const DisplayState& state) {
     const std::lock_guard lock(mutex_);
     progress_max_ = state.progress_max;
@@ -32,33 +47,37 @@ void ConsoleDisplay::add_event(std::string text) {
 void ConsoleDisplay::receiver_connected(std::uint64_t id, std::string address) {
     const std::lock_guard lock(mutex_);
     push_event(address + " connected");
-    receivers_[id] = ReceiverLine{std::move(address), SteadyClock::now(), 0};
+    receivers_[id] = ReceiverLine{std::move(address), SteadyClock::now(), 0, std::nullopt};
     changed();
 }
 
-void ConsoleDisplay::receiver_sent(std::uint64_t id, std::int64_t bytes) {
+void ConsoleDisplay::receiver_answered(std::uint64_t id, Request request) {
     const std::lock_guard lock(mutex_);
     const auto receiver = receivers_.find(id);
     if (receiver == receivers_.end()) return;
-    receiver->second.bytes_sent = bytes;
+    receiver->second.last_request = request;
+    if (request == Request::chunk) ++receiver->second.chunks;
     changed();
 }
 
-void ConsoleDisplay::receiver_ended(std::uint64_t id, std::string_view how) {
+bool ConsoleDisplay::receiver_ended(std::uint64_t id, std::uint64_t bytes_sent,
+                                    std::string_view reason) {
     const std::lock_guard lock(mutex_);
     const auto receiver = receivers_.find(id);
-    if (receiver == receivers_.end()) return;
+    if (receiver == receivers_.end()) return false;
     const ReceiverLine& line = receiver->second;
     const std::chrono::duration<double> took = SteadyClock::now() - line.since;
-    const auto bytes = static_cast<double>(line.bytes_sent);
-    std::string text = line.address;
-    text.append(" ").append(how).append(": sent ").append(format_bytes(bytes));
+    const auto bytes = static_cast<double>(bytes_sent);
+    std::string text = line.address + " " + ending_text(line.last_request, reason);
+    text.append(", sent ").append(format_bytes(bytes));
     text.append(" in ").append(format_duration(took.count()));
     if (took.count() > 0) text.append(" (").append(format_rate(bytes / took.count())).append(")");
     push_event(std::move(text));
-    bytes_sent_ended_ += line.bytes_sent;
+    const bool ended_with_end = reason.empty() && line.last_request == Request::end;
+    bytes_sent_ended_ += bytes_sent;
     receivers_.erase(receiver);
     changed();
+    return ended_with_end;
 }
 
 void ConsoleDisplay::redraw() {
@@ -95,10 +114,7 @@ void ConsoleDisplay::take_snapshot(DisplaySnapshot& snapshot) {
     snapshot.progress_max = progress_max_;
     snapshot.progress_position = progress_position_;
     snapshot.bytes_sent = bytes_sent_ended_;
-    for (const auto& [id, receiver] : receivers_) {
-        snapshot.receivers.push_back(receiver);
-        snapshot.bytes_sent += receiver.bytes_sent;
-    }
+    for (const auto& [id, receiver] : receivers_) snapshot.receivers.push_back(receiver);
     snapshot.version = version_;
     version_taken_ = version_;
     snapshot.closed = closed_;

@@ -12,11 +12,13 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/display_state.h"
+#include "core/protocol_handler.h"
 
 namespace filesend {
 
@@ -33,7 +35,8 @@ struct DisplayEvent {
 struct ReceiverLine {
     std::string address;  // "a.b.c.d:port"
     SteadyClock::time_point since;
-    std::int64_t bytes_sent = 0;
+    std::int64_t chunks = 0;  // offset requests answered
+    std::optional<Request> last_request;
 };
 
 struct DisplaySnapshot {
@@ -46,7 +49,7 @@ struct DisplaySnapshot {
     std::int32_t progress_max = 0;
     std::int32_t progress_position = 0;
     std::vector<ReceiverLine> receivers;  // in the order they connected
-    std::int64_t bytes_sent = 0;          // to every receiver, ended ones included
+    std::uint64_t bytes_sent = 0;         // to the receivers that have ended
     std::uint64_t version = 0;            // grows with every change
     bool closed = false;                  // nothing will follow these events
     SteadyClock::time_point taken_at{};
@@ -62,10 +65,12 @@ public:
     // The transfer's change listener: called under the transfer's lock.
     void on_change(const DisplayState& state);
     void add_event(std::string text);
+    // The file service's word on its receivers, from their connection threads.
     void receiver_connected(std::uint64_t id, std::string address);
-    void receiver_sent(std::uint64_t id, std::int64_t bytes);
-    // `how` says how it ended: "ended with END", "closed the connection", ...
-    void receiver_ended(std::uint64_t id, std::string_view how);
+    void receiver_answered(std::uint64_t id, Request request);
+    // `reason`: empty when its stream ended, else the failure's text. True
+    // when the receiver ended with END as its last request.
+    bool receiver_ended(std::uint64_t id, std::uint64_t bytes_sent, std::string_view reason);
     // A change of the terminal's size: everything is drawn again.
     void redraw();
     // No more changes will come; wakes the printer.
@@ -95,8 +100,13 @@ private:
     std::int32_t progress_max_ = 0;
     std::int32_t progress_position_ = 0;
     std::map<std::uint64_t, ReceiverLine> receivers_;
-    std::int64_t bytes_sent_ended_ = 0;
+    std::uint64_t bytes_sent_ended_ = 0;
 };
+
+// How a receiver ended, as its line says: "ended with END", "ended with
+// CANCEL", "closed the connection", or "failed: " and the failure's text
+// on one line, without its closing period.
+std::string ending_text(std::optional<Request> last_request, std::string_view reason);
 
 // True for the per-chunk text "当前传输位置…/大小…".
 bool is_position_text(std::string_view text);

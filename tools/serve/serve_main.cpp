@@ -1,4 +1,4 @@
-// filesend-serve FILE [--port N] [--bind ADDRESS] [--once]: serves one file
+// filesend-serve FILE [--port N] [--once]: serves one file
 // to every receiver that connects, as the window does after Send, until
 // SIGINT or SIGTERM (or, with --once, the first receiver's END).
 //
@@ -14,11 +14,11 @@
 #include <system_error>
 
 #include "core/errors.h"
-#include "core/status_texts.h"
 #include "net/listen_addresses.h"
 #include "service/file_service.h"
 #include "tools/serve/console_display.h"
 #include "tools/serve/printer_thread.h"
+#include "tools/serve/receiver_log.h"
 #include "tools/serve/serve_options.h"
 #include "tools/serve/serve_printer.h"
 #include "tools/serve/signal_thread.h"
@@ -93,11 +93,11 @@ int serve_until_stopped(FileService& service, ConsoleDisplay& display, StopReque
 int serve(const ServeOptions& options) {
     ConsoleDisplay display;
     StopRequest stop;
+    ReceiverLog receivers(display, options.once ? std::function<void()>([&stop] { stop.request(); })
+                                                : std::function<void()>());
     FileService service(OnEnd::keep_serving);
-    service.set_change_listener([&display, &stop, once = options.once](const DisplayState& state) {
-        display.on_change(state);
-        if (once && state.status_text == kStatusCompleted) stop.request();
-    });
+    service.set_change_listener([&display](const DisplayState& state) { display.on_change(state); });
+    service.set_receiver_observer(&receivers);
     service.set_file_name_text(options.file);
 
     const std::optional<std::int64_t> file_size = arm(service, options.file);

@@ -42,21 +42,22 @@ std::vector<std::string> ServePrinter::live_lines(const DisplaySnapshot& snapsho
     std::vector<std::string> lines;
     for (const ReceiverLine& receiver : snapshot.receivers) {
         const std::chrono::duration<double> took = snapshot.taken_at - receiver.since;
-        const auto bytes = static_cast<double>(receiver.bytes_sent);
-        lines.push_back("  " + receiver.address + "  " + format_bytes(bytes) + " sent  " +
-                        format_rate(took.count() > 0 ? bytes / took.count() : 0) + "  " +
+        lines.push_back("  " + receiver.address + "  " + std::to_string(receiver.chunks) +
+                        (receiver.chunks == 1 ? " chunk  " : " chunks  ") +
                         format_duration(took.count()));
     }
-    // Files of 2 GiB and more are shown scaled on the 32-bit bar.
+    // Files of 2 GiB and more are shown scaled on the 32-bit bar: turn the
+    // bar back into bytes.
     const double fraction =
         snapshot.progress_max > 0
             ? static_cast<double>(snapshot.progress_position) / snapshot.progress_max
             : 1.0;
-    last_rate_ = rate_.sample(snapshot.bytes_sent, snapshot.taken_at);
-    lines.push_back(receivers_text(snapshot.receivers.size()) + "  " +
-                    format_bytes(static_cast<double>(snapshot.bytes_sent)) + " sent  " +
-                    format_rate(last_rate_) + "  " + percent_text(fraction) + " of " +
-                    format_bytes(static_cast<double>(file_size_)) + "  " + snapshot.status);
+    const double bar_bytes = fraction * static_cast<double>(file_size_);
+    last_rate_ = rate_.sample(static_cast<std::int64_t>(bar_bytes), snapshot.taken_at);
+    lines.push_back(receivers_text(snapshot.receivers.size()) + "  " + percent_text(fraction) +
+                    "  " + format_bytes(bar_bytes) + " / " +
+                    format_bytes(static_cast<double>(file_size_)) + "  " +
+                    format_rate(last_rate_) + "  " + snapshot.status);
     return lines;
 }
 
