@@ -19,6 +19,7 @@ public:
     std::size_t connection_count() const { return service_.receiver_count(); }
     // How often what a front end shows has changed: once per answered request.
     std::uint64_t display_changes() const { return service_.display_state().change_count; }
+    FileService& service() { return service_; }
 
 private:
     FileService service_;

@@ -13,8 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,14 +24,11 @@
 #include <vector>
 
 #include "bench/child_process.h"
-#include "bench/counting_display.h"
+#include "bench/in_process_service.h"
 #include "bench/proc_status.h"
 #include "bench/stats.h"
 #include "bench/test_file.h"
 #include "core/errors.h"
-#include "core/protocol_handler.h"
-#include "core/transfer.h"
-#include "net/tcp_server.h"
 
 namespace filesend::bench {
 namespace {
@@ -47,34 +42,11 @@ double milliseconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// The service as filesend-serve runs it, with a server this program stops.
-class StoppableService {
-public:
-    explicit StoppableService(const std::filesystem::path& file)
-        : transfer_(display_), window_(file.string(), transfer_),
-          handler_(transfer_, display_, window_) {
-        if (!transfer_.arm(file.string())) throw std::runtime_error("cannot arm the file");
-        server_.set_request_handler([this](Connection& connection) {
-            handler_.execute(connection);
-        });
-        server_.set_default_port(0);
-        server_.set_active(true);
-    }
-    TcpServer& server() { return server_; }
-
-private:
-    CountingDisplay display_;
-    Transfer transfer_;
-    BenchWindow window_;
-    ProtocolHandler handler_;
-    TcpServer server_;  // last: stops before the handler it calls goes away
-};
-
 // Watches the live connection count from its own thread while the stop runs:
 // the moment it reads zero is when the last thread left the list.
 class EmptyWatch {
 public:
-    explicit EmptyWatch(const TcpServer& server)
+    explicit EmptyWatch(const FileService& server)
         : thread_([this, &server](const std::stop_token& stop) { watch(server, stop); }) {}
     // Called after the stop returned; the moment the list was seen empty.
     std::optional<Clock::time_point> emptied() {
@@ -84,9 +56,9 @@ public:
     }
 
 private:
-    void watch(const TcpServer& server, const std::stop_token& stop) {
+    void watch(const FileService& server, const std::stop_token& stop) {
         while (!stop.stop_requested()) {
-            if (server.connection_count() == 0) {
+            if (server.receiver_count() == 0) {
                 emptied_ = Clock::now();
                 return;
             }
@@ -105,9 +77,9 @@ struct StopRun {
     bool timed_out = false;
 };
 
-bool wait_for_connections(const TcpServer& server, std::size_t count) {
+bool wait_for_connections(const FileService& server, std::size_t count) {
     const auto deadline = Clock::now() + kConnectLimit;
-    while (server.connection_count() < count) {
+    while (server.receiver_count() < count) {
         if (Clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -115,12 +87,12 @@ bool wait_for_connections(const TcpServer& server, std::size_t count) {
 }
 
 StopRun stop_with_idle_clients(const std::filesystem::path& file, int count) {
-    StoppableService service(file);
-    TcpServer& server = service.server();
+    InProcessService service(file);
+    FileService& server = service.service();
     StopRun run;
     const Stopwatch connecting;
     ChildProcess clients({sibling_program("bench_peer"), "idle-clients",
-                          std::to_string(server.bound_port()), std::to_string(count)});
+                          std::to_string(server.port()), std::to_string(count)});
     const std::string ready = clients.read_line(kConnectLimit);
     if (ready != "ready " + std::to_string(count)) throw std::runtime_error("clients: " + ready);
     if (!wait_for_connections(server, static_cast<std::size_t>(count))) {
@@ -131,7 +103,7 @@ StopRun stop_with_idle_clients(const std::filesystem::path& file, int count) {
     EmptyWatch watch(server);
     const Clock::time_point start = Clock::now();
     try {
-        server.set_active(false);
+        server.stop();
     } catch (const StopTimeout&) {
         run.timed_out = true;
     }
@@ -140,9 +112,9 @@ StopRun stop_with_idle_clients(const std::filesystem::path& file, int count) {
     if (auto emptied = watch.emptied()) run.until_empty_ms = milliseconds_between(start, *emptied);
     // A stop that timed out is repeated until it succeeds, so that the next
     // run starts from a quiet process.
-    while (server.active()) {
+    while (server.listening()) {
         try {
-            server.set_active(false);
+            server.stop();
         } catch (const StopTimeout&) {
         }
     }

@@ -1,8 +1,10 @@
 #include "client/client_socket.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -36,27 +38,49 @@ AddrInfoList resolve_ipv4(const std::string& host, std::uint16_t port) {
     return AddrInfoList(list);
 }
 
+// Connects without blocking and waits for the outcome at most `timeout`
+// (0: without a limit of its own). Returns 0 or the errno of the failure.
+int connect_within(int fd, const addrinfo& address, std::chrono::milliseconds timeout) {
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
+    if (errno != EINPROGRESS) return errno;
+    pollfd writable{fd, POLLOUT, 0};
+    const int wait_ms = timeout.count() > 0 ? static_cast<int>(timeout.count()) : -1;
+    const int ready = ::poll(&writable, 1, wait_ms);
+    if (ready < 0) return errno;
+    if (ready == 0) return ETIMEDOUT;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    return error;
+}
+
 }  // namespace
 
-ClientSocket::ClientSocket(const std::string& host, std::uint16_t port) {
+ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
+                           std::chrono::milliseconds connect_timeout) {
     const AddrInfoList addresses = resolve_ipv4(host, port);
     int last_errno = 0;
     for (const addrinfo* a = addresses.get(); a != nullptr; a = a->ai_next) {
-        UniqueFd fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
+        UniqueFd fd(
+            ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
         if (!fd.valid()) {
             last_errno = errno;
             continue;
         }
-        if (::connect(fd.get(), a->ai_addr, a->ai_addrlen) == 0) {
-            const int on = 1;
-            ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            fd_ = std::move(fd);
-            return;
-        }
-        last_errno = errno;
+        last_errno = connect_within(fd.get(), *a, connect_timeout);
+        if (last_errno != 0) continue;
+        // Blocking from here on: receives and sends wait (within their timeout).
+        ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+        const int on = 1;
+        ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        fd_ = std::move(fd);
+        return;
     }
-    throw FetchError("Cannot connect to " + endpoint_text(host, port) + ": " +
-                      std::strerror(last_errno));
+    const std::string reason =
+        last_errno == ETIMEDOUT && connect_timeout.count() > 0
+            ? "no answer within " + std::to_string(connect_timeout.count()) + " ms"
+            : std::string(std::strerror(last_errno));
+    throw FetchError("Cannot connect to " + endpoint_text(host, port) + ": " + reason);
 }
 
 void ClientSocket::send_all(std::string_view bytes) {

@@ -15,8 +15,11 @@ namespace filesend {
 class ClientSocket {
 public:
     // Resolves host as IPv4, connects and turns Nagle's algorithm off, since
-    // every request is a few bytes the server is waiting for. Throws FetchError.
-    ClientSocket(const std::string& host, std::uint16_t port);
+    // every request is a few bytes the server is waiting for. Each address
+    // tried gets at most `connect_timeout` (0: the system's own limit, which
+    // is minutes when nothing answers). Throws FetchError.
+    ClientSocket(const std::string& host, std::uint16_t port,
+                 std::chrono::milliseconds connect_timeout = std::chrono::milliseconds{0});
 
     // Sends every byte, continuing after partial sends. Throws FetchError.
     void send_all(std::string_view bytes);

@@ -21,8 +21,9 @@ constexpr std::int64_t kWaitingForHeader = -1;
 
 }  // namespace
 
-FetchClient::FetchClient(const std::string& host, std::uint16_t port)
-    : socket_(host, port), buffer_(kReceiveBufferSize) {}
+FetchClient::FetchClient(const std::string& host, std::uint16_t port,
+                         std::chrono::milliseconds connect_timeout)
+    : socket_(host, port, connect_timeout), buffer_(kReceiveBufferSize) {}
 
 void FetchClient::set_receive_timeout(std::chrono::milliseconds timeout) {
     socket_.set_receive_timeout(timeout);
@@ -49,7 +50,7 @@ FileHeader FetchClient::begin() {
         }
     }
     throw FetchError("The server's header line is longer than " +
-                      std::to_string(kMaxHeaderLineLength) + " bytes");
+                     std::to_string(kMaxHeaderLineLength) + " bytes");
 }
 
 std::int64_t FetchClient::chunk_length(std::int64_t offset) const {
@@ -112,8 +113,8 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
         const auto wanted = static_cast<std::size_t>(chunk_length(next_chunk));
         if (buffered() < wanted && receive_more(wanted, next_chunk) == 0) {
             throw FetchError("The connection closed at offset " + offset_text(next_chunk) + ": " +
-                              std::to_string(buffered()) + " of " + std::to_string(wanted) +
-                              " bytes of that chunk had arrived");
+                             std::to_string(buffered()) + " of " + std::to_string(wanted) +
+                             " bytes of that chunk had arrived");
         }
         // Hand over every chunk that is complete before asking for more, so
         // that the requests they free go out together in one send.
@@ -131,7 +132,7 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
     }
     if (buffered() != 0) {
         throw FetchError("The server sent " + std::to_string(buffered()) +
-                          " bytes more than were asked for");
+                         " bytes more than were asked for");
     }
 }
 

@@ -26,8 +26,10 @@ public:
 
     using ChunkHandler = std::function<void(std::int64_t offset, std::span<const char> bytes)>;
 
-    // Connects over IPv4. Throws FetchError.
-    FetchClient(const std::string& host, std::uint16_t port);
+    // Connects over IPv4, giving up after `connect_timeout` (0: no limit of
+    // its own). Throws FetchError.
+    FetchClient(const std::string& host, std::uint16_t port,
+                std::chrono::milliseconds connect_timeout = std::chrono::milliseconds{0});
 
     // A server silent for this long fails the call waiting for it; 0 (the
     // default) waits without limit.
@@ -47,6 +49,9 @@ public:
 
     // Sends END: the server releases the file.
     void end();
+
+    // The connection's descriptor, for shutting it down from elsewhere.
+    int socket_fd() const { return socket_.fd(); }
 
     // The header of the last begin(), if any.
     const std::optional<FileHeader>& header() const { return header_; }

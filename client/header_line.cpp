@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "client/fetch_error.h"
+#include "client/utf8_text.h"
 
 namespace filesend {
 
@@ -17,7 +18,7 @@ FileHeader parse_header_line(std::string_view line) {
         !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
     if (!all_digits) {
         throw FetchError("The server's header line has no decimal size before '|': \"" +
-                          printable_text(line) + "\"");
+                         printable_text(line) + "\"");
     }
     FileHeader header;
     const auto [end, ec] =
@@ -32,15 +33,21 @@ FileHeader parse_header_line(std::string_view line) {
 std::string printable_text(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
+    while (!bytes.empty()) {
+        const Utf8Char c = decode_utf8(bytes);
+        const bool shown_as_is =
+            c.length > 0 && !is_control(c.code_point) && !changes_layout(c.code_point);
+        const std::size_t length = c.length > 0 ? c.length : 1;
+        if (shown_as_is) {
+            text.append(bytes.substr(0, length));
         } else {
-            text += c;
+            for (const char byte : bytes.substr(0, length)) {
+                char escaped[5];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(byte));
+                text += escaped;
+            }
         }
+        bytes.remove_prefix(length);
     }
     return text;
 }

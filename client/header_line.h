@@ -23,7 +23,8 @@ inline constexpr std::size_t kMaxHeaderLineLength = 16384;
 FileHeader parse_header_line(std::string_view line);
 
 // The text shown to the user for bytes that came from the network: printable
-// ASCII and UTF-8 stay, every control byte becomes \xNN.
+// UTF-8 stays; every byte of a control character (C0, DEL, C1), of a
+// character that changes the layout, or that is no valid UTF-8 becomes \xNN.
 std::string printable_text(std::string_view bytes);
 
 }  // namespace filesend

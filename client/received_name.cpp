@@ -1,8 +1,28 @@
 #include "client/received_name.h"
 
-#include <algorithm>
+#include "client/utf8_text.h"
 
 namespace filesend {
+namespace {
+
+// A control character as UTF-8, or a byte of the C1 range on its own, which
+// an 8-bit terminal takes as that control.
+bool has_control(std::string_view name) {
+    while (!name.empty()) {
+        const Utf8Char c = decode_utf8(name);
+        if (c.length == 0) {
+            const auto byte = static_cast<unsigned char>(name[0]);
+            if (byte >= 0x80 && byte <= 0x9F) return true;
+            name.remove_prefix(1);
+            continue;
+        }
+        if (is_control(c.code_point)) return true;
+        name.remove_prefix(c.length);
+    }
+    return false;
+}
+
+}  // namespace
 
 std::string_view last_component(std::string_view name) {
     const std::size_t separator = name.find_last_of("/\\");
@@ -13,11 +33,7 @@ std::string unusable_name_reason(std::string_view name) {
     if (name.empty()) return "it is empty";
     if (name == "." || name == "..") return "it names a folder";
     if (name.find_first_of("/\\") != std::string_view::npos) return "it holds a path separator";
-    const bool has_control = std::any_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    });
-    if (has_control) return "it holds a control character";
+    if (has_control(name)) return "it holds a control character";
     return {};
 }
 

@@ -11,7 +11,8 @@ namespace filesend {
 std::string_view last_component(std::string_view name);
 
 // Why the name cannot be used as a file name inside a folder, or an empty
-// text when it can: empty, "." or "..", a '/' or '\', or a control character.
+// text when it can: empty, "." or "..", a '/' or '\', or a control character
+// (C0, DEL or C1, as UTF-8 or as a lone byte of the C1 range).
 std::string unusable_name_reason(std::string_view name);
 
 }  // namespace filesend

@@ -6,6 +6,15 @@
 namespace filesend {
 namespace {
 
+// A sanitizer keeps its own per-thread state, close to a megabyte with
+// ThreadSanitizer, at the top of the thread's stack. The thread library
+// makes room for it on stacks it maps itself, but not on ours.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSanitizerRoom = 2 * 1024 * 1024;
+#else
+constexpr std::size_t kSanitizerRoom = 0;
+#endif
+
 class ThreadAttributes {
 public:
     ThreadAttributes() { ::pthread_attr_init(&attributes_); }
@@ -31,7 +40,7 @@ NativeThread::~NativeThread() { join(); }
 
 void NativeThread::start(std::function<void()> body, std::size_t stack_size) {
     body_ = std::move(body);
-    stack_ = ThreadStack(stack_size);
+    stack_ = ThreadStack(stack_size + kSanitizerRoom);
     ThreadAttributes attributes;
     attributes.set_stack(stack_);
     if (int error = ::pthread_create(&handle_, attributes.get(), &NativeThread::run, this);

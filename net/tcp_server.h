@@ -46,9 +46,6 @@ public:
     // Live connection threads.
     std::size_t connection_count() const;
 
-    // No longer used: a stop now wakes the moment the last connection
-    // thread ends. Kept for code that still names it.
-    static constexpr int kStopCheckIntervalMs = 250;
 
 private:
     class Impl;

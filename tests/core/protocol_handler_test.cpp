@@ -141,8 +141,8 @@ TEST_F(ProtocolHandlerTest, OffsetFormsAllAskForTheSameBytes) {
         SCOPED_TRACE(line);
         MemoryConnection connection(line + "\r\n");
         answer(connection);
-        ASSERT_EQ(connection.writes().size(), 1u);
-        EXPECT_TRUE(connection.writes()[0] == pattern_bytes(100, 900));
+        EXPECT_EQ(connection.writes().size(), 1u);
+        EXPECT_TRUE(connection.written() == pattern_bytes(100, 900));  // no binary dump
         EXPECT_EQ(shown.status_text(), position_text(word, 1000));
         expected_progress = std::min(expected_progress + 900, 1000);
         EXPECT_EQ(shown.progress_position(), expected_progress);

@@ -50,7 +50,7 @@ TEST(ServedFile, ReadsAtAnyOffsetUpToTheEnd) {
                          Case{70000, 10, 0}, Case{1 << 20, 10, 0}, Case{12345, 0, 0}}) {
         SCOPED_TRACE(c.offset);
         const std::size_t got = file.read_at(c.offset, std::span(buffer).first(c.count));
-        ASSERT_EQ(got, c.expected);
+        EXPECT_EQ(got, c.expected);
         EXPECT_TRUE(std::string(buffer.data(), got) == pattern_bytes(c.offset, got));
     }
 }

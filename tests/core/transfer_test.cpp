@@ -40,7 +40,7 @@ TEST_F(TransferTest, ArmSetsTheRangeAndTheArmedStateInOneStep) {
         SCOPED_TRACE(size);
         const std::string path = dir.write_pattern_file("a.bin", size);
         const std::size_t changes_before = shown.change_count();
-        ASSERT_TRUE(transfer.arm(path));
+        EXPECT_TRUE(transfer.arm(path));
         EXPECT_EQ(shown.change_count(), changes_before + 1);
         EXPECT_TRUE(transfer.armed());
         EXPECT_EQ(transfer.served_file_size(), static_cast<std::int64_t>(size));
@@ -143,7 +143,7 @@ TEST_F(TransferTest, FilesOfTwoGibAndMoreArmWithAScaledRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         const std::string path = dir.write_sparse_file("big.bin", c.size, 0, "x");
-        ASSERT_TRUE(transfer.arm(path));
+        EXPECT_TRUE(transfer.arm(path));
         EXPECT_EQ(transfer.served_file_size(), c.size);
         const auto max = static_cast<std::int32_t>(c.size >> c.shift);
         EXPECT_EQ(shown.progress_max(), max);

@@ -33,6 +33,7 @@ TEST(FetchTarget, KeepsEveryChoiceInsideTheChosenPlace) {
         {"a/..", folder, std::nullopt},
         {"../../x", folder / "chosen.bin", folder / "chosen.bin"},
         {"", folder / "chosen.bin", folder / "chosen.bin"},
+        {"a.bin", folder / "missing" / "", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server_name + " -> " + (c.output ? c.output->string() : "(none)"));
@@ -41,8 +42,7 @@ TEST(FetchTarget, KeepsEveryChoiceInsideTheChosenPlace) {
             continue;
         }
         const FetchTarget target = choose_target(c.server_name, c.output);
-        EXPECT_EQ(target.final_path, *c.final_path);
-        EXPECT_EQ(target.part_path, fs::path(c.final_path->string() + ".part"));
+        EXPECT_EQ(target.final_path(), *c.final_path);
     }
 }
 

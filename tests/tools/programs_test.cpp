@@ -247,42 +247,6 @@ TEST_F(Programs, ResumeRefusesAPartLongerThanTheFile) {
     expect_clean_stop(*serve);
 }
 
-TEST_F(Programs, FetchesPastFourGibibytesFromASparsePart) {
-    constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
-    const std::int64_t size = k4GiB + 3 * 32768 + 77;
-    const fs::path source = serve_dir_ / "huge.bin";
-    {
-        const UniqueFd fd(::open(source.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-        ASSERT_EQ(::ftruncate(fd.get(), size), 0);
-    }
-    write_pattern(source, size - k4GiB, k4GiB);
-    // The receiver already holds 4 GiB + 10 bytes: zeros, then the tail's start.
-    const fs::path part = fetch_dir_ / "huge.bin.part";
-    {
-        const UniqueFd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-        ASSERT_EQ(::ftruncate(fd.get(), k4GiB + 10), 0);
-    }
-    write_pattern(part, 10, k4GiB);
-
-    std::uint16_t port = 0;
-    const auto serve = start_serve("huge.bin", port);
-    ASSERT_TRUE(serve);
-    const FetchRun run = run_fetch(port, {"--resume", "--quiet"});
-    ASSERT_EQ(run.exit_code, 0) << run.errors;
-
-    const fs::path received = fetch_dir_ / "huge.bin";
-    ASSERT_EQ(static_cast<std::int64_t>(fs::file_size(received)), size);
-    const std::size_t tail = static_cast<std::size_t>(size - k4GiB);
-    std::string expected(tail, '\0'), actual(tail, '\0');
-    const UniqueFd source_fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    const UniqueFd received_fd(::open(received.c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_EQ(::pread(source_fd.get(), expected.data(), tail, k4GiB), static_cast<ssize_t>(tail));
-    ASSERT_EQ(::pread(received_fd.get(), actual.data(), tail, k4GiB), static_cast<ssize_t>(tail));
-    EXPECT_TRUE(actual == expected);
-    EXPECT_EQ(run.output.size(), 64 + 2 + std::string("huge.bin\n").size()) << run.output;
-    expect_clean_stop(*serve);
-}
-
 TEST_F(Programs, RefusesHostileHeadersWithoutWritingAnything) {
     struct Case {
         const char* what;

@@ -1,13 +1,16 @@
 #include "tests/tools/scripted_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <stdexcept>
 
 namespace filesend::testing {
@@ -50,8 +53,8 @@ bool ScriptPeer::send(std::string_view bytes) {
     return true;
 }
 
-ScriptedServer::ScriptedServer(Script script)
-    : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+ScriptedServer::ScriptedServer(Script script, std::chrono::milliseconds timeout)
+    : timeout_(timeout), listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     if (!listener_.valid()) throw std::runtime_error("socket failed");
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -75,22 +78,43 @@ void ScriptedServer::join() {
 
 void ScriptedServer::serve(const Script& script) {
     pollfd ready{listener_.get(), POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(kTimeout.count())) != 1) return;
+    if (::poll(&ready, 1, static_cast<int>(timeout_.count())) != 1) return;
     const UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!client.valid()) return;
-    set_receive_timeout(client.get(), kTimeout);
+    set_receive_timeout(client.get(), timeout_);
     ScriptPeer peer(client.get());
     script(peer);
 }
 
-ScriptedServer::Script file_server_script(std::string name, std::string content,
-                                          std::optional<std::int64_t> stop_after) {
-    return [name = std::move(name), content = std::move(content), stop_after](ScriptPeer& peer) {
-        const auto size = static_cast<std::int64_t>(content.size());
+ServedContent content_of(std::string bytes) {
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    return {size, [bytes = std::move(bytes)](std::int64_t offset, std::int64_t length) {
+                return bytes.substr(static_cast<std::size_t>(offset),
+                                    static_cast<std::size_t>(length));
+            }};
+}
+
+ServedContent content_of_file(const std::filesystem::path& path) {
+    auto fd = std::make_shared<UniqueFd>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd->valid()) throw std::runtime_error("cannot open " + path.string());
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    return {size, [fd](std::int64_t offset, std::int64_t length) {
+                std::string bytes(static_cast<std::size_t>(length), '\0');
+                const ssize_t got = ::pread(fd->get(), bytes.data(), bytes.size(), offset);
+                bytes.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+                return bytes;
+            }};
+}
+
+ScriptedServer::Script file_server_script(std::string name, ServedContent content,
+                                          std::optional<std::int64_t> stop_after,
+                                          AfterStop after_stop) {
+    return [name = std::move(name), content = std::move(content), stop_after,
+            after_stop](ScriptPeer& peer) {
         std::int64_t sent = 0;
         while (const auto line = peer.read_line()) {
             if (*line == "BEGIN") {
-                peer.send(std::to_string(size) + "|" + name + "\r\n");
+                peer.send(std::to_string(content.size) + "|" + name + "\r\n");
                 continue;
             }
             if (*line == "END") continue;
@@ -98,17 +122,22 @@ ScriptedServer::Script file_server_script(std::string name, std::string content,
             const auto [end, ec] =
                 std::from_chars(line->data(), line->data() + line->size(), offset);
             if (ec != std::errc{} || end != line->data() + line->size() || offset < 0 ||
-                offset > size) {
+                offset > content.size) {
                 return;
             }
-            auto n = std::min(kChunk, size - offset);
+            if (stop_after && sent >= *stop_after) continue;  // hanging: read on, send nothing
+            auto n = std::min(kChunk, content.size - offset);
             if (stop_after && sent + n > *stop_after) n = *stop_after - sent;
-            peer.send(std::string_view(content).substr(static_cast<std::size_t>(offset),
-                                                       static_cast<std::size_t>(n)));
+            peer.send(content.read(offset, n));
             sent += n;
-            if (stop_after && sent >= *stop_after) return;
+            if (stop_after && sent >= *stop_after && after_stop == AfterStop::close) return;
         }
     };
+}
+
+ScriptedServer::Script file_server_script(std::string name, std::string content,
+                                          std::optional<std::int64_t> stop_after) {
+    return file_server_script(std::move(name), content_of(std::move(content)), stop_after);
 }
 
 }  // namespace filesend::testing

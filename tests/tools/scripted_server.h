@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,9 +37,10 @@ public:
     using Script = std::function<void(ScriptPeer&)>;
     static constexpr std::chrono::milliseconds kTimeout{5000};
 
-    // Listens at once; accepts one client (waiting at most kTimeout) and runs
-    // the script on it in a thread of its own; closes the connection after.
-    explicit ScriptedServer(Script script);
+    // Listens at once; accepts one client (waiting at most `timeout`) and runs
+    // the script on it in a thread of its own, each read and send waiting at
+    // most `timeout` too; closes the connection after.
+    explicit ScriptedServer(Script script, std::chrono::milliseconds timeout = kTimeout);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -50,14 +52,33 @@ public:
 private:
     void serve(const Script& script);
 
+    std::chrono::milliseconds timeout_;
     UniqueFd listener_;
     std::uint16_t port_ = 0;
     std::jthread thread_;
 };
 
+// What a scripted file server offers: `size` bytes, read piece by piece.
+struct ServedContent {
+    std::int64_t size = 0;
+    std::function<std::string(std::int64_t offset, std::int64_t length)> read;
+};
+ServedContent content_of(std::string bytes);
+// Read with pread while serving, so that a large (sparse) file never sits in memory.
+ServedContent content_of_file(const std::filesystem::path& path);
+
+// What the server does once it has sent `stop_after` bytes of chunks.
+enum class AfterStop {
+    close,  // ends the connection, mid-chunk
+    hang,   // sends nothing more but keeps the connection until the client leaves
+};
+
 // A script that answers like a correct server of `content` named `name`:
 // BEGIN, offsets (decimal), END; anything else closes. Stops answering after
-// `stop_after` bytes of chunks when given, closing mid-chunk.
+// `stop_after` bytes of chunks when given.
+ScriptedServer::Script file_server_script(std::string name, ServedContent content,
+                                          std::optional<std::int64_t> stop_after = {},
+                                          AfterStop after_stop = AfterStop::close);
 ScriptedServer::Script file_server_script(std::string name, std::string content,
                                           std::optional<std::int64_t> stop_after = {});
 

@@ -45,7 +45,8 @@ TEST(Application, AWindowThatCannotBeMadeIsReportedAndGivesStatusOne) {
             return nullptr;
         });
         EXPECT_EQ(status, 1);
-        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes.size(), 1u);
+        if (dialogs.boxes.empty()) continue;
         EXPECT_EQ(dialogs.boxes[0].kind, ShownBox::Kind::Error);
         EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Application Error"));
         EXPECT_EQ(dialogs.boxes[0].text, c.text);

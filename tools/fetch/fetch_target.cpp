@@ -7,16 +7,19 @@
 namespace filesend {
 namespace {
 
-FetchTarget target_at(std::filesystem::path final_path) {
-    std::filesystem::path part_path = final_path;
-    part_path += ".part";
-    return {std::move(final_path), std::move(part_path)};
-}
-
 [[noreturn]] void refuse(const std::string& server_name, const std::string& reason,
                          const char* advice) {
     throw FetchError("Refusing the file name \"" + printable_text(server_name) +
-                      "\" sent by the server: " + reason + "; " + advice);
+                     "\" sent by the server: " + reason + "; " + advice);
+}
+
+FetchTarget target_at(const std::filesystem::path& output) {
+    const std::string name = output.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        throw FetchError("The output " + printable_text(output.string()) +
+                         " is neither a folder nor a file name");
+    }
+    return {output.parent_path(), name};
 }
 
 }  // namespace
@@ -27,14 +30,14 @@ FetchTarget choose_target(const std::string& server_name,
     if (!output) {
         const std::string reason = unusable_name_reason(server_name);
         if (!reason.empty()) refuse(server_name, reason, "choose a file with --output PATH");
-        return target_at(server_name);
+        return {{}, server_name};
     }
     const std::string name(last_component(server_name));
     const std::string reason = unusable_name_reason(name);
     if (!reason.empty()) {
         refuse(server_name, "its last component " + reason, "give --output a file path");
     }
-    return target_at(*output / name);
+    return {*output, name};
 }
 
 }  // namespace filesend

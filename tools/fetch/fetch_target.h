@@ -9,8 +9,10 @@
 namespace filesend {
 
 struct FetchTarget {
-    std::filesystem::path final_path;  // written only once every byte has arrived
-    std::filesystem::path part_path;   // final_path + ".part", written while fetching
+    std::filesystem::path folder;  // empty: the current folder
+    std::string name;              // a plain name inside the folder
+
+    std::filesystem::path final_path() const { return folder / name; }
 };
 
 // No output: the server's name, which must be a plain usable name, in the

@@ -1,36 +1,60 @@
 #pragma once
 // The ".part" file a fetch writes into; it gets its final name only when
-// every byte has arrived.
+// every byte has arrived. It is always a file this program created itself:
+// never reached through a link, never a file of the user's, and its final
+// name never replaces an existing file unless asked to. Beside it a small
+// record holds the size of the file it was started for, so that a resume
+// never continues the part of another file.
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
+#include <string>
 
 #include "core/unique_fd.h"
+#include "tools/fetch/temporary_names.h"
 
 namespace filesend {
 
+class OutputFolder;
 class Sha256Digest;
 
 class PartFile {
 public:
-    // resume: keeps what the file holds (creating it when missing);
-    // otherwise starts it empty. Throws FetchError.
-    PartFile(std::filesystem::path path, bool resume);
+    // Creates the part and its record new in the folder, for a file of
+    // `size` bytes. With `resume`, an existing part is continued instead,
+    // provided it is a regular file, no longer than `size`, and its record
+    // says `size`. Throws FetchError saying what to do, having changed
+    // nothing, when the part may not be used.
+    PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume);
 
+    // The part's path as shown to the user.
+    std::string shown_name() const;
+    // What the user does to start the fetch over.
+    std::string start_over_advice() const;
     // Bytes the file held when opened (0 unless resumed).
     std::int64_t resumed_length() const { return resumed_length_; }
     void write_at(std::int64_t offset, std::span<const char> bytes);
+    // Reads exactly `into.size()` bytes at `offset`. Throws FetchError.
+    void read_at(std::int64_t offset, std::span<char> into) const;
     // Feeds the first `length` bytes of the file to the digest.
     void digest_prefix(std::int64_t length, Sha256Digest& digest) const;
     std::int64_t current_length() const;
-    // Renames the file to its final path. Throws FetchError.
-    void commit(const std::filesystem::path& final_path);
+    // Flushes the bytes to the disk, so that the final name never names a
+    // file whose bytes a crash could still lose.
+    void sync() const;
+    // Gives the file its final name in the same folder, removes the record
+    // and flushes the folder; an existing file of that name is replaced only
+    // with `replace`. Throws FetchError.
+    void commit(const std::string& final_name, bool replace);
 
 private:
-    [[noreturn]] void fail(const char* action) const;
+    [[noreturn]] void fail(const char* action, const std::string& name) const;
+    void create_record(std::int64_t size);
+    void open_existing(std::int64_t size);
+    std::int64_t recorded_size() const;
 
-    std::filesystem::path path_;
+    const OutputFolder& folder_;
+    TemporaryNames names_;
     UniqueFd fd_;
     std::int64_t resumed_length_ = 0;
 };

@@ -1,0 +1,86 @@
+// The fetch's pipeline: bytes pushed in pieces of any size come out written
+// and hashed in order, and a failing write stops the receiving side.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "client/fetch_error.h"
+#include "tools/fetch/chunk_pipeline.h"
+#include "tools/fetch/sha256_digest.h"
+
+namespace filesend {
+namespace {
+
+std::string numbered_bytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + i / 977) & 0xFF);
+    return bytes;
+}
+
+std::string sha256_of(std::span<const char> bytes) {
+    Sha256Digest digest;
+    digest.update(bytes);
+    return digest.hex_digest();
+}
+
+TEST(FetchPipeline, WritesAndHashesEveryByteInOrder) {
+    const std::string bytes =
+        numbered_bytes(3 * ChunkPipeline::kBufferCount * ChunkPipeline::kBufferSize + 12345);
+    const std::string prefix = "already in place";
+    struct Case {
+        const char* what;
+        std::size_t piece;
+        bool with_prefix;
+    };
+    const Case cases[] = {
+        {"whole chunks", 32768, false},
+        {"odd pieces", 7919, false},
+        {"pieces larger than a buffer", ChunkPipeline::kBufferSize + 1, false},
+        {"after a resumed prefix", 32768, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string written;
+        Sha256Digest digest;
+        {
+            ChunkPipeline pipeline(
+                [&](std::span<const char> piece) { written.append(piece.data(), piece.size()); },
+                digest,
+                c.with_prefix ? ChunkPipeline::PrefixHasher([&](Sha256Digest& prefix_digest) {
+                    prefix_digest.update(prefix);
+                })
+                              : ChunkPipeline::PrefixHasher{});
+            for (std::size_t at = 0; at < bytes.size(); at += c.piece) {
+                pipeline.push(
+                    std::span<const char>(bytes).subspan(at, std::min(c.piece, bytes.size() - at)));
+            }
+            pipeline.finish();
+            EXPECT_EQ(pipeline.written(), static_cast<std::int64_t>(bytes.size()));
+        }
+        EXPECT_TRUE(written == bytes);
+        EXPECT_EQ(digest.hex_digest(), sha256_of(c.with_prefix ? prefix + bytes : bytes));
+    }
+}
+
+TEST(FetchPipeline, AFailedWriteReachesTheReceivingSide) {
+    const std::string bytes = numbered_bytes(ChunkPipeline::kBufferSize);
+    Sha256Digest digest;
+    int writes = 0;
+    ChunkPipeline pipeline(
+        [&](std::span<const char>) {
+            if (++writes == 2) throw FetchError("disk full");
+        },
+        digest);
+    // The receiving side learns of it at the latest when every buffer is taken.
+    const auto push_all = [&] {
+        for (std::size_t i = 0; i < 4 * ChunkPipeline::kBufferCount; ++i) pipeline.push(bytes);
+        pipeline.finish();
+    };
+    EXPECT_THROW(push_all(), FetchError);
+    EXPECT_EQ(pipeline.written(), static_cast<std::int64_t>(bytes.size()));
+}
+
+}  // namespace
+}  // namespace filesend

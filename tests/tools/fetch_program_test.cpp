@@ -1,0 +1,510 @@
+// filesend-fetch run as a process against scripted (often hostile) servers on
+// 127.0.0.1, each run in a folder of its own.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/header_line.h"
+#include "core/unique_fd.h"
+#include "tests/tools/child_process.h"
+#include "tests/tools/scripted_server.h"
+#include "tools/fetch/sha256_digest.h"
+
+namespace filesend {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::file_server_script;
+using testing::ScriptedServer;
+using testing::TempFolder;
+
+constexpr auto kFetchTime = 60s;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Bytes that differ from one position to the next, so that a chunk written
+// at the wrong offset or a foreign file is caught.
+std::string patterned_bytes(std::size_t size, unsigned seed = 1) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * (7 + 2 * seed) + i / 65521 + seed) & 0xFF);
+    }
+    return bytes;
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every entry of a folder: a link as "-> target", a file as its length and a
+// hash of its bytes (short enough to print when two differ). Two
+// equal snapshots mean nothing in the folder was created, removed or written.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            const std::string bytes = testing::read_file(entry.path());
+            entries[name] = std::to_string(bytes.size()) + " bytes, hash " +
+                            std::to_string(std::hash<std::string>{}(bytes));
+        } else {
+            entries[name] = "(folder)";
+        }
+    }
+    return entries;
+}
+
+struct FetchRun {
+    int exit_code = -1;
+    std::string output;
+    std::string errors;
+};
+
+class FetchProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(work_);
+        fs::create_directory(logs_);
+    }
+
+    std::unique_ptr<ChildProcess> start_fetch(std::uint16_t port, std::vector<std::string> extra,
+                                              std::vector<std::string> timeout = {"--timeout",
+                                                                                  "10"}) {
+        std::vector<std::string> args{"127.0.0.1", "--port", std::to_string(port)};
+        args.insert(args.end(), timeout.begin(), timeout.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        return std::make_unique<ChildProcess>(FILESEND_FETCH_PATH, args, work_, logs_);
+    }
+
+    static FetchRun finish(ChildProcess& fetch, std::chrono::milliseconds within = kFetchTime) {
+        const auto exit_code = fetch.wait_for_exit(within);
+        EXPECT_TRUE(exit_code.has_value()) << "fetch did not end in time";
+        return {exit_code.value_or(-1), fetch.output(), fetch.errors()};
+    }
+
+    FetchRun run_fetch(std::uint16_t port, std::vector<std::string> extra = {}) {
+        return finish(*start_fetch(port, std::move(extra)));
+    }
+
+    // A fetch of `content` named `name` that the server breaks off after
+    // `stop_after` bytes, leaving a part behind.
+    void fetch_partly(const std::string& name, const std::string& content,
+                      std::int64_t stop_after) {
+        ScriptedServer server(file_server_script(name, content, stop_after));
+        const FetchRun run = run_fetch(server.port(), {"--depth", "1"});
+        ASSERT_EQ(run.exit_code, 1) << run.errors;
+    }
+
+    TempFolder temp_;
+    const fs::path work_ = temp_.path() / "work";
+    const fs::path logs_ = temp_.path() / "logs";
+};
+
+// What a user already has must survive whatever name a server offers.
+TEST_F(FetchProgram, NeverWritesThroughALinkOrOverAnExistingFile) {
+    const std::string offered = patterned_bytes(70000);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& work)> plant;
+        std::string offered_name;
+        std::vector<std::string> args;
+        std::string says;  // empty: the fetch succeeds and writes `offered_name`
+    };
+    const auto plant_link = [](const char* link) {
+        return [link](const fs::path& work) { fs::create_symlink("../victim.txt", work / link); };
+    };
+    const auto plant_file = [](const char* name) {
+        return [name](const fs::path& work) { write_file(work / name, "the user's own bytes"); };
+    };
+    const Case cases[] = {
+        {"part planted as a link", plant_link("planted.part"), "planted", {}, "planted.part"},
+        {"part planted as a link, resumed",
+         plant_link("planted.part"),
+         "planted",
+         {"--resume"},
+         "planted.part"},
+        {"existing file", plant_file(".bashrc"), ".bashrc", {}, ".bashrc already exists"},
+        {"existing file, resumed",
+         plant_file(".bashrc"),
+         ".bashrc",
+         {"--resume"},
+         ".bashrc already exists"},
+        {"existing link", plant_link("data"), "data", {}, "data already exists"},
+        {"user's own part", plant_file("notes.part"), "notes", {}, "--resume"},
+        {"user's own part, forced", plant_file("notes.part"), "notes", {"--force"}, "--resume"},
+        {"existing file, forced", plant_file("old.bin"), "old.bin", {"--force"}, ""},
+        {"existing link, forced", plant_link("data"), "data", {"--force"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        write_file(temp_.path() / "victim.txt", "precious");
+        c.plant(work_);
+        const auto before = snapshot(work_);
+
+        ScriptedServer server(file_server_script(c.offered_name, offered));
+        const FetchRun run = run_fetch(server.port(), c.args);
+
+        EXPECT_TRUE(testing::read_file(temp_.path() / "victim.txt") == "precious");
+        if (c.says.empty()) {
+            EXPECT_EQ(run.exit_code, 0) << run.errors;
+            const fs::path written = work_ / c.offered_name;
+            EXPECT_FALSE(fs::is_symlink(written));
+            EXPECT_TRUE(testing::read_file(written) == offered);
+            EXPECT_EQ(snapshot(work_).size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "filesend-fetch: ")) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
+        EXPECT_EQ(snapshot(work_), before);
+    }
+}
+
+// A .part is continued only when it is the start of the file the server
+// offers now.
+TEST_F(FetchProgram, ResumeRefusesAPartOfAnotherFile) {
+    const std::size_t size = 1000000;
+    const std::string offered = patterned_bytes(size);
+    struct Case {
+        const char* what;
+        std::function<void()> leave_part;
+        bool resumes;
+    };
+    const Case cases[] = {
+        {"a foreign part of 300000 bytes",
+         [&] { write_file(work_ / "big.bin.part", patterned_bytes(300000, 2)); }, false},
+        {"a foreign part of the full length",
+         [&] { write_file(work_ / "big.bin.part", patterned_bytes(size, 2)); }, false},
+        {"a part of another file of the same size",
+         [&] { fetch_partly("big.bin", patterned_bytes(size, 2), 300000); }, false},
+        {"a part of a longer file",
+         [&] { fetch_partly("big.bin", patterned_bytes(size + 1), 300000); }, false},
+        {"a part of a shorter file",
+         [&] { fetch_partly("big.bin", patterned_bytes(size - 1), 300000); }, false},
+        {"a part of this file", [&] { fetch_partly("big.bin", offered, 300000); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        c.leave_part();
+        const auto before = snapshot(work_);
+
+        ScriptedServer server(file_server_script("big.bin", offered));
+        const FetchRun run = run_fetch(server.port(), {"--resume"});
+        if (c.resumes) {
+            EXPECT_EQ(run.exit_code, 0) << run.errors;
+            EXPECT_TRUE(testing::read_file(work_ / "big.bin") == offered);
+            EXPECT_EQ(snapshot(work_).size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "big.bin.part")) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "to start over")) << run.errors;
+        EXPECT_EQ(snapshot(work_), before);
+    }
+}
+
+// Offsets past 32 bits, from a sparse part left by an earlier fetch.
+TEST_F(FetchProgram, ResumesPastFourGibibytes) {
+    constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
+    const std::int64_t size = k4GiB + 3 * 32768 + 77;
+    const std::string tail = patterned_bytes(static_cast<std::size_t>(size - k4GiB));
+    const fs::path source = temp_.path() / "huge.bin";
+    const fs::path part = work_ / "huge.bin.part";
+    const auto write_sparse = [&](const fs::path& path, std::int64_t length, std::size_t bytes) {
+        const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_EQ(::ftruncate(fd.get(), length), 0);
+        ASSERT_EQ(::pwrite(fd.get(), tail.data(), bytes, k4GiB), static_cast<ssize_t>(bytes));
+    };
+    write_sparse(source, size, tail.size());
+    // The receiver already holds 4 GiB + 10 bytes: zeros, then the tail's start.
+    write_sparse(part, k4GiB + 10, 10);
+    write_file(work_ / "huge.bin.part.size", std::to_string(size) + "\n");
+
+    // Hashing the 4 GiB already there keeps the server waiting a while.
+    ScriptedServer server(file_server_script("huge.bin", testing::content_of_file(source)),
+                          kFetchTime);
+    const FetchRun run = run_fetch(server.port(), {"--resume", "--quiet"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+
+    const fs::path received = work_ / "huge.bin";
+    ASSERT_EQ(static_cast<std::int64_t>(fs::file_size(received)), size);
+    std::string actual(tail.size(), '\0');
+    const UniqueFd received_fd(::open(received.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::pread(received_fd.get(), actual.data(), actual.size(), k4GiB),
+              static_cast<ssize_t>(actual.size()));
+    EXPECT_TRUE(actual == tail);
+    EXPECT_EQ(run.output.size(), 64 + 2 + std::string("huge.bin\n").size()) << run.output;
+    EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 1);
+}
+
+// A listener whose accept queue is full drops every new SYN: connecting to
+// it waits for the kernel's retries (over two minutes) unless limited.
+TEST_F(FetchProgram, TimeoutCoversConnecting) {
+    const UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.get(), 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length);
+
+    std::vector<UniqueFd> queued;
+    bool queue_full = false;
+    for (int attempt = 0; attempt < 16 && !queue_full; ++attempt) {
+        UniqueFd& client =
+            queued.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ::connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        pollfd connected{client.get(), POLLOUT, 0};
+        queue_full = ::poll(&connected, 1, 200) == 0;
+    }
+    ASSERT_TRUE(queue_full) << "the accept queue never filled";
+
+    const auto fetch = start_fetch(ntohs(address.sin_port), {}, {"--timeout", "2"});
+    const FetchRun run = finish(*fetch, 20s);
+    EXPECT_EQ(run.exit_code, 1) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "Cannot connect to 127.0.0.1")) << run.errors;
+}
+
+// Every name the folder can hold can be fetched, and resumed: the temporary
+// names are shortened where the name leaves no room for ".part".
+TEST_F(FetchProgram, FetchesNamesUpToTheFolderLimit) {
+    const std::string offered = patterned_bytes(100000);
+    std::string wide;  // 255 bytes of three-byte characters
+    while (wide.size() < 255) wide += "\xE6\x96\x87";
+    struct Case {
+        std::string what;
+        std::string name;
+        bool interrupted_first;
+    };
+    const Case cases[] = {
+        {"250 bytes", std::string(250, 'a'), false},
+        {"251 bytes", std::string(251, 'b'), false},
+        {"254 bytes", std::string(254, 'c'), false},
+        {"255 bytes", std::string(255, 'd'), false},
+        {"255 bytes of wide characters", wide, false},
+        {"255 bytes, resumed", std::string(255, 'e'), true},
+        {"two 255-byte names alike but the last byte, resumed", std::string(254, 'e') + "f", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.interrupted_first) fetch_partly(c.name, offered, 40000);
+        ScriptedServer server(file_server_script(c.name, offered));
+        const std::vector<std::string> args =
+            c.interrupted_first ? std::vector<std::string>{"--resume"} : std::vector<std::string>{};
+        const FetchRun run = run_fetch(server.port(), args);
+        EXPECT_EQ(run.exit_code, 0) << run.errors;
+        EXPECT_TRUE(testing::read_file(work_ / c.name) == offered);
+    }
+    // Only the fetched files: no temporary name was left behind.
+    EXPECT_EQ(snapshot(work_).size(), std::size(cases));
+}
+
+// No byte of a server's name reaches the terminal raw, in a refusal or in
+// any other message.
+TEST_F(FetchProgram, RefusesC1ControlsAndNeverPrintsThemRaw) {
+    struct Case {
+        const char* what;
+        std::string header;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"CSI as UTF-8",
+         "10|a\xC2\x9B"
+         "2J",
+         {},
+         "a\\xC2\\x9B2J"},
+        {"CSI as a raw byte",
+         "10|a\x9B"
+         "2J",
+         {},
+         "a\\x9B2J"},
+        {"CSI in a name for a folder",
+         "10|x/a\x9B"
+         "2J",
+         {"--output", "."},
+         "a\\x9B2J"},
+        {"CSI in a header without a bar",
+         "1\x9B"
+         "2J",
+         {},
+         "1\\x9B2J"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server([&](testing::ScriptPeer& peer) {
+            if (peer.read_line() != "BEGIN") return;
+            peer.send(c.header + "\r\n");
+            while (const auto line = peer.read_line()) {
+                if (*line != "END") peer.send(std::string(10, 'z'));
+            }
+        });
+        const FetchRun run = run_fetch(server.port(), c.args);
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.says)) << printable_text(run.errors);
+        for (const std::string& raw : {std::string("\x9B"), std::string("\xC2\x9B")}) {
+            EXPECT_FALSE(contains(run.errors + run.output, raw)) << printable_text(run.errors);
+        }
+        EXPECT_TRUE(snapshot(work_).empty());
+    }
+}
+
+// A transfer that breaks off says how far it got and that --resume goes on.
+TEST_F(FetchProgram, ABrokenTransferSaysWhereItStoppedAndHowToGoOn) {
+    const std::string offered = patterned_bytes(200000);
+    const std::int64_t kept = 3 * 32768;
+    struct Case {
+        const char* what;
+        testing::AfterStop after_stop;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"server closes mid-chunk", testing::AfterStop::close, "closed"},
+        {"server falls silent", testing::AfterStop::hang, "No data from the server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        ScriptedServer server(
+            file_server_script("big.bin", testing::content_of(offered), kept + 100, c.after_stop));
+        const auto fetch = start_fetch(server.port(), {"--depth", "1"}, {"--timeout", "1"});
+        const FetchRun run = finish(*fetch);
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
+        EXPECT_TRUE(
+            contains(run.errors, "big.bin.part holds the first " + std::to_string(kept) + " bytes"))
+            << run.errors;
+        EXPECT_TRUE(contains(run.errors, "--resume")) << run.errors;
+        EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(work_ / "big.bin.part")), kept);
+    }
+}
+
+std::string sha256_of(const std::string& bytes) {
+    Sha256Digest digest;
+    digest.update(bytes);
+    return digest.hex_digest();
+}
+
+// -o - is for pipes: the bytes alone on standard output, nothing on disk.
+TEST_F(FetchProgram, WritesTheExactBytesToStandardOutput) {
+    const std::string offered = patterned_bytes(5 * 32768 + 123);
+    ScriptedServer server(file_server_script("a.bin", offered));
+    const FetchRun run = run_fetch(server.port(), {"--output", "-"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_TRUE(run.output == offered);
+    EXPECT_TRUE(contains(run.errors, sha256_of(offered) + "  -\n")) << run.errors;
+    EXPECT_TRUE(snapshot(work_).empty());
+}
+
+// Ctrl-C keeps what arrived as a part that --resume completes.
+TEST_F(FetchProgram, InterruptKeepsAPartThatResumeCompletes) {
+    const std::string offered = patterned_bytes(4 << 20);
+    const fs::path part = work_ / "big.bin.part";
+    {
+        // The server stops sending after 2 MiB but keeps the connection open.
+        ScriptedServer server(file_server_script("big.bin", testing::content_of(offered), 2 << 20,
+                                                 testing::AfterStop::hang));
+        const auto fetch = start_fetch(server.port(), {"--depth", "4"});
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline && fetch->running() &&
+               !(fs::exists(part) && fs::file_size(part) > 0)) {
+            std::this_thread::sleep_for(5ms);
+        }
+        fetch->send_signal(SIGINT);
+        // Well within the 10 s receive timeout: the signal must end the wait.
+        const FetchRun run = finish(*fetch, 5s);
+        EXPECT_EQ(run.exit_code, 130) << run.errors;
+        ASSERT_TRUE(fs::exists(part));
+        const auto kept = fs::file_size(part);
+        EXPECT_GT(kept, 0u);
+        EXPECT_TRUE(contains(run.errors, "filesend-fetch: Interrupted; " +
+                                             part.filename().string() + " holds the first " +
+                                             std::to_string(kept) +
+                                             " bytes: run the same command with --resume"))
+            << run.errors;
+        EXPECT_FALSE(fs::exists(work_ / "big.bin"));
+    }
+    ScriptedServer server(file_server_script("big.bin", offered));
+    const FetchRun resumed = run_fetch(server.port(), {"--resume"});
+    ASSERT_EQ(resumed.exit_code, 0) << resumed.errors;
+    EXPECT_EQ(resumed.output, sha256_of(offered) + "  big.bin\n");
+    EXPECT_TRUE(testing::read_file(work_ / "big.bin") == offered);
+    EXPECT_EQ(snapshot(work_).size(), 1u);
+}
+
+TEST_F(FetchProgram, HelpListsEveryOption) {
+    ChildProcess help(FILESEND_FETCH_PATH, {"--help"}, work_, logs_);
+    ASSERT_EQ(help.wait_for_exit(kFetchTime), 0);
+    const std::string text = help.output();
+    const std::size_t synopsis_end = text.find("\nFetches");
+    ASSERT_NE(synopsis_end, std::string::npos) << text;
+    const std::string synopsis = text.substr(0, synopsis_end);
+    struct Case {
+        const char* option;
+        bool in_synopsis;
+    };
+    const Case cases[] = {
+        {"--port", true},  {"--output", true},   {"--depth", true},  {"--resume", true},
+        {"--force", true}, {"--quiet", true},    {"--no-end", true}, {"--timeout", true},
+        {"--help", false}, {"--version", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        EXPECT_EQ(contains(synopsis, c.option), c.in_synopsis) << synopsis;
+        // Explained on a line of its own.
+        EXPECT_TRUE(contains(text.substr(synopsis_end), std::string(c.option) + " ")) << text;
+    }
+}
+
+TEST_F(FetchProgram, UsageErrorsExitTwoAndSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{}, "Give exactly one HOST"},
+        {{"a", "b"}, "Give exactly one HOST"},
+        {{"host", "--colour"}, "Unknown option --colour"},
+        {{"host", "-x"}, "Unknown option -x"},
+        {{"host", "--depth"}, "The option --depth needs a value"},
+        {{"host", "--depth", "0"}, "The depth must be a number from 1 to 4096"},
+        {{"host", "--timeout", "-1"}, "The timeout must be a number of seconds"},
+        {{"host", "--port", "70000"}, "Port 70000 is outside 1 to 65535"},
+        {{"host", "--output", "-", "--resume"}, "--resume needs a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        ChildProcess fetch(FILESEND_FETCH_PATH, c.args, work_, logs_);
+        EXPECT_EQ(fetch.wait_for_exit(kFetchTime), 2);
+        EXPECT_TRUE(fetch.errors().starts_with("filesend-fetch: " + c.says)) << fetch.errors();
+    }
+}
+
+}  // namespace
+}  // namespace filesend
