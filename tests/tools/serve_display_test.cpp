@@ -224,6 +224,7 @@ TEST(ServePrinter, WritesTimestampedLinesInOrderAndThePositionOnceASecond) {
     DisplaySnapshot snapshot;
     snapshot.progress_max = 2048;
     snapshot.taken_at = SteadyClock::now();
+    snapshot.taken_at_wall = WallClock::now();
     snapshot.events = {event(kStatusPreparing), event("127.0.0.1:40001 connected")};
     // Ten positions within 900 ms, then the receiver's END a moment later.
     for (int tick = 0; tick < 10; ++tick) {
@@ -241,7 +242,9 @@ TEST(ServePrinter, WritesTimestampedLinesInOrderAndThePositionOnceASecond) {
     const std::string text = out.text();
     EXPECT_EQ(text.find('\r'), std::string::npos) << text;
     EXPECT_EQ(text.find('\033'), std::string::npos) << text;
+    // The first position at once; the later ones were overtaken by the END's text.
     EXPECT_EQ(count_of(text, "当前传输位置"), 1u) << text;
+    EXPECT_EQ(count_of(text, "传输完成..."), 1u) << text;
     const std::vector<std::string> order{"准备传输...", "connected", "当前传输位置",
                                          "传输完成...", "Stopping"};
     std::size_t at = 0;
@@ -260,7 +263,7 @@ TEST(ServePrinter, WritesTimestampedLinesInOrderAndThePositionOnceASecond) {
         EXPECT_EQ(line[13], ':') << line;
         EXPECT_EQ(line[19], ' ') << line;
     }
-    EXPECT_EQ(lines, 6u) << text;
+    EXPECT_EQ(lines, 5u) << text;
 }
 
 TEST(TerminalText, CutsOnCharacterBoundariesByColumns) {

@@ -201,6 +201,9 @@ TEST_F(ServeStop, StopSignalsEndTheProgramWhileNobodyReadsItsOutput) {
 }
 
 TEST_F(ServeStop, AThreadThatCannotBeMadeEndsTheProgramWithAMessage) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's runtime cannot lay out its memory under a huge stack limit";
+#endif
     // A stack limit of about a terabyte: every new thread asks for that much
     // stack, which the system refuses.
     const std::vector<std::string> args{"-c", "ulimit -s 1000000000 && exec \"$0\" \"$@\"",

@@ -108,9 +108,9 @@ void ServePrinter::render_plain(const DisplaySnapshot& snapshot) {
     for (const DisplayEvent& event : snapshot.events) {
         text += timestamp_text(event.at) + " " + fit_to_columns(event.text, 1 << 20) + "\n";
     }
-    if (is_position_text(snapshot.status) && snapshot.status != printed_position_) {
-        position_pending_ = true;
-    }
+    // A position overtaken by another status text is no longer worth a line.
+    position_pending_ = is_position_text(snapshot.status) &&
+                        (position_pending_ || snapshot.status != printed_position_);
     if (position_pending_ &&
         (snapshot.taken_at - last_position_at_ >= kPlainPositionInterval || snapshot.closed)) {
         const std::vector<std::string> lines = live_lines(snapshot);
