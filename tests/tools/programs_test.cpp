@@ -68,6 +68,14 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 std::vector<fs::path> entries_of(const fs::path& folder) {
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path());
@@ -97,7 +105,7 @@ protected:
                 FILESEND_SERVE_PATH, std::vector<std::string>{file, "--port", std::to_string(port)},
                 serve_dir_, log_dir_);
             if (serve->wait_for_output("Serving on port", kStartTime)) return serve;
-            if (!contains(serve->errors(), "Could not bind socket")) {
+            if (!contains(serve->errors(), "is already in use")) {
                 ADD_FAILURE() << "serve did not start: " << serve->errors();
                 return serve;
             }
@@ -162,14 +170,14 @@ TEST_F(Programs, FetchesFilesOfEverySizeAtTheGivenDepth) {
         EXPECT_EQ(sha256_of_file(received), source_sha);
         EXPECT_EQ(run.output, source_sha + "  " + c.name + "\n");
         EXPECT_FALSE(fs::exists(fetch_dir_ / (std::string(c.name) + ".part")));
-        // END released the file but the service keeps listening.
+        // After END the service keeps serving.
         EXPECT_TRUE(serve->running());
         EXPECT_TRUE(serve->wait_for_output("传输完成...", kStartTime)) << serve->output();
         expect_clean_stop(*serve);
     }
 }
 
-TEST_F(Programs, TwoReceiversFetchAtOnceAndEndReleasesTheFile) {
+TEST_F(Programs, TwoReceiversFetchAtOnceAndTheFileStaysServed) {
     write_pattern(serve_dir_ / "shared.bin", 20 * kMiB + 5);
     std::uint16_t port = 0;
     const auto serve = start_serve("shared.bin", port);
@@ -177,24 +185,13 @@ TEST_F(Programs, TwoReceiversFetchAtOnceAndEndReleasesTheFile) {
     fs::create_directory(fetch_dir_ / "one");
     fs::create_directory(fetch_dir_ / "two");
 
-    // Neither sends END, which would take the file away from the other.
-    auto one = start_fetch(port, {"--no-end", "--output", "one", "--depth", "1"}, fetch_dir_);
-    auto two = start_fetch(port, {"--no-end", "--output", "two"}, fetch_dir_);
+    auto one = start_fetch(port, {"--output", "one", "--depth", "1"}, fetch_dir_);
+    auto two = start_fetch(port, {"--output", "two"}, fetch_dir_);
     EXPECT_EQ(one->wait_for_exit(kFetchTime), 0) << one->errors();
     EXPECT_EQ(two->wait_for_exit(kFetchTime), 0) << two->errors();
     const std::string source_sha = sha256_of_file(serve_dir_ / "shared.bin");
     EXPECT_EQ(sha256_of_file(fetch_dir_ / "one" / "shared.bin"), source_sha);
     EXPECT_EQ(sha256_of_file(fetch_dir_ / "two" / "shared.bin"), source_sha);
-
-    const FetchRun last = run_fetch(port, {"--output", "last.bin"});
-    EXPECT_EQ(last.exit_code, 0) << last.errors;
-    EXPECT_EQ(sha256_of_file(fetch_dir_ / "last.bin"), source_sha);
-
-    // After END nothing is served: the connection ends without a header.
-    const FetchRun late = run_fetch(port, {"--output", "late.bin"});
-    EXPECT_NE(late.exit_code, 0);
-    EXPECT_TRUE(contains(late.errors, "closed before the header line")) << late.errors;
-    EXPECT_FALSE(fs::exists(fetch_dir_ / "late.bin"));
     expect_clean_stop(*serve);
 }
 
@@ -321,9 +318,81 @@ TEST_F(Programs, ServeStopsOnSignalsAndExitsZero) {
     }
 }
 
-TEST_F(Programs, ServeReportsStartFailuresLikeTheWindow) {
+TEST_F(Programs, ServeServesEveryReceiverInTurnUntilStopped) {
+    write_pattern(serve_dir_ / "turns.bin", 3 * kMiB + 7);
+    std::uint16_t port = 0;
+    const auto serve = start_serve("turns.bin", port);
+    ASSERT_TRUE(serve);
+    const std::string source_sha = sha256_of_file(serve_dir_ / "turns.bin");
+    for (const char* folder : {"first", "second"}) {
+        SCOPED_TRACE(folder);
+        fs::create_directory(fetch_dir_ / folder);
+        const FetchRun run = run_fetch(port, {"--output", folder});
+        ASSERT_EQ(run.exit_code, 0) << run.errors;
+        EXPECT_EQ(sha256_of_file(fetch_dir_ / folder / "turns.bin"), source_sha);
+        EXPECT_TRUE(serve->running());
+    }
+    expect_clean_stop(*serve);
+    const std::string output = serve->output();
+    EXPECT_EQ(count_of(output, "传输完成..."), 2u) << output;
+    // Each receiver's coming and going, with what it was sent.
+    EXPECT_EQ(count_of(output, " 127.0.0.1:"), 4u) << output;
+    EXPECT_EQ(count_of(output, " connected\n"), 2u) << output;
+    EXPECT_EQ(count_of(output, " ended with END, sent 3.0 MiB in "), 2u) << output;
+    EXPECT_FALSE(contains(output, "传输取消...")) << output;
+    // Events in the order they happened: the stop comes last.
+    EXPECT_LT(output.rfind("传输完成..."), output.find("Stopping")) << output;
+}
+
+TEST_F(Programs, ServeOnceExitsAfterTheFirstReceiversEnd) {
+    write_pattern(serve_dir_ / "once.bin", 100000);
+    const std::uint16_t port = testing::free_port();
+    ChildProcess serve(FILESEND_SERVE_PATH, {"once.bin", "--port", std::to_string(port), "--once"},
+                       serve_dir_, log_dir_);
+    ASSERT_TRUE(serve.wait_for_output("Serving on port", kStartTime)) << serve.errors();
+    // A receiver that leaves without END does not count.
+    fs::create_directory(fetch_dir_ / "no-end");
+    const FetchRun without_end = run_fetch(port, {"--no-end", "--output", "no-end"});
+    ASSERT_EQ(without_end.exit_code, 0) << without_end.errors;
+    ASSERT_TRUE(serve.wait_for_output("closed the connection", kStartTime)) << serve.output();
+    EXPECT_TRUE(serve.running());
+
+    const FetchRun run = run_fetch(port);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(sha256_of_file(fetch_dir_ / "once.bin"), sha256_of_file(serve_dir_ / "once.bin"));
+    EXPECT_EQ(serve.wait_for_exit(kStartTime), 0) << serve.errors();
+}
+
+TEST_F(Programs, ServeRefusesPortTextsThatAreNoPortWithUsageExit) {
+    write_pattern(serve_dir_ / "data.bin", 10);
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--port", "abc"}, "filesend-serve: The port must be a number: abc\n"},
+        {{"--port", "9925x"}, "filesend-serve: The port must be a number: 9925x\n"},
+        {{"-p", "9925x"}, "filesend-serve: The port must be a number: 9925x\n"},
+        {{"--port=9930x"}, "filesend-serve: The port must be a number: 9930x\n"},
+        {{"--port", "0"}, "filesend-serve: Port 0 is outside 1 to 65535\n"},
+        {{"--port", "70000"}, "filesend-serve: Port 70000 is outside 1 to 65535\n"},
+        {{"--frobnicate"}, "Usage: filesend-serve FILE"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"data.bin"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        ChildProcess serve(FILESEND_SERVE_PATH, args, serve_dir_, log_dir_);
+        EXPECT_EQ(serve.wait_for_exit(kStartTime), 2);
+        EXPECT_TRUE(contains(serve.errors(), c.says)) << serve.errors();
+        EXPECT_TRUE(serve.output().empty()) << serve.output();
+    }
+}
+
+TEST_F(Programs, ServeReportsStartFailuresNamingThePathOrThePort) {
     write_pattern(serve_dir_ / "data.bin", 10);
     write_pattern(serve_dir_ / "locked.bin", 10);
+    fs::create_directory(serve_dir_ / "folder");
     const UniqueFd locked(::open((serve_dir_ / "locked.bin").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(locked.get(), LOCK_EX | LOCK_NB), 0);
 
@@ -342,20 +411,20 @@ TEST_F(Programs, ServeReportsStartFailuresLikeTheWindow) {
         std::string says;
     };
     const Case cases[] = {
-        {{"missing.bin"}, "文件不存在，请选择文件！\n"},
-        {{"locked.bin"}, "Cannot open file \"" + (serve_dir_ / "locked.bin").string() + "\". "},
+        {{"missing.bin"}, "filesend-serve: cannot serve 'missing.bin': no such file\n"},
+        {{"folder"}, "filesend-serve: cannot serve 'folder': is a folder\n"},
+        {{"locked.bin"},
+         "filesend-serve: 'locked.bin' is being served by another program (locked)\n"},
         {{"data.bin", "--port", busy_port},
-         "Could not bind socket. Address and port are already in use.\n"},
-        {{"data.bin", "--port", "70000"}, "Port 70000 is outside 1 to 65535.\n"},
-        {{"data.bin", "--port", "0"}, "Port 0 is outside 1 to 65535.\n"},
+         "filesend-serve: port " + busy_port + " is already in use\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 2 ? " " + c.args[2] : ""));
         ChildProcess serve(FILESEND_SERVE_PATH, c.args, serve_dir_, log_dir_);
         const auto exit_code = serve.wait_for_exit(kStartTime);
         ASSERT_TRUE(exit_code.has_value());
-        EXPECT_NE(*exit_code, 0);
-        EXPECT_TRUE(contains(serve.errors(), c.says)) << serve.errors();
+        EXPECT_EQ(*exit_code, 1);
+        EXPECT_EQ(serve.errors(), c.says);
     }
 }
 

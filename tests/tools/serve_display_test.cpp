@@ -2,16 +2,19 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "core/errors.h"
 #include "core/status_texts.h"
 #include "tools/common/byte_units.h"
+#include "tools/common/port_option.h"
+#include "tools/common/terminal_text.h"
 #include "tools/serve/console_display.h"
 #include "tools/serve/serve_printer.h"
 
 namespace filesend {
 namespace {
 
-using Clock = ServePrinter::Clock;
 using namespace std::chrono_literals;
 
 // Collects what a printer writes.
@@ -44,68 +47,283 @@ std::size_t count_of(const std::string& text, const std::string& part) {
     return count;
 }
 
-TEST(ConsoleDisplay, KeepsEveryFixedTextInOrderAndOnlyTheLatestPosition) {
+// The lines a terminal shows from the output: CR and the cursor-moving
+// sequences start a line afresh, LF ends one.
+std::vector<std::string> terminal_lines(const std::string& output) {
+    std::vector<std::string> lines(1);
+    for (std::size_t at = 0; at < output.size(); ++at) {
+        const char byte = output[at];
+        if (byte == '\033') {
+            const std::size_t end = output.find_first_of("ABCDHJK", at);
+            if (end == std::string::npos) break;
+            at = end;
+            lines.back().clear();
+        } else if (byte == '\r') {
+            lines.back().clear();
+        } else if (byte == '\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += byte;
+        }
+    }
+    return lines;
+}
+
+DisplayEvent event(std::string_view text) { return {WallClock::now(), std::string(text)}; }
+
+TEST(ConsoleDisplay, KeepsEveryEventInOrderAndOnlyTheLatestPosition) {
     ConsoleDisplay display;
     auto show = [&display](std::string_view text, std::int32_t position) {
         display.on_change(DisplayState{std::string(text), 1000, position, true, 0});
     };
     show(kStatusPreparing, 0);
+    display.receiver_connected(7, "127.0.0.1:40001");
+    display.receiver_answered(7, Request::begin);
     show("当前传输位置0/大小1000", 500);
+    display.receiver_answered(7, Request::chunk);
     show("当前传输位置500/大小1000", 1000);
+    display.receiver_answered(7, Request::chunk);
     show(kStatusCancelled, 1000);
+    show(kStatusCancelled, 1000);  // the same text again is no new event
     show(kStatusCompleted, 1000);
+    display.receiver_connected(8, "127.0.0.1:40002");
 
     DisplaySnapshot snapshot;
     display.take_snapshot(snapshot);
-    EXPECT_EQ(snapshot.events, (std::vector<std::string>{std::string(kStatusPreparing),
-                                                         std::string(kStatusCancelled),
-                                                         std::string(kStatusCompleted)}));
+    std::vector<std::string> texts;
+    for (const DisplayEvent& e : snapshot.events) texts.push_back(e.text);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0], kStatusPreparing);
+    EXPECT_EQ(texts[1], "127.0.0.1:40001 connected");
+    EXPECT_EQ(texts[2], kStatusCancelled);
+    EXPECT_EQ(texts[3], kStatusCompleted);
+    EXPECT_EQ(texts[4], "127.0.0.1:40002 connected");
     EXPECT_EQ(snapshot.status, kStatusCompleted);
     EXPECT_EQ(snapshot.progress_position, 1000);
+    ASSERT_EQ(snapshot.receivers.size(), 2u);
+    EXPECT_EQ(snapshot.receivers[0].chunks, 2);
 
-    show("当前传输位置500/大小1000", 1000);
+    display.receiver_answered(7, Request::end);
+    EXPECT_TRUE(display.receiver_ended(7, 1013, ""));
+    EXPECT_FALSE(display.receiver_ended(8, 0, "Socket Error # 10054\r\nConnection reset by peer."));
     display.take_snapshot(snapshot);
-    EXPECT_TRUE(snapshot.events.empty());
-    EXPECT_EQ(snapshot.status, "当前传输位置500/大小1000");
+    ASSERT_EQ(snapshot.events.size(), 2u);
+    EXPECT_TRUE(snapshot.events[0].text.starts_with("127.0.0.1:40001 ended with END, sent 1013 B"))
+        << snapshot.events[0].text;
+    EXPECT_TRUE(snapshot.events[1].text.starts_with(
+        "127.0.0.1:40002 failed: Socket Error # 10054 Connection reset by peer, sent 0 B"))
+        << snapshot.events[1].text;
+    EXPECT_TRUE(snapshot.receivers.empty());
+    EXPECT_EQ(snapshot.bytes_sent, 1013u);
 }
 
-TEST(ServePrinter, RedrawsOneLineOnATerminalAndPrintsPlainLinesOtherwise) {
-    for (const bool terminal : {true, false}) {
-        SCOPED_TRACE(terminal ? "terminal" : "plain");
-        CapturedOutput out;
-        ServePrinter printer(out.file(), terminal, 2 * 1024 * 1024);
-        DisplaySnapshot snapshot;
-        snapshot.progress_max = 2048;
-        const Clock::time_point start = Clock::now();
-        snapshot.events = {std::string(kStatusPreparing)};
-        // Ten redraws within half a second, the position moving each time.
-        for (int tick = 0; tick < 10; ++tick) {
-            snapshot.status = "当前传输位置" + std::to_string(tick * 32768) + "/大小2097152";
-            ++snapshot.status_version;
-            snapshot.progress_position = tick * 100;
-            printer.render(snapshot, 2, start + tick * 50ms);
-            snapshot.events.clear();
-        }
-        snapshot.events = {std::string(kStatusCancelled), std::string(kStatusCompleted)};
-        snapshot.status = std::string(kStatusCompleted);
-        ++snapshot.status_version;
-        snapshot.progress_position = 2048;
-        printer.render(snapshot, 1, start + 600ms);
-        printer.finish();
+TEST(ConsoleDisplay, SaysHowEachReceiverEnded) {
+    struct Row {
+        const char* name;
+        std::optional<Request> last_request;
+        const char* reason;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"END", Request::end, "", "ended with END"},
+        {"CANCEL", Request::cancel, "", "ended with CANCEL"},
+        {"closed after a chunk", Request::chunk, "", "closed the connection"},
+        {"closed before any line", std::nullopt, "", "closed the connection"},
+        {"failure after END", Request::end, "Max line length exceeded.",
+         "failed: Max line length exceeded"},
+        {"socket error", Request::chunk, "Socket Error # 10054\r\nConnection reset by peer.",
+         "failed: Socket Error # 10054 Connection reset by peer"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ending_text(row.last_request, row.reason), row.says);
+    }
+}
 
-        const std::string text = out.text();
-        EXPECT_EQ(count_of(text, "准备传输...\n"), 1u) << text;
-        EXPECT_LT(text.find("传输取消...\n"), text.find("传输完成...\n")) << text;
-        if (terminal) {
-            EXPECT_EQ(count_of(text, "\r\033[K当前传输位置"), 10u) << text;
-            EXPECT_TRUE(text.find("2 clients") != std::string::npos) << text;
-            EXPECT_EQ(text.back(), '\n');
-        } else {
-            EXPECT_EQ(text.find('\r'), std::string::npos) << text;
-            // One position line for the whole half second, not one per redraw.
-            EXPECT_EQ(count_of(text, "当前传输位置"), 1u) << text;
-            EXPECT_TRUE(text.find("Clients connected: 2\n") != std::string::npos) << text;
-            EXPECT_TRUE(text.find("Clients connected: 1\n") != std::string::npos) << text;
+TEST(ConsoleDisplay, KeepsTheLatestEventsWhenNobodyTakesThem) {
+    ConsoleDisplay display;
+    const std::size_t extra = 10;
+    for (std::size_t i = 0; i < ConsoleDisplay::kMaxPendingEvents + extra; ++i) {
+        display.add_event("event " + std::to_string(i));
+    }
+    DisplaySnapshot snapshot;
+    display.take_snapshot(snapshot);
+    ASSERT_EQ(snapshot.events.size(), ConsoleDisplay::kMaxPendingEvents);
+    EXPECT_EQ(snapshot.dropped_events, extra);
+    EXPECT_EQ(snapshot.events.front().text, "event " + std::to_string(extra));
+    display.take_snapshot(snapshot);
+    EXPECT_EQ(snapshot.dropped_events, 0u);
+}
+
+// A display with two receivers, long addresses and the Chinese status texts,
+// drawn through a transfer.
+std::string draw_transfer(ServePrinter& printer, CapturedOutput& out, int columns) {
+    DisplaySnapshot snapshot;
+    snapshot.progress_max = 2048;
+    snapshot.taken_at = SteadyClock::now();
+    snapshot.taken_at_wall = WallClock::now();
+    snapshot.events = {event(kStatusPreparing), event("255.255.255.255:65535 connected"),
+                       event("255.255.255.254:65534 connected")};
+    snapshot.receivers = {{"255.255.255.255:65535", snapshot.taken_at, 0, Request::begin},
+                          {"255.255.255.254:65534", snapshot.taken_at, 0, Request::begin}};
+    for (int tick = 0; tick < 10; ++tick) {
+        snapshot.status = "当前传输位置" + std::to_string(tick * 32768) + "/大小2097152000";
+        snapshot.progress_position = tick * 100;
+        snapshot.receivers[0].chunks = tick * 1000;
+        snapshot.taken_at += 100ms;
+        printer.render(snapshot, columns);
+        snapshot.events.clear();
+    }
+    snapshot.events = {event(kStatusCompleted),
+                       event("255.255.255.255:65535 ended with END, sent 288.0 KiB in 0:01 "
+                             "(288.0 KiB/s) and a long tail to pass any width")};
+    snapshot.receivers.erase(snapshot.receivers.begin());
+    snapshot.status = std::string(kStatusCompleted);
+    snapshot.taken_at += 100ms;
+    printer.render(snapshot, columns);
+    return out.text();
+}
+
+TEST(ServePrinter, NeverWritesALineWiderThanTheTerminal) {
+    for (const int columns : {80, 40, 7}) {
+        SCOPED_TRACE(columns);
+        CapturedOutput out;
+        ServePrinter printer(out.file(), true, 2097152000);
+        const std::string text = draw_transfer(printer, out, columns);
+        for (const std::string& line : terminal_lines(text)) {
+            EXPECT_LE(text_columns(line), columns) << line;
+            // Cut on character boundaries: nothing in it shows as '?'.
+            EXPECT_EQ(fit_to_columns(line, columns), line);
+        }
+        if (columns < 40) continue;  // too narrow for the texts themselves
+        EXPECT_EQ(count_of(text, "准备传输..."), 1u) << text;
+        EXPECT_LT(text.find("准备传输..."), text.find("传输完成...")) << text;
+    }
+}
+
+TEST(ServePrinter, RedrawsTheTerminalOnlyWhenItsTextChanges) {
+    CapturedOutput out;
+    ServePrinter printer(out.file(), true, 1000);
+    DisplaySnapshot snapshot;
+    snapshot.status = std::string(kStatusPreparing);
+    snapshot.taken_at = SteadyClock::now();
+    printer.render(snapshot, 80);
+    const std::size_t first = out.text().size();
+    ASSERT_GT(first, 0u);
+    snapshot.taken_at += 1s;
+    printer.render(snapshot, 80);
+    EXPECT_EQ(out.text().size(), first) << out.text();
+    // A narrower terminal is drawn again.
+    printer.render(snapshot, 30);
+    EXPECT_GT(out.text().size(), first);
+}
+
+TEST(ServePrinter, WritesTimestampedLinesInOrderAndThePositionOnceASecond) {
+    CapturedOutput out;
+    ServePrinter printer(out.file(), false, 2 * 1024 * 1024);
+    DisplaySnapshot snapshot;
+    snapshot.progress_max = 2048;
+    snapshot.taken_at = SteadyClock::now();
+    snapshot.taken_at_wall = WallClock::now();
+    snapshot.events = {event(kStatusPreparing), event("127.0.0.1:40001 connected")};
+    // Ten positions within 900 ms, then the receiver's END a moment later.
+    for (int tick = 0; tick < 10; ++tick) {
+        snapshot.status = "当前传输位置" + std::to_string(tick * 32768) + "/大小2097152";
+        snapshot.progress_position = tick * 100;
+        printer.render(snapshot, 0);
+        snapshot.events.clear();
+        snapshot.taken_at += 100ms;
+    }
+    snapshot.events = {event(kStatusCompleted), event("Stopping: waiting for the connections")};
+    snapshot.status = std::string(kStatusCompleted);
+    snapshot.closed = true;
+    printer.render(snapshot, 0);
+
+    const std::string text = out.text();
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\033'), std::string::npos) << text;
+    // The first position at once; the later ones were overtaken by the END's text.
+    EXPECT_EQ(count_of(text, "当前传输位置"), 1u) << text;
+    EXPECT_EQ(count_of(text, "传输完成..."), 1u) << text;
+    const std::vector<std::string> order{"准备传输...", "connected", "当前传输位置",
+                                         "传输完成...", "Stopping"};
+    std::size_t at = 0;
+    for (const std::string& part : order) {
+        const std::size_t found = text.find(part, at);
+        EXPECT_NE(found, std::string::npos) << part << " in order in\n" << text;
+        if (found != std::string::npos) at = found;
+    }
+    std::size_t lines = 0;
+    for (std::size_t start = 0, end = 0; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1, ++lines) {
+        // "2026-12-15 10:40:17 " before every line.
+        const std::string line = text.substr(start, end - start);
+        ASSERT_GT(line.size(), 20u) << line;
+        EXPECT_EQ(line[4], '-') << line;
+        EXPECT_EQ(line[13], ':') << line;
+        EXPECT_EQ(line[19], ' ') << line;
+    }
+    EXPECT_EQ(lines, 5u) << text;
+}
+
+TEST(TerminalText, CutsOnCharacterBoundariesByColumns) {
+    struct Row {
+        const char* name;
+        std::string text;
+        int columns;
+        std::string fitted;
+    };
+    const Row rows[] = {
+        {"ascii fits", "abc", 3, "abc"},
+        {"ascii cut", "abcdef", 4, "abcd"},
+        {"wide characters take two columns", "传输完成", 4, "传输"},
+        {"half a wide character is left out", "传输完成", 5, "传输"},
+        {"mixed", "a传b", 3, "a传"},
+        {"combining mark takes none", "e\xCC\x81x", 2, "e\xCC\x81x"},
+        {"controls are shown as ?", "a\033]0;b\r\n", 10, "a?]0;b??"},
+        {"invalid bytes are shown as ?", "a\xFF\xC3", 10, "a??"},
+        {"a cut-off sequence is ?", "ab\xE4\xBC", 10, "ab??"},
+        {"overlong form is ?", "\xC0\xAF", 10, "??"},
+        {"nothing fits", "传", 1, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(fit_to_columns(row.text, row.columns), row.fitted);
+    }
+    EXPECT_EQ(text_columns("当前传输位置32768/大小65536"), 12 + 5 + 1 + 4 + 5);
+}
+
+TEST(PortOption, TakesOnlyAWholeNumberFrom1To65535) {
+    struct Row {
+        const char* text;
+        std::uint16_t port;  // 0: refused
+        const char* says;
+    };
+    const Row rows[] = {
+        {"9925", 9925, ""},
+        {"1", 1, ""},
+        {"65535", 65535, ""},
+        {"abc", 0, "The port must be a number: abc"},
+        {"9925x", 0, "The port must be a number: 9925x"},
+        {"", 0, "The port must be a number: "},
+        {" 9925", 0, "The port must be a number:  9925"},
+        {"+9925", 0, "The port must be a number: +9925"},
+        {"99999999999", 0, "The port must be a number: 99999999999"},
+        {"0", 0, "Port 0 is outside 1 to 65535"},
+        {"-1", 0, "Port -1 is outside 1 to 65535"},
+        {"70000", 0, "Port 70000 is outside 1 to 65535"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        if (row.port != 0) {
+            EXPECT_EQ(port_option(row.text), row.port);
+            continue;
+        }
+        try {
+            port_option(row.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), row.says);
         }
     }
 }

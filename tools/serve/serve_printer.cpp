@@ -1,69 +1,129 @@
 #include "tools/serve/serve_printer.h"
 
-#include <cstdio>
+#include <ctime>
 
-#include "core/status_texts.h"
 #include "tools/common/byte_units.h"
+#include "tools/common/terminal_text.h"
 
 namespace filesend {
+namespace {
+
+std::string receivers_text(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " receiver" : " receivers");
+}
+
+std::string percent_text(double fraction) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%3.0f%%", fraction * 100);
+    return text;
+}
+
+std::string dropped_text(std::size_t count) {
+    return "(" + std::to_string(count) + " earlier events could not be shown)";
+}
+
+}  // namespace
+
+std::string timestamp_text(WallClock::time_point at) {
+    const std::time_t seconds = WallClock::to_time_t(at);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
 
 ServePrinter::ServePrinter(std::FILE* out, bool terminal, std::int64_t file_size)
     : out_(out), terminal_(terminal), file_size_(file_size) {}
 
-std::string ServePrinter::progress_text(const DisplaySnapshot& snapshot, std::size_t clients,
-                                        Clock::time_point now) {
+// One line per receiver, then the total: the window's bar and status text
+// last, since a narrow terminal cuts from the end.
+std::vector<std::string> ServePrinter::live_lines(const DisplaySnapshot& snapshot) {
+    std::vector<std::string> lines;
+    for (const ReceiverLine& receiver : snapshot.receivers) {
+        const std::chrono::duration<double> took = snapshot.taken_at - receiver.since;
+        lines.push_back("  " + receiver.address + "  " + std::to_string(receiver.chunks) +
+                        (receiver.chunks == 1 ? " chunk  " : " chunks  ") +
+                        format_duration(took.count()));
+    }
     // Files of 2 GiB and more are shown scaled on the 32-bit bar: turn the
     // bar back into bytes.
     const double fraction =
         snapshot.progress_max > 0
             ? static_cast<double>(snapshot.progress_position) / snapshot.progress_max
             : 1.0;
-    const double bytes = fraction * static_cast<double>(file_size_);
-    const double rate = rate_.sample(static_cast<std::int64_t>(bytes), now);
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "%3.0f%%", fraction * 100);
-    return snapshot.status + "  " + format_bytes(bytes) + " / " +
-           format_bytes(static_cast<double>(file_size_)) + "  " + percent + "  " +
-           format_rate(rate) + "  " + std::to_string(clients) +
-           (clients == 1 ? " client" : " clients");
+    const double bar_bytes = fraction * static_cast<double>(file_size_);
+    last_rate_ = rate_.sample(static_cast<std::int64_t>(bar_bytes), snapshot.taken_at);
+    lines.push_back(receivers_text(snapshot.receivers.size()) + "  " + percent_text(fraction) +
+                    "  " + format_bytes(bar_bytes) + " / " +
+                    format_bytes(static_cast<double>(file_size_)) + "  " +
+                    format_rate(last_rate_) + "  " + snapshot.status);
+    return lines;
 }
 
-void ServePrinter::print_event(const std::string& text) {
-    if (line_drawn_) std::fputs("\r\033[K", out_);
-    line_drawn_ = false;
-    std::fprintf(out_, "%s\n", text.c_str());
-    if (text == kStatusCompleted) {
-        std::fputs("Transfer complete: the file has been released. Stop with Ctrl+C.\n", out_);
-    }
-}
-
-void ServePrinter::render(const DisplaySnapshot& snapshot, std::size_t clients,
-                          Clock::time_point now) {
-    for (const std::string& event : snapshot.events) print_event(event);
-    const bool status_changed = snapshot.status_version != printed_version_;
-    printed_version_ = snapshot.status_version;
-    const std::string progress = progress_text(snapshot, clients, now);
+void ServePrinter::render(const DisplaySnapshot& snapshot, int columns) {
     if (terminal_) {
-        std::fprintf(out_, "\r\033[K%s", progress.c_str());
-        line_drawn_ = true;
+        render_on_terminal(snapshot, columns);
     } else {
-        if (clients != printed_clients_) {
-            std::fprintf(out_, "Clients connected: %zu\n", clients);
-        }
-        if (status_changed) position_pending_ = is_position_text(snapshot.status);
-        if (position_pending_ && now - last_plain_progress_ >= kPlainProgressInterval) {
-            std::fprintf(out_, "%s\n", progress.c_str());
-            last_plain_progress_ = now;
-            position_pending_ = false;
-        }
+        render_plain(snapshot);
     }
-    printed_clients_ = clients;
-    std::fflush(out_);
+    last_render_ = snapshot.taken_at;
 }
 
-void ServePrinter::finish() {
-    if (line_drawn_) std::fputc('\n', out_);
-    line_drawn_ = false;
+SteadyClock::time_point ServePrinter::next_due() const {
+    if (terminal_ && last_rate_ > 0) return last_render_ + kRateRefreshInterval;
+    if (!terminal_ && position_pending_) return last_position_at_ + kPlainPositionInterval;
+    return SteadyClock::time_point::max();
+}
+
+void ServePrinter::render_on_terminal(const DisplaySnapshot& snapshot, int columns) {
+    // One column spare: a line that fills the last column leaves some
+    // terminals waiting to wrap, and the next redraw would land a line low.
+    const int width = std::max(columns - 1, 1);
+    std::vector<std::string> lines = live_lines(snapshot);
+    for (std::string& line : lines) line = fit_to_columns(line, width);
+    if (snapshot.events.empty() && snapshot.dropped_events == 0 && lines == drawn_lines_) return;
+
+    std::string text;
+    if (!drawn_lines_.empty()) text += "\r\033[" + std::to_string(drawn_lines_.size()) + "A";
+    text += "\r\033[J";
+    if (snapshot.dropped_events > 0) {
+        text += fit_to_columns(dropped_text(snapshot.dropped_events), width) + "\n";
+    }
+    for (const DisplayEvent& event : snapshot.events) {
+        text += fit_to_columns(timestamp_text(event.at).substr(11) + " " + event.text, width);
+        text += '\n';
+    }
+    for (const std::string& line : lines) text += line + '\n';
+    drawn_lines_ = std::move(lines);
+    write(text);
+}
+
+void ServePrinter::render_plain(const DisplaySnapshot& snapshot) {
+    std::string text;
+    if (snapshot.dropped_events > 0) {
+        text += timestamp_text(snapshot.taken_at_wall) + " " +
+                dropped_text(snapshot.dropped_events) + "\n";
+    }
+    for (const DisplayEvent& event : snapshot.events) {
+        text += timestamp_text(event.at) + " " + fit_to_columns(event.text, 1 << 20) + "\n";
+    }
+    // A position overtaken by another status text is no longer worth a line.
+    position_pending_ = is_position_text(snapshot.status) &&
+                        (position_pending_ || snapshot.status != printed_position_);
+    if (position_pending_ &&
+        (snapshot.taken_at - last_position_at_ >= kPlainPositionInterval || snapshot.closed)) {
+        const std::vector<std::string> lines = live_lines(snapshot);
+        text += timestamp_text(snapshot.taken_at_wall) + " " + lines.back() + "\n";
+        printed_position_ = snapshot.status;
+        last_position_at_ = snapshot.taken_at;
+        position_pending_ = false;
+    }
+    if (!text.empty()) write(text);
+}
+
+void ServePrinter::write(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), out_);
     std::fflush(out_);
 }
 

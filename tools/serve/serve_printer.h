@@ -1,44 +1,55 @@
 #pragma once
-// Prints the serve program's display: every status text other than the
-// per-chunk position text on a line of its own, and the progress (bytes,
-// percentage, rate, clients) either as one line redrawn in place on a
-// terminal, or, into a file or pipe, as plain lines at most once a second.
+// Prints snapshots of the serve program's display. On a terminal: the
+// events scroll, and below them one line per receiver being served and a
+// total line are drawn again in place, only when their text changed, each
+// cut to the terminal's width. Into a file or pipe: one timestamped line per
+// event, and the position at most once a second.
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "tools/serve/console_display.h"
 #include "tools/common/rate_meter.h"
+#include "tools/serve/console_display.h"
 
 namespace filesend {
 
 class ServePrinter {
 public:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::seconds kPlainProgressInterval{1};
+    static constexpr std::chrono::seconds kPlainPositionInterval{1};
+    // How often a terminal's rate is brought up to date while nothing changes.
+    static constexpr std::chrono::seconds kRateRefreshInterval{1};
 
     ServePrinter(std::FILE* out, bool terminal, std::int64_t file_size);
 
-    void render(const DisplaySnapshot& snapshot, std::size_t clients, Clock::time_point now);
-    // Ends the redrawn line so that what follows starts on a fresh one.
-    void finish();
+    // `columns` is the terminal's width; without a terminal it is not used.
+    void render(const DisplaySnapshot& snapshot, int columns);
+    // When a render is due although nothing changed; max() when none is.
+    SteadyClock::time_point next_due() const;
 
 private:
-    std::string progress_text(const DisplaySnapshot& snapshot, std::size_t clients,
-                              Clock::time_point now);
-    void print_event(const std::string& text);
+    std::vector<std::string> live_lines(const DisplaySnapshot& snapshot);
+    void render_on_terminal(const DisplaySnapshot& snapshot, int columns);
+    void render_plain(const DisplaySnapshot& snapshot);
+    void write(const std::string& text);
 
     std::FILE* out_;
     bool terminal_;
     std::int64_t file_size_;
     RateMeter rate_;
-    bool line_drawn_ = false;
-    std::uint64_t printed_version_ = 0;
-    std::size_t printed_clients_ = 0;
+    double last_rate_ = 0;
+    SteadyClock::time_point last_render_{};
+    // Terminal: what stands below the events now.
+    std::vector<std::string> drawn_lines_;
+    // Plain: the position text waiting for its second to come round.
+    std::string printed_position_;
+    SteadyClock::time_point last_position_at_{};
     bool position_pending_ = false;
-    Clock::time_point last_plain_progress_{};
 };
+
+// "2026-12-15 10:40:17" in local time.
+std::string timestamp_text(WallClock::time_point at);
 
 }  // namespace filesend

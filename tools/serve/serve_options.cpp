@@ -1,0 +1,69 @@
+#include "tools/serve/serve_options.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/errors.h"
+#include "core/port.h"
+#include "tools/common/port_option.h"
+
+namespace filesend {
+namespace {
+
+void print_usage(std::FILE* out) {
+    std::fputs(
+        "Usage: filesend-serve FILE [--port N] [--once]\n"
+        "Serves FILE to every receiver that connects, until interrupted.\n"
+        "\n"
+        "  -p, --port N          TCP port to listen on, 1 to 65535 (default 9925)\n"
+        "  -1, --once            exit after the first receiver that ends with END\n"
+        "  -h, --help            show this help and exit\n"
+        "  -V, --version         show the version and exit\n",
+        out);
+}
+
+}  // namespace
+
+std::optional<int> parse_serve_options(int argc, char** argv, ServeOptions& options) {
+    static const option kLongOptions[] = {{"port", required_argument, nullptr, 'p'},
+                                          {"once", no_argument, nullptr, '1'},
+                                          {"help", no_argument, nullptr, 'h'},
+                                          {"version", no_argument, nullptr, 'V'},
+                                          {nullptr, 0, nullptr, 0}};
+    options.port = static_cast<std::uint16_t>(kDefaultPort);
+    int choice = 0;
+    while ((choice = getopt_long(argc, argv, "p:1hV", kLongOptions, nullptr)) != -1) {
+        try {
+            switch (choice) {
+                case 'p':
+                    options.port = port_option(optarg);
+                    break;
+                case '1':
+                    options.once = true;
+                    break;
+                case 'h':
+                    print_usage(stdout);
+                    return EXIT_SUCCESS;
+                case 'V':
+                    std::printf("filesend-serve %s\n", FILESEND_VERSION);
+                    return EXIT_SUCCESS;
+                default:
+                    print_usage(stderr);
+                    return kUsageError;
+            }
+        } catch (const Error& error) {
+            std::fprintf(stderr, "filesend-serve: %s\n", error.what());
+            return kUsageError;
+        }
+    }
+    if (argc - optind != 1) {
+        print_usage(stderr);
+        return kUsageError;
+    }
+    options.file = argv[optind];
+    return std::nullopt;
+}
+
+}  // namespace filesend

@@ -1,0 +1,22 @@
+#pragma once
+// The serve program's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace filesend {
+
+struct ServeOptions {
+    std::string file;
+    std::uint16_t port = 9925;
+    bool once = false;
+};
+
+inline constexpr int kUsageError = 2;
+
+// Reads the command line into `options`; an exit code when the program
+// should end at once (help, version, or a usage error already reported).
+std::optional<int> parse_serve_options(int argc, char** argv, ServeOptions& options);
+
+}  // namespace filesend
