@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& root() const { return path_; }
+    const std::filesystem::path& path() const { return path_; }
     std::string path(const std::string& name) const { return (path_ / name).string(); }
 
     // A file of `size` pattern bytes.
@@ -76,6 +77,14 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A whole file as bytes.
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 // A file of `size` pattern bytes in a directory of its own.
 class PatternFile {

@@ -14,9 +14,9 @@ namespace filesend {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::file_server_script;
-using testing::ScriptedServer;
-using testing::ScriptPeer;
+using test_support::file_server_script;
+using test_support::ScriptedServer;
+using test_support::ScriptPeer;
 
 std::string patterned_bytes(std::size_t size) {
     std::string bytes(size, '\0');

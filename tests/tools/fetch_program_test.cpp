@@ -20,19 +20,20 @@
 
 #include "client/header_line.h"
 #include "core/unique_fd.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/tools/scripted_server.h"
 #include "tools/fetch/sha256_digest.h"
+#include "tests/support/temp_dir.h"
 
 namespace filesend {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::ChildProcess;
-using testing::file_server_script;
-using testing::ScriptedServer;
-using testing::TempFolder;
+using test_support::ChildProcess;
+using test_support::file_server_script;
+using test_support::ScriptedServer;
+using test_support::TempDir;
 
 constexpr auto kFetchTime = 60s;
 
@@ -64,7 +65,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
         if (entry.is_symlink()) {
             entries[name] = "-> " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_regular_file()) {
-            const std::string bytes = testing::read_file(entry.path());
+            const std::string bytes = test_support::read_file(entry.path());
             entries[name] = std::to_string(bytes.size()) + " bytes, hash " +
                             std::to_string(std::hash<std::string>{}(bytes));
         } else {
@@ -115,7 +116,7 @@ protected:
         ASSERT_EQ(run.exit_code, 1) << run.errors;
     }
 
-    TempFolder temp_;
+    TempDir temp_;
     const fs::path work_ = temp_.path() / "work";
     const fs::path logs_ = temp_.path() / "logs";
 };
@@ -166,12 +167,12 @@ TEST_F(FetchProgram, NeverWritesThroughALinkOrOverAnExistingFile) {
         ScriptedServer server(file_server_script(c.offered_name, offered));
         const FetchRun run = run_fetch(server.port(), c.args);
 
-        EXPECT_TRUE(testing::read_file(temp_.path() / "victim.txt") == "precious");
+        EXPECT_TRUE(test_support::read_file(temp_.path() / "victim.txt") == "precious");
         if (c.says.empty()) {
             EXPECT_EQ(run.exit_code, 0) << run.errors;
             const fs::path written = work_ / c.offered_name;
             EXPECT_FALSE(fs::is_symlink(written));
-            EXPECT_TRUE(testing::read_file(written) == offered);
+            EXPECT_TRUE(test_support::read_file(written) == offered);
             EXPECT_EQ(snapshot(work_).size(), 1u);
             continue;
         }
@@ -216,7 +217,7 @@ TEST_F(FetchProgram, ResumeRefusesAPartOfAnotherFile) {
         const FetchRun run = run_fetch(server.port(), {"--resume"});
         if (c.resumes) {
             EXPECT_EQ(run.exit_code, 0) << run.errors;
-            EXPECT_TRUE(testing::read_file(work_ / "big.bin") == offered);
+            EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
             EXPECT_EQ(snapshot(work_).size(), 1u);
             continue;
         }
@@ -245,7 +246,7 @@ TEST_F(FetchProgram, ResumesPastFourGibibytes) {
     write_file(work_ / "huge.bin.part.size", std::to_string(size) + "\n");
 
     // Hashing the 4 GiB already there keeps the server waiting a while.
-    ScriptedServer server(file_server_script("huge.bin", testing::content_of_file(source)),
+    ScriptedServer server(file_server_script("huge.bin", test_support::content_of_file(source)),
                           kFetchTime);
     const FetchRun run = run_fetch(server.port(), {"--resume", "--quiet"});
     ASSERT_EQ(run.exit_code, 0) << run.errors;
@@ -318,7 +319,7 @@ TEST_F(FetchProgram, FetchesNamesUpToTheFolderLimit) {
             c.interrupted_first ? std::vector<std::string>{"--resume"} : std::vector<std::string>{};
         const FetchRun run = run_fetch(server.port(), args);
         EXPECT_EQ(run.exit_code, 0) << run.errors;
-        EXPECT_TRUE(testing::read_file(work_ / c.name) == offered);
+        EXPECT_TRUE(test_support::read_file(work_ / c.name) == offered);
     }
     // Only the fetched files: no temporary name was left behind.
     EXPECT_EQ(snapshot(work_).size(), std::size(cases));
@@ -357,7 +358,7 @@ TEST_F(FetchProgram, RefusesC1ControlsAndNeverPrintsThemRaw) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedServer server([&](testing::ScriptPeer& peer) {
+        ScriptedServer server([&](test_support::ScriptPeer& peer) {
             if (peer.read_line() != "BEGIN") return;
             peer.send(c.header + "\r\n");
             while (const auto line = peer.read_line()) {
@@ -380,19 +381,19 @@ TEST_F(FetchProgram, ABrokenTransferSaysWhereItStoppedAndHowToGoOn) {
     const std::int64_t kept = 3 * 32768;
     struct Case {
         const char* what;
-        testing::AfterStop after_stop;
+        test_support::AfterStop after_stop;
         std::string says;
     };
     const Case cases[] = {
-        {"server closes mid-chunk", testing::AfterStop::close, "closed"},
-        {"server falls silent", testing::AfterStop::hang, "No data from the server"},
+        {"server closes mid-chunk", test_support::AfterStop::close, "closed"},
+        {"server falls silent", test_support::AfterStop::hang, "No data from the server"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(work_);
         fs::create_directory(work_);
         ScriptedServer server(
-            file_server_script("big.bin", testing::content_of(offered), kept + 100, c.after_stop));
+            file_server_script("big.bin", test_support::content_of(offered), kept + 100, c.after_stop));
         const auto fetch = start_fetch(server.port(), {"--depth", "1"}, {"--timeout", "1"});
         const FetchRun run = finish(*fetch);
         EXPECT_EQ(run.exit_code, 1) << run.errors;
@@ -428,8 +429,8 @@ TEST_F(FetchProgram, InterruptKeepsAPartThatResumeCompletes) {
     const fs::path part = work_ / "big.bin.part";
     {
         // The server stops sending after 2 MiB but keeps the connection open.
-        ScriptedServer server(file_server_script("big.bin", testing::content_of(offered), 2 << 20,
-                                                 testing::AfterStop::hang));
+        ScriptedServer server(file_server_script("big.bin", test_support::content_of(offered), 2 << 20,
+                                                 test_support::AfterStop::hang));
         const auto fetch = start_fetch(server.port(), {"--depth", "4"});
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < deadline && fetch->running() &&
@@ -454,7 +455,7 @@ TEST_F(FetchProgram, InterruptKeepsAPartThatResumeCompletes) {
     const FetchRun resumed = run_fetch(server.port(), {"--resume"});
     ASSERT_EQ(resumed.exit_code, 0) << resumed.errors;
     EXPECT_EQ(resumed.output, sha256_of(offered) + "  big.bin\n");
-    EXPECT_TRUE(testing::read_file(work_ / "big.bin") == offered);
+    EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
     EXPECT_EQ(snapshot(work_).size(), 1u);
 }
 

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "client/fetch_error.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace filesend {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FetchTarget, KeepsEveryChoiceInsideTheChosenPlace) {
-    const testing::TempFolder temp;
+    const test_support::TempDir temp;
     const fs::path folder = temp.path() / "in";
     fs::create_directory(folder);
     struct Case {

@@ -19,19 +19,21 @@
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
 #include "core/unique_fd.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/tools/scripted_server.h"
 #include "tools/fetch/sha256_digest.h"
+#include "tests/support/ports.h"
+#include "tests/support/temp_dir.h"
 
 namespace filesend {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::ChildProcess;
-using testing::ScriptedServer;
-using testing::ScriptPeer;
-using testing::TempFolder;
+using test_support::ChildProcess;
+using test_support::ScriptedServer;
+using test_support::ScriptPeer;
+using test_support::TempDir;
 
 constexpr std::int64_t kMiB = 1 << 20;
 constexpr auto kStartTime = 10s;
@@ -100,7 +102,7 @@ protected:
     // look-up and the bind is retried on another one.
     std::unique_ptr<ChildProcess> start_serve(const std::string& file, std::uint16_t& port) {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            port = testing::free_port();
+            port = test_support::free_port();
             auto serve = std::make_unique<ChildProcess>(
                 FILESEND_SERVE_PATH, std::vector<std::string>{file, "--port", std::to_string(port)},
                 serve_dir_, log_dir_);
@@ -137,7 +139,7 @@ protected:
         return {exit_code.value_or(-1), fetch->output(), fetch->errors()};
     }
 
-    TempFolder temp_;
+    TempDir temp_;
     const fs::path serve_dir_ = temp_.path() / "serve";
     const fs::path fetch_dir_ = temp_.path() / "fetch";
     const fs::path log_dir_ = temp_.path() / "logs";
@@ -286,10 +288,10 @@ TEST_F(Programs, RefusesHostileHeadersWithoutWritingAnything) {
 TEST_F(Programs, AFolderOutputTakesOnlyTheNamesLastComponent) {
     const fs::path folder = fetch_dir_ / "inside";
     fs::create_directory(folder);
-    ScriptedServer server(testing::file_server_script("../../x", "0123456789"));
+    ScriptedServer server(test_support::file_server_script("../../x", "0123456789"));
     const FetchRun run = run_fetch(server.port(), {"--output", "inside"});
     ASSERT_EQ(run.exit_code, 0) << run.errors;
-    EXPECT_EQ(testing::read_file(folder / "x"), "0123456789");
+    EXPECT_EQ(test_support::read_file(folder / "x"), "0123456789");
     EXPECT_EQ(entries_of(folder).size(), 1u);
     EXPECT_EQ(entries_of(fetch_dir_).size(), 1u);
     EXPECT_FALSE(fs::exists(temp_.path() / "x"));
@@ -346,7 +348,7 @@ TEST_F(Programs, ServeServesEveryReceiverInTurnUntilStopped) {
 
 TEST_F(Programs, ServeOnceExitsAfterTheFirstReceiversEnd) {
     write_pattern(serve_dir_ / "once.bin", 100000);
-    const std::uint16_t port = testing::free_port();
+    const std::uint16_t port = test_support::free_port();
     ChildProcess serve(FILESEND_SERVE_PATH, {"once.bin", "--port", std::to_string(port), "--once"},
                        serve_dir_, log_dir_);
     ASSERT_TRUE(serve.wait_for_output("Serving on port", kStartTime)) << serve.errors();

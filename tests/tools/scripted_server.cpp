@@ -13,7 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace filesend::testing {
+namespace filesend::test_support {
 namespace {
 
 constexpr std::int64_t kChunk = 32768;
@@ -140,4 +140,4 @@ ScriptedServer::Script file_server_script(std::string name, std::string content,
     return file_server_script(std::move(name), content_of(std::move(content)), stop_after);
 }
 
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

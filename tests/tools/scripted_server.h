@@ -15,7 +15,7 @@
 
 #include "core/unique_fd.h"
 
-namespace filesend::testing {
+namespace filesend::test_support {
 
 // The server's end of the accepted connection.
 class ScriptPeer {
@@ -82,4 +82,4 @@ ScriptedServer::Script file_server_script(std::string name, ServedContent conten
 ScriptedServer::Script file_server_script(std::string name, std::string content,
                                           std::optional<std::int64_t> stop_after = {});
 
-}  // namespace filesend::testing
+}  // namespace filesend::test_support

@@ -21,15 +21,17 @@
 #include <vector>
 
 #include "core/unique_fd.h"
-#include "tests/tools/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/ports.h"
+#include "tests/support/temp_dir.h"
 
 namespace filesend {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::ChildProcess;
-using testing::TempFolder;
+using test_support::ChildProcess;
+using test_support::TempDir;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kStartTime = 10s;
@@ -144,7 +146,7 @@ protected:
         fs::create_directory(log_dir_);
         std::ofstream(serve_dir_ / "data.bin", std::ios::binary)
             << std::string(static_cast<std::size_t>(kFileSize), 'd');
-        port_ = testing::free_port();
+        port_ = test_support::free_port();
     }
 
     // The serve program with its standard output on the full pipe.
@@ -161,7 +163,7 @@ protected:
         return serve;
     }
 
-    TempFolder temp_;
+    TempDir temp_;
     const fs::path serve_dir_ = temp_.path() / "serve";
     const fs::path log_dir_ = temp_.path() / "logs";
     std::uint16_t port_ = 0;
@@ -186,7 +188,7 @@ TEST_F(ServeStop, AnEndBeforeAnythingElseLeavesTheFileServedAndNeverAborts) {
 TEST_F(ServeStop, StopSignalsEndTheProgramWhileNobodyReadsItsOutput) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
-        port_ = testing::free_port();
+        port_ = test_support::free_port();
         FullPipe pipe;
         const auto serve = start_serve_into(pipe);
         const UniqueFd receiver = connect_when_listening(port_);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace filesend::testing {
+namespace filesend::test_support {
 
 class ChildProcess {
 public:
@@ -41,24 +41,4 @@ private:
     std::filesystem::path stderr_path_;
 };
 
-// A port that nothing listened on a moment ago (bound to 0 and read back).
-std::uint16_t free_port();
-
-// Whole file as bytes.
-std::string read_file(const std::filesystem::path& path);
-
-// A fresh, empty folder under the system's temporary folder, removed with
-// everything in it when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-}  // namespace filesend::testing
+}  // namespace filesend::test_support
