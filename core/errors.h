@@ -32,6 +32,8 @@ FILESEND_ERROR_KIND(OpenFailed);
 FILESEND_ERROR_KIND(NoServedFile);
 // A port outside 1 to 65535: "Port %d is outside 1 to 65535".
 FILESEND_ERROR_KIND(PortOutOfRange);
+// A listening address that is no IPv4 address: "'%s' is not an IPv4 address".
+FILESEND_ERROR_KIND(NotAnAddress);
 // "Connection Closed Gracefully."
 FILESEND_ERROR_KIND(ConnectionClosed);
 // "Max line length exceeded."

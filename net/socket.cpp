@@ -44,11 +44,11 @@ void Socket::set_reuse_address() { set_int_option(fd(), SOL_SOCKET, SO_REUSEADDR
 
 void Socket::set_no_delay() const { set_int_option(fd(), IPPROTO_TCP, TCP_NODELAY, 1); }
 
-void Socket::bind_any(std::uint16_t port) {
+void Socket::bind(std::uint32_t ipv4_address, std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_addr.s_addr = ipv4_address;
     check(::bind(fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address));
 }
 

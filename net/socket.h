@@ -35,8 +35,9 @@ public:
     void set_reuse_address();
     // Every reply already leaves in one write; Nagle's algorithm only delays.
     void set_no_delay() const;
-    // Binds to 0.0.0.0 and the port (0: the system chooses).
-    void bind_any(std::uint16_t port);
+    // Binds to the IPv4 address, in network byte order (INADDR_ANY: every
+    // interface), and the port (0: the system chooses).
+    void bind(std::uint32_t address, std::uint16_t port);
     void listen(int backlog);
     std::uint16_t local_port() const;
 

@@ -1,5 +1,8 @@
 #include "net/tcp_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -19,7 +22,7 @@ namespace {
     throw BindFailed("Could not bind socket. Address and port are already in use.");
 }
 
-Socket open_listening_socket(std::uint16_t port) {
+Socket open_listening_socket(std::uint32_t address, std::uint16_t port) {
     Socket socket;
     try {
         socket = Socket::open_tcp_ipv4();
@@ -28,7 +31,7 @@ Socket open_listening_socket(std::uint16_t port) {
     }
     socket.set_reuse_address();
     try {
-        socket.bind_any(port);
+        socket.bind(address, port);
         // With address reuse on, a socket that holds the port without
         // listening yet shows up here rather than at the bind.
         socket.listen(TcpServer::kListenQueue);
@@ -44,7 +47,7 @@ Socket open_listening_socket(std::uint16_t port) {
 class TcpServer::Impl {
 public:
     void start() {
-        Socket listening = open_listening_socket(default_port.load());
+        Socket listening = open_listening_socket(listen_address.load(), default_port.load());
         bound_port.store(listening.local_port());
         auto callbacks = std::make_shared<const ConnectionCallbacks>(
             ConnectionCallbacks{request_handler, observer});
@@ -67,6 +70,7 @@ public:
     RequestHandler request_handler;
     ConnectionObserver* observer = nullptr;
     std::atomic<std::uint16_t> default_port{0};
+    std::atomic<std::uint32_t> listen_address{htonl(INADDR_ANY)};
     std::atomic<std::uint16_t> bound_port{0};
     std::atomic<bool> active{false};
     // Declared before the listener, which hands threads to it, so that the
@@ -96,6 +100,8 @@ void TcpServer::set_connection_observer(ConnectionObserver* observer) {
 }
 
 void TcpServer::set_default_port(std::uint16_t port) { impl_->default_port.store(port); }
+
+void TcpServer::set_listen_address(std::uint32_t address) { impl_->listen_address.store(address); }
 
 std::uint16_t TcpServer::default_port() const { return impl_->default_port.load(); }
 

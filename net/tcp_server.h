@@ -33,6 +33,9 @@ public:
     // server (its destructor waits for the last connection thread).
     void set_connection_observer(ConnectionObserver* observer);
     void set_default_port(std::uint16_t port);  // used by the next start; 0: the system chooses
+    // Used by the next start: an IPv4 address in network byte order; every
+    // interface (INADDR_ANY) unless set.
+    void set_listen_address(std::uint32_t address);
     std::uint16_t default_port() const;
 
     // true: start when not active (BindFailed, SocketUnavailable,

@@ -1,6 +1,11 @@
 #include "service/file_service.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <utility>
+
+#include "core/errors.h"
 
 #include "core/port.h"
 
@@ -46,6 +51,16 @@ void FileService::cancel() { transfer_.cancel(); }
 
 void FileService::set_file_name_text(std::string text) {
     transfer_.set_file_name_text(std::move(text));
+}
+
+void FileService::set_listen_address(const std::string& address) {
+    in_addr parsed{};
+    if (address.empty()) {
+        parsed.s_addr = htonl(INADDR_ANY);
+    } else if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
+        throw NotAnAddress("'" + address + "' is not an IPv4 address");
+    }
+    server_.set_listen_address(parsed.s_addr);
 }
 
 void FileService::start(std::int32_t port) {

@@ -53,6 +53,9 @@ public:
     // for a port outside 1 to 65535; BindFailed and the socket errors leave
     // the service stopped.
     void start(std::int32_t port);
+    // Later starts listen on this IPv4 address only (dotted form); empty:
+    // every interface. NotAnAddress when it is no IPv4 address.
+    void set_listen_address(const std::string& address);
     // Listens on a port the system picks: for tests and benchmarks.
     void start_on_any_port();
     // Ends every connection and stops listening; StopTimeout when a

@@ -5,16 +5,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/errors.h"
 #include "service/file_service.h"
-#include "tests/support/wait_until.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/state_recorder.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace filesend {
 namespace {
@@ -201,6 +205,53 @@ TEST(FileServiceTest, EightClientsFetchALargeFileAtOnce) {
     // the END's own texts.
     EXPECT_TRUE(wait_until([&] { return served.shown.status_text() == "传输完成..."; }));
     EXPECT_FALSE(served.shown.armed());
+}
+
+// The listening socket's local address for the port, as the kernel lists
+// it (hexadecimal, e.g. "0100007F" for 127.0.0.1); empty when none listens.
+std::string listening_address(std::uint16_t port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted_port[8];
+    std::snprintf(wanted_port, sizeof wanted_port, ":%04X", static_cast<unsigned>(port));
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state == "0A" && local.ends_with(wanted_port)) return local.substr(0, 8);
+    }
+    return {};
+}
+
+TEST(FileServiceListenAddress, ListensOnEveryInterfaceOrOnTheOneAddressGiven) {
+    struct Case {
+        const char* name;
+        std::string address;
+        std::string listed;
+    };
+    const Case cases[] = {{"every interface", "", "00000000"},
+                          {"loopback only", "127.0.0.1", "0100007F"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::PatternFile file("a.bin", 10);
+        FileService service;
+        service.set_listen_address(c.address);
+        service.set_file_name_text(file.path());
+        ASSERT_TRUE(service.arm(file.path()));
+        service.start_on_any_port();
+        EXPECT_EQ(listening_address(service.port()), c.listed);
+        LoopbackClient client(service.port());
+        client.send("BEGIN\n");
+        EXPECT_EQ(client.receive(10).bytes, "10|a.bin\r\n");
+    }
+}
+
+TEST(FileServiceListenAddress, RefusesWhatIsNoIPv4Address) {
+    FileService service;
+    for (const std::string address : {"localhost", "1.2.3", "::1", "127.0.0.1 "}) {
+        SCOPED_TRACE(address);
+        EXPECT_THROW(service.set_listen_address(address), NotAnAddress);
+    }
 }
 
 }  // namespace

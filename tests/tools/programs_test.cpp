@@ -365,7 +365,7 @@ TEST_F(Programs, ServeOnceExitsAfterTheFirstReceiversEnd) {
     EXPECT_EQ(serve.wait_for_exit(kStartTime), 0) << serve.errors();
 }
 
-TEST_F(Programs, ServeRefusesPortTextsThatAreNoPortWithUsageExit) {
+TEST_F(Programs, ServeRefusesPortAndAddressTextsWithUsageExit) {
     write_pattern(serve_dir_ / "data.bin", 10);
     struct Case {
         std::vector<std::string> args;
@@ -379,6 +379,8 @@ TEST_F(Programs, ServeRefusesPortTextsThatAreNoPortWithUsageExit) {
         {{"--port", "0"}, "filesend-serve: Port 0 is outside 1 to 65535\n"},
         {{"--port", "70000"}, "filesend-serve: Port 70000 is outside 1 to 65535\n"},
         {{"--frobnicate"}, "Usage: filesend-serve FILE"},
+        {{"--bind", "localhost"}, "filesend-serve: 'localhost' is not an IPv4 address\n"},
+        {{"-b", "300.1.1.1"}, "filesend-serve: '300.1.1.1' is not an IPv4 address\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"data.bin"};

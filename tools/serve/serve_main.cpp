@@ -49,6 +49,7 @@ std::optional<std::int64_t> arm(FileService& service, const std::string& path) {
 
 bool start(FileService& service, const ServeOptions& options) {
     try {
+        service.set_listen_address(options.bind_address);
         service.start(options.port);
         return true;
     } catch (const Error& error) {

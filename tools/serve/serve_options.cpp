@@ -1,6 +1,8 @@
 #include "tools/serve/serve_options.h"
 
+#include <arpa/inet.h>
 #include <getopt.h>
+#include <netinet/in.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +14,22 @@
 namespace filesend {
 namespace {
 
+// The text as given when it is a dotted IPv4 address; NotAnAddress otherwise.
+std::string ipv4_address_option(const char* text) {
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, text, &parsed) != 1) {
+        throw NotAnAddress(std::string("'") + text + "' is not an IPv4 address");
+    }
+    return text;
+}
+
 void print_usage(std::FILE* out) {
     std::fputs(
-        "Usage: filesend-serve FILE [--port N] [--once]\n"
+        "Usage: filesend-serve FILE [--port N] [--bind ADDR] [--once]\n"
         "Serves FILE to every receiver that connects, until interrupted.\n"
         "\n"
         "  -p, --port N          TCP port to listen on, 1 to 65535 (default 9925)\n"
+        "  -b, --bind ADDR       listen on this IPv4 address only (default: all)\n"
         "  -1, --once            exit after the first receiver that ends with END\n"
         "  -h, --help            show this help and exit\n"
         "  -V, --version         show the version and exit\n",
@@ -28,17 +40,21 @@ void print_usage(std::FILE* out) {
 
 std::optional<int> parse_serve_options(int argc, char** argv, ServeOptions& options) {
     static const option kLongOptions[] = {{"port", required_argument, nullptr, 'p'},
+                                          {"bind", required_argument, nullptr, 'b'},
                                           {"once", no_argument, nullptr, '1'},
                                           {"help", no_argument, nullptr, 'h'},
                                           {"version", no_argument, nullptr, 'V'},
                                           {nullptr, 0, nullptr, 0}};
     options.port = static_cast<std::uint16_t>(kDefaultPort);
     int choice = 0;
-    while ((choice = getopt_long(argc, argv, "p:1hV", kLongOptions, nullptr)) != -1) {
+    while ((choice = getopt_long(argc, argv, "p:b:1hV", kLongOptions, nullptr)) != -1) {
         try {
             switch (choice) {
                 case 'p':
                     options.port = port_option(optarg);
+                    break;
+                case 'b':
+                    options.bind_address = ipv4_address_option(optarg);
                     break;
                 case '1':
                     options.once = true;

@@ -10,6 +10,7 @@ namespace filesend {
 struct ServeOptions {
     std::string file;
     std::uint16_t port = 9925;
+    std::string bind_address;  // empty: every IPv4 interface
     bool once = false;
 };
 
