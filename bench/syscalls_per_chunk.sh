@@ -8,7 +8,7 @@
 # thread(s) is counted (all threads except the main thread and the listener)
 # and divided by the chunks the client received, so the set-up and end of the
 # connection are included. Then, when valgrind is there, the same runs under
-# callgrind give the instructions spent inside ProtocolHandler::execute per
+# callgrind give the instructions spent inside ProtocolHandler::serve_request per
 # chunk.
 #
 # A tracer slows the serving side so much that more request lines pile up
@@ -157,10 +157,10 @@ if [ "$callgrind" = 1 ] && command -v valgrind >/dev/null; then
         out=$work/callgrind.$depth
         chunks=$(serve_and_fetch "$depth" valgrind -q --tool=callgrind \
             --callgrind-out-file="$out" \
-            "--toggle-collect=filesend::ProtocolHandler::execute*")
+            "--toggle-collect=filesend::ProtocolHandler::serve_request*")
         instructions=$(awk '/^(summary|totals):/ { print $2; exit }' "$out")
         awk -v ir="$instructions" -v chunks="$chunks" -v depth="$depth" 'BEGIN {
-            printf "user-space instructions per chunk, %d in flight: %.0f (%d in execute, %d chunks)\n",
+            printf "user-space instructions per chunk, %d in flight: %.0f (%d in serve_request, %d chunks)\n",
                 depth, ir / chunks, ir, chunks }'
     done
 fi
