@@ -9,6 +9,7 @@
 #include "client/fetch_error.h"
 #include "core/errors.h"
 #include "core/port.h"
+#include "tools/common/port_option.h"
 
 namespace filesend {
 namespace {
@@ -35,12 +36,11 @@ long long number_in(std::string_view text, long long low, long long high, const 
     return *number;
 }
 
-// Throws FetchError or PortOutOfRange for a bad value.
+// Throws FetchError, NotANumber or PortOutOfRange for a bad value.
 void apply_option(int choice, std::string_view text, FetchOptions& options) {
     switch (choice) {
         case 'p':
-            options.port = checked_port(static_cast<std::int32_t>(
-                number_in(text, INT32_MIN, INT32_MAX, "The port must be a number")));
+            options.port = port_option(text);
             break;
         case 'd':
             options.depth = static_cast<int>(
