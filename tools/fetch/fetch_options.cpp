@@ -8,7 +8,6 @@
 
 #include "client/fetch_error.h"
 #include "core/errors.h"
-#include "core/port.h"
 #include "tools/common/port_option.h"
 
 namespace filesend {
