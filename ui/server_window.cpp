@@ -21,8 +21,8 @@
 #include "core/status_texts.h"
 #include "net/listen_addresses.h"
 #include "ui/dropped_file.h"
-#include "ui/where_to_connect.h"
 #include "ui/error_box_text.h"
+#include "ui/where_to_connect.h"
 
 namespace filesend {
 
