@@ -33,6 +33,7 @@ constexpr std::size_t kChunk = static_cast<std::size_t>(kRecvBufferSize);
 class ServedTransfer {
 public:
     explicit ServedTransfer(std::size_t size) : file("a.bin", size) {
+        service.set_change_listener(shown.listener());
         service.set_file_name_text(file.path());
         if (!service.arm(file.path())) throw std::runtime_error("not armed");
         service.start_on_any_port();
@@ -45,8 +46,10 @@ public:
     }
 
     test_support::PatternFile file;
+    // Before the service, whose connection threads report to it until the
+    // service is gone.
+    StateRecorder shown;
     FileService service;
-    StateRecorder shown{service};
 };
 
 TEST(FileServiceTest, ClientFetchesTheWholeFileAndEndsTheTransfer) {

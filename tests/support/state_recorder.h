@@ -15,10 +15,17 @@ namespace filesend {
 
 class StateRecorder {
 public:
-    // Becomes the change listener of a Transfer or a FileService.
+    StateRecorder() = default;
+    // Becomes the change listener of a Transfer or a FileService, which must
+    // not call it once the recorder is gone.
     template <typename Source>
     explicit StateRecorder(Source& source) {
-        source.set_change_listener([this](const DisplayState& state) { record(state); });
+        source.set_change_listener(listener());
+    }
+
+    // A change listener that records into this recorder.
+    std::function<void(const DisplayState&)> listener() {
+        return [this](const DisplayState& state) { record(state); };
     }
 
     // The state now: the last one recorded, or the state at start.
