@@ -103,8 +103,6 @@ void TcpServer::set_default_port(std::uint16_t port) { impl_->default_port.store
 
 void TcpServer::set_listen_address(std::uint32_t address) { impl_->listen_address.store(address); }
 
-std::uint16_t TcpServer::default_port() const { return impl_->default_port.load(); }
-
 void TcpServer::set_active(bool active) {
     std::lock_guard lock(impl_->control);
     if (active == impl_->active.load()) return;

@@ -36,7 +36,6 @@ public:
     // Used by the next start: an IPv4 address in network byte order; every
     // interface (INADDR_ANY) unless set.
     void set_listen_address(std::uint32_t address);
-    std::uint16_t default_port() const;
 
     // true: start when not active (BindFailed, SocketUnavailable,
     // SocketError leave Active false). false: stop when active
