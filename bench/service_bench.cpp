@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "bench/bench_main.h"
 #include "bench/baseline_stream.h"
+#include "bench/bench_main.h"
 #include "bench/child_process.h"
 #include "bench/fetch_run.h"
 #include "bench/in_process_service.h"
@@ -244,6 +244,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace filesend::bench;
-    return bench_main("service_bench", "[--runs N (>= 5)] [idle] [stream] [many]", parse_options(argc, argv),
+    return bench_main("service_bench", "[--runs N (>= 5)] [idle] [stream] [many]",
+                      parse_options(argc, argv),
                       [](const Options& options) { return run(options); });
 }

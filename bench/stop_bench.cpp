@@ -171,21 +171,22 @@ int run(const Options& options) {
     for (int i = 0; i < options.runs; ++i) {
         const StopRun run = stop_with_idle_clients(file, options.clients);
         const double join_ms = run.until_empty_ms >= 0 ? run.stop_ms - run.until_empty_ms : -1;
-        std::printf("run %d: %d clients connected in %.1f s; stop %.0f ms%s: list empty after "
-                    "%.0f ms, then joined in %.0f ms; %s\n",
-                    i + 1, options.clients, run.connect_s, run.stop_ms,
-                    run.timed_out ? " (Terminate Thread Timeout)" : "", run.until_empty_ms,
-                    join_ms, host_summary().c_str());
+        std::printf(
+            "run %d: %d clients connected in %.1f s; stop %.0f ms%s: list empty after "
+            "%.0f ms, then joined in %.0f ms; %s\n",
+            i + 1, options.clients, run.connect_s, run.stop_ms,
+            run.timed_out ? " (Terminate Thread Timeout)" : "", run.until_empty_ms, join_ms,
+            host_summary().c_str());
         std::fflush(stdout);
         stop_ms.add(run.stop_ms);
         if (run.until_empty_ms >= 0) until_empty_ms.add(run.until_empty_ms);
         if (run.timed_out) ++timeouts;
     }
-    std::printf("stop of %d idle connections, %d spinning processes: median %.0f ms (min %.0f, "
-                "max %.0f), list empty after %.0f ms (median), %d of %d runs timed out\n",
-                options.clients, options.load_processes, stop_ms.median(), stop_ms.min(),
-                stop_ms.max(), until_empty_ms.count() > 0 ? until_empty_ms.median() : -1.0,
-                timeouts, options.runs);
+    std::printf(
+        "stop of %d idle connections, %d spinning processes: median %.0f ms (min %.0f, "
+        "max %.0f), list empty after %.0f ms (median), %d of %d runs timed out\n",
+        options.clients, options.load_processes, stop_ms.median(), stop_ms.min(), stop_ms.max(),
+        until_empty_ms.count() > 0 ? until_empty_ms.median() : -1.0, timeouts, options.runs);
     return 0;
 }
 

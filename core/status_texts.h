@@ -2,9 +2,8 @@
 // The texts the transfer shows. Only shown, never sent, so they are kept in UTF-8.
 
 #include <cstdint>
-#include <string_view>
-
 #include <string>
+#include <string_view>
 
 namespace filesend {
 

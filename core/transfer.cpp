@@ -91,7 +91,8 @@ std::int64_t Transfer::served_file_size() const {
     return served_file_->size();
 }
 
-std::int32_t Transfer::read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const {
+std::int32_t Transfer::read_chunk(std::int64_t offset, std::int32_t limit,
+                                  std::span<char> buffer) const {
     const auto file_lock = lock_for_reading();
     if (!served_file_) throw_no_served_file();
     const std::int64_t size = served_file_->size();

@@ -51,8 +51,8 @@ public:
         bound_port.store(listening.local_port());
         auto callbacks = std::make_shared<const ConnectionCallbacks>(
             ConnectionCallbacks{request_handler, observer});
-        listener =
-            std::make_unique<ListenerThread>(std::move(listening), std::move(callbacks), connections);
+        listener = std::make_unique<ListenerThread>(std::move(listening), std::move(callbacks),
+                                                    connections);
         active.store(true);
     }
 

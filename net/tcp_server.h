@@ -48,7 +48,6 @@ public:
     // Live connection threads.
     std::size_t connection_count() const;
 
-
 private:
     class Impl;
     std::unique_ptr<Impl> impl_;

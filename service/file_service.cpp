@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/errors.h"
-
 #include "core/port.h"
 
 namespace filesend {

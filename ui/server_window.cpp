@@ -1,18 +1,18 @@
 #include "ui/server_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QScreen>
-#include <QShowEvent>
-#include <QTimer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -57,9 +57,9 @@ void ServerWindow::on_browse_clicked() {
 void ServerWindow::on_send_clicked() {
     run_handler([this] {
         if (!service_.arm(QFile::encodeName(file_name_edit_->text()).toStdString())) {
-            dialogs_.show_message(this, QCoreApplication::applicationName(),
-                                  QString::fromUtf8(kFileMissingMessage.data(),
-                                                    std::ssize(kFileMissingMessage)));
+            dialogs_.show_message(
+                this, QCoreApplication::applicationName(),
+                QString::fromUtf8(kFileMissingMessage.data(), std::ssize(kFileMissingMessage)));
             return;
         }
         service_.start(port_from_text(port_edit_->text().toStdString()));

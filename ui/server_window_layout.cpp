@@ -94,7 +94,8 @@ void ServerWindow::create_controls() {
     docked->setSpacing(0);
     docked->addStretch(1);
 
-    file_name_label_ = make_label(client, QStringLiteral("文件名稱："), scale(kFileNameLabel).topLeft());
+    file_name_label_ =
+        make_label(client, QStringLiteral("文件名稱："), scale(kFileNameLabel).topLeft());
     port_label_ = make_label(client, QStringLiteral("端口："), scale(kPortLabel).topLeft());
     browse_button_ = make_button(client, QStringLiteral("瀏覽"), scale(kBrowseButton));
     send_button_ = make_button(client, QStringLiteral("傳送!"), scale(kSendButton));
@@ -154,10 +155,9 @@ void ServerWindow::create_controls() {
 // progress bar would cover them.
 void ServerWindow::set_minimum_size_to_fit_controls() {
     QRect controls;
-    for (const QWidget* control :
-         std::initializer_list<const QWidget*>{file_name_label_, port_label_, browse_button_,
-                                               send_button_, cancel_button_, exit_button_,
-                                               file_name_edit_, port_edit_}) {
+    for (const QWidget* control : std::initializer_list<const QWidget*>{
+             file_name_label_, port_label_, browse_button_, send_button_, cancel_button_,
+             exit_button_, file_name_edit_, port_edit_}) {
         controls |= control->geometry();
     }
     setMinimumSize(controls.right() + 1 + controls.left(), height());

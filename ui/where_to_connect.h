@@ -9,7 +9,7 @@
 namespace filesend {
 
 struct WhereToConnect {
-    QString address;  // "192.168.1.20:9925": the first address that is not loopback
+    QString address;        // "192.168.1.20:9925": the first address that is not loopback
     QString every_address;  // one "address:port" a line, for the tooltip
 };
 

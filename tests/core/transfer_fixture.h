@@ -10,9 +10,9 @@
 #include "core/errors.h"
 #include "core/protocol_handler.h"
 #include "core/transfer.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/memory_connection.h"
 #include "tests/support/state_recorder.h"
+#include "tests/support/temp_dir.h"
 
 namespace filesend {
 

@@ -1,6 +1,8 @@
 // What a front end is told about each receiver: where it connected from,
 // the bytes it was sent, and why its connection ended.
 
+#include "net/connection_observer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,10 +17,9 @@
 
 #include "core/errors.h"
 #include "core/integer_text.h"
-#include "net/connection_observer.h"
 #include "net/tcp_server.h"
-#include "tests/support/wait_until.h"
 #include "tests/support/loopback_client.h"
+#include "tests/support/wait_until.h"
 
 namespace filesend {
 namespace {
@@ -120,8 +121,7 @@ TEST(ConnectionObserverTest, TheReasonTellsHowTheConnectionEnded) {
         {"stop", [](LoopbackClient&, TcpServer& server) { server.set_active(false); }, ""},
         {"receiver resets", [](LoopbackClient& client, TcpServer&) { client.reset(); },
          "Socket Error # 10054\r\nConnection reset by peer."},
-        {"request fails",
-         [](LoopbackClient& client, TcpServer&) { client.send("fail\n"); },
+        {"request fails", [](LoopbackClient& client, TcpServer&) { client.send("fail\n"); },
          "'fail' is not a valid integer value"},
     };
     for (const Row& row : rows) {
@@ -147,7 +147,8 @@ TEST(ConnectionObserverTest, EachConnectionHasItsOwnNumberAcrossRestarts) {
         if (start > 0) observed.server.set_active(true);
         LoopbackClient first(observed.server.bound_port());
         LoopbackClient second(observed.server.bound_port());
-        ASSERT_TRUE(test_support::wait_until([&] { return observed.server.connection_count() == 2; }));
+        ASSERT_TRUE(
+            test_support::wait_until([&] { return observed.server.connection_count() == 2; }));
         observed.server.set_active(false);
     }
     for (const Event& event : observed.observer.wait_for(8)) {

@@ -21,9 +21,9 @@
 #include "core/errors.h"
 #include "net/server_connection.h"
 #include "net/socket_error.h"
-#include "tests/support/wait_until.h"
 #include "tests/net/process_resources.h"
 #include "tests/support/loopback_client.h"
+#include "tests/support/wait_until.h"
 
 namespace filesend {
 namespace {
@@ -128,8 +128,7 @@ TEST(TcpServerTest, TurnFailuresEndOrKeepTheConnectionByKind) {
         {"connection aborted", [] { throw socket_error(ECONNABORTED); }, false},
         {"connection reset", [] { throw socket_error(ECONNRESET); }, false},
         {"closed gracefully", [] { throw ConnectionClosed("g"); }, true},
-        {"conversion error", [] { throw NotANumber("'X' is not a valid integer value"); },
-         false},
+        {"conversion error", [] { throw NotANumber("'X' is not a valid integer value"); }, false},
         {"no data to read", [] { throw NoDataToRead("No data to read."); }, false},
         {"line too long", [] { throw LineTooLong("m"); }, false},
         {"foreign failure", [] { throw std::runtime_error("other"); }, false},
@@ -321,8 +320,8 @@ TEST(TcpServerTest, ManyShortConnectionsLeaveNoDescriptorOrThreadBehind) {
     // The listener joins finished threads on its next turn.
     EXPECT_TRUE(wait_until([&] { return test_support::process_resources() == before; }, 10s))
         << "descriptors " << test_support::process_resources().descriptors << " (was "
-        << before.descriptors << "), threads " << test_support::process_resources().threads << " (was "
-        << before.threads << ")";
+        << before.descriptors << "), threads " << test_support::process_resources().threads
+        << " (was " << before.threads << ")";
 }
 
 }  // namespace

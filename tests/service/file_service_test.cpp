@@ -1,5 +1,7 @@
 // Real clients against the file service on a loopback port.
 
+#include "service/file_service.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "service/file_service.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/state_recorder.h"
 #include "tests/support/temp_dir.h"

@@ -98,8 +98,4 @@ bool ChildProcess::wait_for_output(const std::string& text, std::chrono::millise
     }
 }
 
-
-
-
-
 }  // namespace filesend::test_support

@@ -21,9 +21,9 @@
 #include "client/header_line.h"
 #include "core/unique_fd.h"
 #include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/tools/scripted_server.h"
 #include "tools/fetch/sha256_digest.h"
-#include "tests/support/temp_dir.h"
 
 namespace filesend {
 namespace {
@@ -392,8 +392,8 @@ TEST_F(FetchProgram, ABrokenTransferSaysWhereItStoppedAndHowToGoOn) {
         SCOPED_TRACE(c.what);
         fs::remove_all(work_);
         fs::create_directory(work_);
-        ScriptedServer server(
-            file_server_script("big.bin", test_support::content_of(offered), kept + 100, c.after_stop));
+        ScriptedServer server(file_server_script("big.bin", test_support::content_of(offered),
+                                                 kept + 100, c.after_stop));
         const auto fetch = start_fetch(server.port(), {"--depth", "1"}, {"--timeout", "1"});
         const FetchRun run = finish(*fetch);
         EXPECT_EQ(run.exit_code, 1) << run.errors;
@@ -429,8 +429,8 @@ TEST_F(FetchProgram, InterruptKeepsAPartThatResumeCompletes) {
     const fs::path part = work_ / "big.bin.part";
     {
         // The server stops sending after 2 MiB but keeps the connection open.
-        ScriptedServer server(file_server_script("big.bin", test_support::content_of(offered), 2 << 20,
-                                                 test_support::AfterStop::hang));
+        ScriptedServer server(file_server_script("big.bin", test_support::content_of(offered),
+                                                 2 << 20, test_support::AfterStop::hang));
         const auto fetch = start_fetch(server.port(), {"--depth", "4"});
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < deadline && fetch->running() &&

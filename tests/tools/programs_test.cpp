@@ -20,10 +20,10 @@
 #include "client/fetch_error.h"
 #include "core/unique_fd.h"
 #include "tests/support/child_process.h"
-#include "tests/tools/scripted_server.h"
-#include "tools/fetch/sha256_digest.h"
 #include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/scripted_server.h"
+#include "tools/fetch/sha256_digest.h"
 
 namespace filesend {
 namespace {

@@ -245,8 +245,8 @@ TEST(ServePrinter, WritesTimestampedLinesInOrderAndThePositionOnceASecond) {
     // The first position at once; the later ones were overtaken by the END's text.
     EXPECT_EQ(count_of(text, "当前传输位置"), 1u) << text;
     EXPECT_EQ(count_of(text, "传输完成..."), 1u) << text;
-    const std::vector<std::string> order{"准备传输...", "connected", "当前传输位置",
-                                         "传输完成...", "Stopping"};
+    const std::vector<std::string> order{"准备传输...", "connected", "当前传输位置", "传输完成...",
+                                         "Stopping"};
     std::size_t at = 0;
     for (const std::string& part : order) {
         const std::size_t found = text.find(part, at);

@@ -71,8 +71,8 @@ public:
         const auto deadline = Clock::now() + within;
         char block[65536];
         while (!contains(received_, text)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left <= 0ms) return false;
             pollfd entry{read_end_.get(), POLLIN, 0};
             if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -153,10 +153,10 @@ protected:
     std::unique_ptr<ChildProcess> start_serve_into(FullPipe& pipe,
                                                    std::vector<std::string> extra = {}) {
         // Through /proc: the shell's own ">&N" takes only one digit.
-        const std::string redirect = "exec \"$0\" \"$@\" >/proc/self/fd/" +
-                                     std::to_string(pipe.inheritable_write_end());
-        std::vector<std::string> args{"-c", redirect, FILESEND_SERVE_PATH, "data.bin",
-                                      "--port", std::to_string(port_)};
+        const std::string redirect =
+            "exec \"$0\" \"$@\" >/proc/self/fd/" + std::to_string(pipe.inheritable_write_end());
+        std::vector<std::string> args{"-c",       redirect, FILESEND_SERVE_PATH,
+                                      "data.bin", "--port", std::to_string(port_)};
         args.insert(args.end(), extra.begin(), extra.end());
         auto serve = std::make_unique<ChildProcess>("/bin/sh", args, serve_dir_, log_dir_);
         pipe.close_write_ends();
@@ -208,8 +208,11 @@ TEST_F(ServeStop, AThreadThatCannotBeMadeEndsTheProgramWithAMessage) {
 #endif
     // A stack limit of about a terabyte: every new thread asks for that much
     // stack, which the system refuses.
-    const std::vector<std::string> args{"-c", "ulimit -s 1000000000 && exec \"$0\" \"$@\"",
-                                        FILESEND_SERVE_PATH, "data.bin", "--port",
+    const std::vector<std::string> args{"-c",
+                                        "ulimit -s 1000000000 && exec \"$0\" \"$@\"",
+                                        FILESEND_SERVE_PATH,
+                                        "data.bin",
+                                        "--port",
                                         std::to_string(port_)};
     ChildProcess serve("/bin/sh", args, serve_dir_, log_dir_);
     const auto exit_code = serve.wait_for_exit(kStartTime);

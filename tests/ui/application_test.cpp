@@ -32,7 +32,8 @@ TEST(Application, AWindowThatCannotBeMadeIsReportedAndGivesStatusOne) {
     };
     const Case cases[] = {
         {"error of a known kind", [] { throw SocketUnavailable("Cannot allocate socket."); },
-         QStringLiteral("Exception SocketUnavailable in module ui_tests.\nCannot allocate socket.")},
+         QStringLiteral(
+             "Exception SocketUnavailable in module ui_tests.\nCannot allocate socket.")},
         {"other exception", [] { throw std::runtime_error("no memory for the window"); },
          QStringLiteral(
              "Exception std::runtime_error in module ui_tests.\nno memory for the window.")},

@@ -5,7 +5,6 @@
 #include <QScreen>
 
 #include "ui/application.h"
-
 #include "window_fixture.h"
 
 namespace filesend::test_support {

@@ -38,8 +38,7 @@ protected:
         const QPoint inside = window->rect().center();
         QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &enter);
-        QDropEvent dropped(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton,
-                           Qt::NoModifier);
+        QDropEvent dropped(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &dropped);
         EXPECT_EQ(enter.isAccepted(), dropped.isAccepted());
         return dropped.isAccepted();
@@ -55,9 +54,12 @@ TEST(WhereToConnect, ShowsTheFirstAddressOthersCanReachAndListsEvery) {
     };
     const Case cases[] = {
         {"only loopback", {}, QStringLiteral("127.0.0.1:9925"), QStringLiteral("127.0.0.1:9925")},
-        {"one network", {"192.168.1.20"}, QStringLiteral("192.168.1.20:9925"),
+        {"one network",
+         {"192.168.1.20"},
+         QStringLiteral("192.168.1.20:9925"),
          QStringLiteral("192.168.1.20:9925\n127.0.0.1:9925")},
-        {"loopback listed first", {"127.0.0.1", "10.0.0.5", "172.16.0.9"},
+        {"loopback listed first",
+         {"127.0.0.1", "10.0.0.5", "172.16.0.9"},
          QStringLiteral("10.0.0.5:9925"),
          QStringLiteral("127.0.0.1:9925\n10.0.0.5:9925\n172.16.0.9:9925")},
     };
@@ -98,9 +100,11 @@ TEST_F(WindowDesktopTest, BesideItTheReceiversConnectedNowAreCounted) {
     {
         LoopbackClient first(port);
         std::optional<LoopbackClient> second(std::in_place, port);
-        EXPECT_TRUE(eventually([&] { return window->receiver_count_text() == QStringLiteral("2 ↓"); }));
+        EXPECT_TRUE(
+            eventually([&] { return window->receiver_count_text() == QStringLiteral("2 ↓"); }));
         second.reset();
-        EXPECT_TRUE(eventually([&] { return window->receiver_count_text() == QStringLiteral("1 ↓"); }));
+        EXPECT_TRUE(
+            eventually([&] { return window->receiver_count_text() == QStringLiteral("1 ↓"); }));
     }
     EXPECT_TRUE(eventually([&] { return window->receiver_count_text().isEmpty(); }));
 }

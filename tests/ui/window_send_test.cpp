@@ -110,8 +110,9 @@ TEST_F(WindowSendTest, ARunningServiceKeepsItsPortWhateverTheBoxHolds) {
     window->service().start_on_any_port();
     const std::uint16_t listening = window->service().port();
 
-    for (const QString& text : {QStringLiteral("abc"), QString(), QStringLiteral("  0x50"),
-                                QStringLiteral("0"), QStringLiteral("70000"), QStringLiteral("-1")}) {
+    for (const QString& text :
+         {QStringLiteral("abc"), QString(), QStringLiteral("  0x50"), QStringLiteral("0"),
+          QStringLiteral("70000"), QStringLiteral("-1")}) {
         SCOPED_TRACE(text.toStdString());
         press_send(path, text);
         EXPECT_TRUE(dialogs.boxes.empty());

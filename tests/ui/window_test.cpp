@@ -41,8 +41,8 @@ TEST_F(WindowStartTest, UsesTheLayoutsFontsThroughTheirSubstitutes) {
     EXPECT_EQ(window->font().family(), QStringLiteral("宋体"));
     EXPECT_EQ(window->font().pixelSize(), 12);
     EXPECT_EQ(window->send_button_->font().family(), QStringLiteral("宋体"));
-    for (QWidget* widget :
-         std::vector<QWidget*>{window->file_name_label_, window->port_label_, window->file_name_edit_, window->port_edit_}) {
+    for (QWidget* widget : std::vector<QWidget*>{window->file_name_label_, window->port_label_,
+                                                 window->file_name_edit_, window->port_edit_}) {
         EXPECT_EQ(widget->font().family(), QStringLiteral("新細明體"))
             << widget->objectName().toStdString();
         EXPECT_EQ(widget->font().pixelSize(), 12);
@@ -50,7 +50,8 @@ TEST_F(WindowStartTest, UsesTheLayoutsFontsThroughTheirSubstitutes) {
     // The installed faces stand in for the named ones, so the Chinese
     // captions are drawn with real glyphs.
     EXPECT_EQ(QFontInfo(window->font()).family(), QStringLiteral("AR PL UMing CN"));
-    EXPECT_EQ(QFontInfo(window->file_name_edit_->font()).family(), QStringLiteral("AR PL UMing TW"));
+    EXPECT_EQ(QFontInfo(window->file_name_edit_->font()).family(),
+              QStringLiteral("AR PL UMing TW"));
     EXPECT_NE(window->status_bar_->font().family(), QStringLiteral("宋体"));
 }
 
@@ -102,8 +103,9 @@ TEST_F(WindowStartTest, TabFollowsTheLayoutsOrderSkippingDisabledButtons) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     // Cancel is disabled at start, so Tab passes from Send to the name box.
-    const std::vector<QWidget*> expected{window->send_button_, window->file_name_edit_, window->exit_button_,
-                                         window->port_edit_, window->browse_button_};
+    const std::vector<QWidget*> expected{window->send_button_, window->file_name_edit_,
+                                         window->exit_button_, window->port_edit_,
+                                         window->browse_button_};
     for (QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);
@@ -117,8 +119,8 @@ TEST_F(WindowStartTest, EnterAndEscapePressNoButton) {
     window->file_name_edit_->setFocus();
     QTest::keyClick(window->file_name_edit_, Qt::Key_Return);
     QTest::keyClick(window->file_name_edit_, Qt::Key_Escape);
-    for (QPushButton* button :
-         {window->browse_button_, window->send_button_, window->cancel_button_, window->exit_button_}) {
+    for (QPushButton* button : {window->browse_button_, window->send_button_,
+                                window->cancel_button_, window->exit_button_}) {
         EXPECT_FALSE(button->isDefault());
         EXPECT_FALSE(button->autoDefault());
     }

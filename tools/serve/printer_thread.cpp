@@ -14,7 +14,10 @@ int terminal_columns(int fd) {
 
 PrinterThread::PrinterThread(ConsoleDisplay& display, ServePrinter& printer,
                              std::function<int()> columns)
-    : display_(display), printer_(printer), columns_(std::move(columns)), thread_([this] { run(); }) {}
+    : display_(display),
+      printer_(printer),
+      columns_(std::move(columns)),
+      thread_([this] { run(); }) {}
 
 PrinterThread::~PrinterThread() {
     display_.close();

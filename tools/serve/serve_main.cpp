@@ -97,7 +97,8 @@ int serve(const ServeOptions& options) {
     ReceiverLog receivers(display, options.once ? std::function<void()>([&stop] { stop.request(); })
                                                 : std::function<void()>());
     FileService service(OnEnd::keep_serving);
-    service.set_change_listener([&display](const DisplayState& state) { display.on_change(state); });
+    service.set_change_listener(
+        [&display](const DisplayState& state) { display.on_change(state); });
     service.set_receiver_observer(&receivers);
     service.set_file_name_text(options.file);
 

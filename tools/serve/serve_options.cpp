@@ -39,12 +39,10 @@ void print_usage(std::FILE* out) {
 }  // namespace
 
 std::optional<int> parse_serve_options(int argc, char** argv, ServeOptions& options) {
-    static const option kLongOptions[] = {{"port", required_argument, nullptr, 'p'},
-                                          {"bind", required_argument, nullptr, 'b'},
-                                          {"once", no_argument, nullptr, '1'},
-                                          {"help", no_argument, nullptr, 'h'},
-                                          {"version", no_argument, nullptr, 'V'},
-                                          {nullptr, 0, nullptr, 0}};
+    static const option kLongOptions[] = {
+        {"port", required_argument, nullptr, 'p'}, {"bind", required_argument, nullptr, 'b'},
+        {"once", no_argument, nullptr, '1'},       {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0}};
     options.port = static_cast<std::uint16_t>(kDefaultPort);
     int choice = 0;
     while ((choice = getopt_long(argc, argv, "p:b:1hV", kLongOptions, nullptr)) != -1) {

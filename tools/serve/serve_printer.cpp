@@ -56,8 +56,8 @@ std::vector<std::string> ServePrinter::live_lines(const DisplaySnapshot& snapsho
     last_rate_ = rate_.sample(static_cast<std::int64_t>(bar_bytes), snapshot.taken_at);
     lines.push_back(receivers_text(snapshot.receivers.size()) + "  " + percent_text(fraction) +
                     "  " + format_bytes(bar_bytes) + " / " +
-                    format_bytes(static_cast<double>(file_size_)) + "  " +
-                    format_rate(last_rate_) + "  " + snapshot.status);
+                    format_bytes(static_cast<double>(file_size_)) + "  " + format_rate(last_rate_) +
+                    "  " + snapshot.status);
     return lines;
 }
 

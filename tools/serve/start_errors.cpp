@@ -31,7 +31,8 @@ std::string file_error_text(const std::string& path, const std::string& fallback
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) return cannot_serve + system_error_text(errno);
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) return quoted(path) + " is being served by another program (locked)";
+        if (errno == EWOULDBLOCK)
+            return quoted(path) + " is being served by another program (locked)";
         return cannot_serve + system_error_text(errno);
     }
     return fallback;
