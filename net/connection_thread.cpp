@@ -36,7 +36,7 @@ void ConnectionThread::run() {
 bool ConnectionThread::turn(std::string& reason) {
     reason.clear();
     try {
-        callbacks_->request_handler(connection_);
+        callbacks_->request_handler(id_, connection_);
     } catch (const SocketError& error) {
         reason = error.what();
         if (connection_broken(error)) connection_.close_socket();

@@ -17,7 +17,7 @@ namespace filesend {
 
 // What every connection thread of one server start calls.
 struct ConnectionCallbacks {
-    std::function<void(Connection&)> request_handler;
+    std::function<void(ConnectionId, Connection&)> request_handler;
     ConnectionObserver* observer = nullptr;  // none when null
 };
 
@@ -53,7 +53,10 @@ private:
     const std::string peer_address_;
     const std::shared_ptr<const ConnectionCallbacks> callbacks_;
     Finished on_finished_;
-    // Last member: joined before anything the thread uses is destroyed.
+    // Not a std::jthread: with one thread per client the stacks must be
+    // small and owned here (see net/native_thread.h), which std::thread
+    // cannot do. Last member: joined before anything the thread uses is
+    // destroyed.
     NativeThread thread_;
 };
 

@@ -14,8 +14,8 @@
 namespace filesend {
 namespace {
 
-// Accept failures that mean the listening socket itself was shut down or
-// closed; any other failure concerns one client only.
+// Accept failures that mean the listening socket itself was shut down (EINVAL
+// on Linux) or closed; any other failure concerns one client only.
 bool listening_socket_gone(const SocketError& error) {
     const int errno_value = error.errno_value();
     return errno_value == ENOTSOCK || errno_value == EBADF || errno_value == EINVAL;
@@ -41,8 +41,9 @@ ListenerThread::ListenerThread(Socket listening,
 
 ListenerThread::~ListenerThread() {
     thread_.request_stop();
-    // Wakes a wait or accept in progress at once instead of at the end of
-    // its 100 ms.
+    // The thread blocks in accept without a timeout: nothing wakes it while
+    // idle. The shutdown ends that wait at once, and makes an accept that
+    // the thread has not reached yet fail at once.
     listening_.shutdown_both();
     thread_.join();
 }
@@ -59,11 +60,10 @@ bool ListenerThread::accept_one() {
     // Only an observer is told where a client connects from.
     std::string peer_address;
     try {
-        if (!listening_.wait_readable(kAcceptWaitMs)) return true;
         client = listening_.accept(callbacks_->observer != nullptr ? &peer_address : nullptr);
     } catch (const SocketError& error) {
         if (out_of_resources(error)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptWaitMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kOutOfResourcesRestMs));
         }
         return !listening_socket_gone(error);
     }

@@ -18,13 +18,15 @@ public:
     // Starts accepting at once on a socket that already listens.
     ListenerThread(Socket listening, std::shared_ptr<const ConnectionCallbacks> callbacks,
                    ConnectionList& connections);
-    // Stops and joins the thread, then closes the listening socket.
+    // Shuts the listening socket down, which ends a blocked accept at once,
+    // joins the thread, then closes the socket.
     ~ListenerThread();
     ListenerThread(const ListenerThread&) = delete;
     ListenerThread& operator=(const ListenerThread&) = delete;
 
-    // How long one wait for a client lasts before the stop request is checked.
-    static constexpr int kAcceptWaitMs = 100;
+    // How long the listener rests after an accept failed for want of
+    // descriptors or memory, before it tries again.
+    static constexpr int kOutOfResourcesRestMs = 100;
 
 private:
     void run(const std::stop_token& stop);
@@ -32,9 +34,15 @@ private:
     bool accept_one();
     void serve(Socket client, std::string peer_address);
 
+    // Owned here, not by the thread: the thread only accepts on it, and the
+    // descriptor is closed after the join, so an accept can never run on a
+    // closed descriptor or on a number reused elsewhere.
     Socket listening_;
     std::shared_ptr<const ConnectionCallbacks> callbacks_;
     ConnectionList& connections_;
+    // A plain std::jthread: there is one listener per start, so its default
+    // stack costs nothing worth saving, and its stop request is the flag the
+    // accept loop checks after the shutdown wakes it.
     std::jthread thread_;
 };
 

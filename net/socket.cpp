@@ -54,12 +54,20 @@ void Socket::bind(std::uint32_t ipv4_address, std::uint16_t port) {
 
 void Socket::listen(int backlog) { check(::listen(fd(), backlog)); }
 
-std::uint16_t Socket::local_port() const {
+namespace {
+
+sockaddr_in bound_to(int fd) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    check(::getsockname(fd(), reinterpret_cast<sockaddr*>(&address), &length));
-    return ntohs(address.sin_port);
+    check(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length));
+    return address;
 }
+
+}  // namespace
+
+std::uint32_t Socket::local_address() const { return bound_to(fd()).sin_addr.s_addr; }
+
+std::uint16_t Socket::local_port() const { return ntohs(bound_to(fd()).sin_port); }
 
 bool Socket::wait_readable(int timeout_ms) const {
     pollfd entry{fd(), POLLIN, 0};

@@ -39,6 +39,8 @@ public:
     // interface), and the port (0: the system chooses).
     void bind(std::uint32_t address, std::uint16_t port);
     void listen(int backlog);
+    // What the socket is bound to; the address in network byte order.
+    std::uint32_t local_address() const;
     std::uint16_t local_port() const;
 
     // Waits until readable; timeout_ms < 0 waits without limit. False when
@@ -59,6 +61,8 @@ public:
 
     // Wakes every blocked call on this socket from another thread without
     // releasing the descriptor (a plain close would not wake a blocked recv).
+    // On a listening socket it ends a blocked accept, and every later accept
+    // fails at once.
     void shutdown_both() const;
     // Shuts down the sending direction, then closes; a failing shutdown does
     // not stop the close.

@@ -1,8 +1,5 @@
 #include "net/tcp_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -46,8 +43,9 @@ Socket open_listening_socket(std::uint32_t address, std::uint16_t port) {
 
 class TcpServer::Impl {
 public:
-    void start() {
-        Socket listening = open_listening_socket(listen_address.load(), default_port.load());
+    void start(std::uint32_t address, std::uint16_t port) {
+        Socket listening = open_listening_socket(address, port);
+        bound_address.store(listening.local_address());
         bound_port.store(listening.local_port());
         auto callbacks = std::make_shared<const ConnectionCallbacks>(
             ConnectionCallbacks{request_handler, observer});
@@ -58,6 +56,7 @@ public:
 
     void stop() {
         listener.reset();
+        bound_address.store(0);
         bound_port.store(0);
         connections.wake_all();
         connections.wait_until_empty_for(std::chrono::milliseconds(kTerminateWaitTimeMs));
@@ -69,8 +68,7 @@ public:
     std::mutex control;  // one start or stop at a time
     RequestHandler request_handler;
     ConnectionObserver* observer = nullptr;
-    std::atomic<std::uint16_t> default_port{0};
-    std::atomic<std::uint32_t> listen_address{htonl(INADDR_ANY)};
+    std::atomic<std::uint32_t> bound_address{0};
     std::atomic<std::uint16_t> bound_port{0};
     std::atomic<bool> active{false};
     // Declared before the listener, which hands threads to it, so that the
@@ -99,21 +97,19 @@ void TcpServer::set_connection_observer(ConnectionObserver* observer) {
     impl_->observer = observer;
 }
 
-void TcpServer::set_default_port(std::uint16_t port) { impl_->default_port.store(port); }
-
-void TcpServer::set_listen_address(std::uint32_t address) { impl_->listen_address.store(address); }
-
-void TcpServer::set_active(bool active) {
+void TcpServer::start(std::uint32_t address, std::uint16_t port) {
     std::lock_guard lock(impl_->control);
-    if (active == impl_->active.load()) return;
-    if (active) {
-        impl_->start();
-    } else {
-        impl_->stop();
-    }
+    if (!impl_->active.load()) impl_->start(address, port);
+}
+
+void TcpServer::stop() {
+    std::lock_guard lock(impl_->control);
+    if (impl_->active.load()) impl_->stop();
 }
 
 bool TcpServer::active() const { return impl_->active.load(); }
+
+std::uint32_t TcpServer::bound_address() const { return impl_->bound_address.load(); }
 
 std::uint16_t TcpServer::bound_port() const { return impl_->bound_port.load(); }
 

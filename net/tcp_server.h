@@ -1,6 +1,7 @@
 #pragma once
-// The listening service: one listener thread on 0.0.0.0, one thread per
-// accepted client, each calling the request handler once per turn.
+// The listening service: one listener thread on the IPv4 address and port of
+// each start (every interface, or one address), one thread per accepted
+// client, each calling the request handler once per turn.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,8 @@ class TcpServer {
 public:
     // Called in the connection's thread, once per turn, never twice at once
     // for one connection; whatever it throws is handled by the turn rules.
-    using RequestHandler = std::function<void(Connection&)>;
+    // The id is the one the connection observer is told.
+    using RequestHandler = std::function<void(ConnectionId, Connection&)>;
 
     static constexpr int kListenQueue = 15;
     static constexpr int kTerminateWaitTimeMs = 5000;
@@ -32,18 +34,21 @@ public:
     // Before the first start; null: none. Not owned: it must outlive the
     // server (its destructor waits for the last connection thread).
     void set_connection_observer(ConnectionObserver* observer);
-    void set_default_port(std::uint16_t port);  // used by the next start; 0: the system chooses
-    // Used by the next start: an IPv4 address in network byte order; every
-    // interface (INADDR_ANY) unless set.
-    void set_listen_address(std::uint32_t address);
 
-    // true: start when not active (BindFailed, SocketUnavailable,
-    // SocketError leave Active false). false: stop when active
-    // (StopTimeout leaves Active true).
-    void set_active(bool active);
+    // Listens on the IPv4 address (network byte order; kEveryInterface in
+    // net/ipv4_address.h) and port (0: the system chooses) unless already
+    // active, when it does nothing. BindFailed, SocketUnavailable and
+    // SocketError leave the server stopped.
+    void start(std::uint32_t address, std::uint16_t port);
+    // Stops listening and ends every connection, waiting up to
+    // kTerminateWaitTimeMs for their threads; StopTimeout leaves the server
+    // active. Stopped already: nothing.
+    void stop();
     bool active() const;
 
-    // The port the listening socket is bound to while listening.
+    // What the listening socket is bound to while listening (address in
+    // network byte order), 0 while stopped.
+    std::uint32_t bound_address() const;
     std::uint16_t bound_port() const;
     // Live connection threads.
     std::size_t connection_count() const;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/display_state.h"
 #include "core/protocol_handler.h"
@@ -48,16 +49,15 @@ public:
     // The name the header line reports (the file-name box's text, as bytes).
     void set_file_name_text(std::string text);
 
-    // Starts listening on all IPv4 interfaces unless already listening: a
-    // running service keeps its port and ignores this one. PortOutOfRange
-    // for a port outside 1 to 65535; BindFailed and the socket errors leave
-    // the service stopped.
-    void start(std::int32_t port);
-    // Later starts listen on this IPv4 address only (dotted form); empty:
-    // every interface. NotAnAddress when it is no IPv4 address.
-    void set_listen_address(const std::string& address);
+    // Starts listening unless already listening: a running service keeps
+    // its address and port and ignores these. address: one IPv4 address in
+    // dotted form, or empty for every interface. PortOutOfRange for a port
+    // outside 1 to 65535, NotAnAddress for an address no receiver could
+    // connect to (see net/ipv4_address.h); these and BindFailed and the
+    // socket errors leave the service stopped.
+    void start(std::int32_t port, const std::string& address = {});
     // Listens on a port the system picks: for tests and benchmarks.
-    void start_on_any_port();
+    void start_on_any_port(const std::string& address = {});
     // Ends every connection and stops listening; StopTimeout when a
     // connection outlives the stop wait (the service then still runs, and a
     // later stop may succeed). Stopped already: nothing.
@@ -66,6 +66,11 @@ public:
     bool listening() const { return server_.active(); }
     // The port listened on; 0 while stopped.
     std::uint16_t port() const { return server_.bound_port(); }
+    // Where receivers can connect while listening, in dotted form: the one
+    // address listened on, or on every interface the addresses of the
+    // machine's interfaces that are up (127.0.0.1 only when there is no
+    // other). Empty while stopped.
+    std::vector<std::string> connect_addresses() const;
     // Receivers connected now: counted before the observer hears of a
     // connection and after it hears of its end.
     std::size_t receiver_count() const { return receivers_.load(); }
@@ -73,7 +78,7 @@ public:
     const Transfer& transfer() const { return transfer_; }
 
 private:
-    void start_on(std::uint16_t port);
+    void start_on(const std::string& address, std::uint16_t port);
     void connected(ConnectionId id, const std::string& peer_address) noexcept override;
     void ended(ConnectionId id, std::uint64_t bytes_sent,
                const std::string& reason) noexcept override;

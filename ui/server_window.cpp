@@ -19,7 +19,6 @@
 
 #include "core/port.h"
 #include "core/status_texts.h"
-#include "net/listen_addresses.h"
 #include "ui/dropped_file.h"
 #include "ui/error_box_text.h"
 #include "ui/where_to_connect.h"
@@ -122,7 +121,7 @@ void ServerWindow::show_where_to_connect() {
         address_label_->hide();
         return;
     }
-    const WhereToConnect where = where_to_connect(listen_addresses(), service_.port());
+    const WhereToConnect where = where_to_connect(service_.connect_addresses(), service_.port());
     address_label_->setText(where.address);
     address_label_->setToolTip(where.every_address);
     address_label_->show();

@@ -13,8 +13,8 @@ struct WhereToConnect {
     QString every_address;  // one "address:port" a line, for the tooltip
 };
 
-// addresses: the machine's IPv4 addresses, those a receiver elsewhere can
-// reach first; 127.0.0.1 is shown only when there is no other.
+// addresses: where the service says receivers can connect, those a receiver
+// elsewhere can reach first; 127.0.0.1 is shown only when there is no other.
 WhereToConnect where_to_connect(const std::vector<std::string>& addresses, std::uint16_t port);
 
 }  // namespace filesend

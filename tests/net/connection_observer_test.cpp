@@ -17,6 +17,7 @@
 
 #include "core/errors.h"
 #include "core/integer_text.h"
+#include "net/ipv4_address.h"
 #include "net/tcp_server.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/wait_until.h"
@@ -72,7 +73,7 @@ private:
 
 // A line with a number asks for that many bytes; "fail" makes the handler
 // fail with a conversion error.
-void send_requested_bytes(Connection& connection) {
+void send_requested_bytes(ConnectionId, Connection& connection) {
     const std::string line = connection.read_line();
     const std::int32_t count = integer_text_to_int32(line);
     connection.write_bytes(connection.send_buffer().first(static_cast<std::size_t>(count)));
@@ -83,8 +84,7 @@ struct ObservedServer {
         observer.watch(server);
         server.set_request_handler(send_requested_bytes);
         server.set_connection_observer(&observer);
-        server.set_default_port(0);
-        server.set_active(true);
+        server.start(kEveryInterface, 0);
     }
     RecordingObserver observer;  // outlives the server's threads
     TcpServer server;
@@ -118,7 +118,7 @@ TEST(ConnectionObserverTest, TheReasonTellsHowTheConnectionEnded) {
     };
     const Row rows[] = {
         {"receiver closes", [](LoopbackClient& client, TcpServer&) { client.close(); }, ""},
-        {"stop", [](LoopbackClient&, TcpServer& server) { server.set_active(false); }, ""},
+        {"stop", [](LoopbackClient&, TcpServer& server) { server.stop(); }, ""},
         {"receiver resets", [](LoopbackClient& client, TcpServer&) { client.reset(); },
          "Socket Error # 10054\r\nConnection reset by peer."},
         {"request fails", [](LoopbackClient& client, TcpServer&) { client.send("fail\n"); },
@@ -144,12 +144,12 @@ TEST(ConnectionObserverTest, EachConnectionHasItsOwnNumberAcrossRestarts) {
     ObservedServer observed;
     std::vector<ConnectionId> ids;
     for (int start = 0; start < 2; ++start) {
-        if (start > 0) observed.server.set_active(true);
+        if (start > 0) observed.server.start(kEveryInterface, 0);
         LoopbackClient first(observed.server.bound_port());
         LoopbackClient second(observed.server.bound_port());
         ASSERT_TRUE(
             test_support::wait_until([&] { return observed.server.connection_count() == 2; }));
-        observed.server.set_active(false);
+        observed.server.stop();
     }
     for (const Event& event : observed.observer.wait_for(8)) {
         if (event.kind == Event::Kind::connected) ids.push_back(event.id);

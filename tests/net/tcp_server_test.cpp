@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "net/ipv4_address.h"
 #include "net/server_connection.h"
 #include "net/socket_error.h"
 #include "tests/net/process_resources.h"
@@ -33,7 +34,7 @@ using test_support::LoopbackClient;
 using test_support::wait_until;
 
 // Answers each line with "got " and the line.
-void echo(Connection& connection) {
+void echo(ConnectionId, Connection& connection) {
     std::string line = connection.read_line();
     connection.write_line("got " + line);
 }
@@ -42,8 +43,7 @@ void echo(Connection& connection) {
 std::unique_ptr<TcpServer> started_server(TcpServer::RequestHandler handler) {
     auto server = std::make_unique<TcpServer>();
     server->set_request_handler(std::move(handler));
-    server->set_default_port(0);
-    server->set_active(true);
+    server->start(kEveryInterface, 0);
     return server;
 }
 
@@ -69,8 +69,46 @@ TEST(TcpServerTest, EachClientsLinesAreAnsweredInOrderAndSilenceGetsNothing) {
     EXPECT_EQ(server->connection_count(), 3u);
 }
 
+TEST(TcpServerTest, TellsTheAddressItListensOnUntilItStops) {
+    struct Case {
+        const char* name;
+        std::uint32_t address;
+    };
+    const Case cases[] = {{"every interface", kEveryInterface},
+                          {"loopback", htonl(INADDR_LOOPBACK)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TcpServer server;
+        server.set_request_handler(echo);
+        server.start(c.address, 0);
+        EXPECT_EQ(server.bound_address(), c.address);
+        LoopbackClient client(server.bound_port());
+        client.send("here\n");
+        EXPECT_EQ(answer_to(client, "here"), "got here\r\n");
+        server.stop();
+        EXPECT_EQ(server.bound_address(), 0u);
+        EXPECT_EQ(server.bound_port(), 0u);
+    }
+}
+
+TEST(TcpServerTest, EachTurnIsToldItsConnectionsId) {
+    auto server = started_server([](ConnectionId id, Connection& connection) {
+        connection.read_line();
+        connection.write_line(std::to_string(id));
+    });
+    LoopbackClient first(server->bound_port());
+    LoopbackClient second(server->bound_port());
+    second.send("?\n");
+    first.send("?\n");
+    first.send("?\n");
+    const std::string first_ids = first.receive(6).bytes;
+    const std::string second_id = second.receive(3).bytes;
+    EXPECT_EQ(first_ids.substr(0, 3), first_ids.substr(3));
+    EXPECT_NE(first_ids.substr(0, 3), second_id);
+}
+
 TEST(TcpServerTest, AcceptedSocketsSendWithoutDelay) {
-    auto server = started_server([](Connection& connection) {
+    auto server = started_server([](ConnectionId, Connection& connection) {
         connection.read_line();
         const auto& accepted = dynamic_cast<const ServerConnection&>(connection);
         int no_delay = 0;
@@ -100,8 +138,8 @@ TEST(TcpServerTest, OverlongLinesEndTheConnectionWithNothingSent) {
 
 TEST(TcpServerTest, ClientLeavingMidLineGetsNothingAndOthersGoOn) {
     std::atomic<int> answered{0};
-    auto server = started_server([&](Connection& connection) {
-        echo(connection);
+    auto server = started_server([&](ConnectionId id, Connection& connection) {
+        echo(id, connection);
         ++answered;
     });
     LoopbackClient staying(server->bound_port());
@@ -135,7 +173,7 @@ TEST(TcpServerTest, TurnFailuresEndOrKeepTheConnectionByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto server = started_server([&c](Connection& connection) {
+        auto server = started_server([&c](ConnectionId, Connection& connection) {
             std::string line = connection.read_line();
             if (line == "fail") c.fail();
             connection.write_line("got " + line);
@@ -155,9 +193,8 @@ TEST(TcpServerTest, SecondServerOnABusyPortFailsWithTheBindText) {
     auto first = started_server(echo);
     TcpServer second;
     second.set_request_handler(echo);
-    second.set_default_port(first->bound_port());
     try {
-        second.set_active(true);
+        second.start(kEveryInterface, first->bound_port());
         ADD_FAILURE() << "the second server started";
     } catch (const BindFailed& error) {
         EXPECT_STREQ(error.what(), "Could not bind socket. Address and port are already in use.");
@@ -177,12 +214,11 @@ TEST(TcpServerTest, RestartOnTheSamePortRightAfterAStopWithOpenConnections) {
         clients.back().send("hello\n");
         EXPECT_EQ(answer_to(clients.back(), "hello"), "got hello\r\n");
     }
-    server->set_active(false);
+    server->stop();
     EXPECT_FALSE(server->active());
     for (LoopbackClient& client : clients) EXPECT_TRUE(client.ends_silently(5s));
 
-    server->set_default_port(port);
-    server->set_active(true);
+    server->start(kEveryInterface, port);
     EXPECT_EQ(server->bound_port(), port);
     LoopbackClient again(port);
     again.send("again\n");
@@ -190,7 +226,7 @@ TEST(TcpServerTest, RestartOnTheSamePortRightAfterAStopWithOpenConnections) {
 }
 
 TEST(TcpServerTest, StopClosesIdleAndBusyClientsAndStopsListening) {
-    auto server = started_server([](Connection& connection) {
+    auto server = started_server([](ConnectionId, Connection& connection) {
         std::string line = connection.read_line();
         if (line != "flood") return;
         // Writes until the stop breaks the connection: the client never reads.
@@ -203,7 +239,7 @@ TEST(TcpServerTest, StopClosesIdleAndBusyClientsAndStopsListening) {
     ASSERT_TRUE(wait_until([&] { return server->connection_count() == 2; }));
     std::this_thread::sleep_for(100ms);  // let the flood fill the socket buffers
 
-    server->set_active(false);  // a timeout would throw
+    server->stop();  // a timeout would throw
     EXPECT_FALSE(server->active());
     EXPECT_EQ(server->connection_count(), 0u);
     EXPECT_TRUE(idle.ends_silently(5s));
@@ -239,7 +275,7 @@ private:
 
 TEST(TcpServerTest, StopFailsWhileAThreadCannotEndAndALaterStopSucceeds) {
     Gate gate;
-    auto server = started_server([&gate](Connection& connection) {
+    auto server = started_server([&gate](ConnectionId, Connection& connection) {
         connection.read_line();
         gate.hold();
     });
@@ -255,26 +291,26 @@ TEST(TcpServerTest, StopFailsWhileAThreadCannotEndAndALaterStopSucceeds) {
     ASSERT_TRUE(gate.wait_held(1));
 
     try {
-        server->set_active(false);
+        server->stop();
         ADD_FAILURE() << "the stop succeeded";
     } catch (const StopTimeout& error) {
         EXPECT_STREQ(error.what(), "Terminate Thread Timeout");
     }
     EXPECT_TRUE(server->active());
     EXPECT_THROW(LoopbackClient{port}, std::runtime_error);
-    server->set_active(true);  // already active: starts nothing
+    server->start(kEveryInterface, 0);  // already active: starts nothing
     EXPECT_THROW(LoopbackClient{port}, std::runtime_error);
     EXPECT_TRUE(client.ends_silently(1s));  // its socket was closed all the same
 
     gate.open();
-    server->set_active(false);
+    server->stop();
     EXPECT_FALSE(server->active());
     EXPECT_EQ(server->connection_count(), 0u);
 }
 
 TEST(TcpServerTest, ResetInTheMiddleOfALargeReplyEndsOnlyThatConnection) {
     const std::string large(8 * 1024 * 1024, 'L');
-    auto server = started_server([&large](Connection& connection) {
+    auto server = started_server([&large](ConnectionId, Connection& connection) {
         std::string line = connection.read_line();
         if (line == "large") {
             connection.write_bytes(large);
@@ -317,7 +353,8 @@ TEST(TcpServerTest, ManyShortConnectionsLeaveNoDescriptorOrThreadBehind) {
         if (cycle % 2 == 0) client.reset();
     }
     EXPECT_TRUE(wait_until([&] { return server->connection_count() == 0; }, 10s));
-    // The listener joins finished threads on its next turn.
+    // A connection thread leaves the process when it ends; the listener
+    // frees what is left of it at its next accept.
     EXPECT_TRUE(wait_until([&] { return test_support::process_resources() == before; }, 10s))
         << "descriptors " << test_support::process_resources().descriptors << " (was "
         << before.descriptors << "), threads " << test_support::process_resources().threads

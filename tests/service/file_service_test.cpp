@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "net/listen_addresses.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/state_recorder.h"
 #include "tests/support/temp_dir.h"
@@ -227,34 +228,41 @@ std::string listening_address(std::uint16_t port) {
     return {};
 }
 
-TEST(FileServiceListenAddress, ListensOnEveryInterfaceOrOnTheOneAddressGiven) {
+TEST(FileServiceListenAddress, ListensWhereAskedAndSaysWhereReceiversConnect) {
     struct Case {
         const char* name;
         std::string address;
         std::string listed;
+        std::vector<std::string> connect_to;
     };
-    const Case cases[] = {{"every interface", "", "00000000"},
-                          {"loopback only", "127.0.0.1", "0100007F"}};
+    const Case cases[] = {{"every interface", "", "00000000", listen_addresses()},
+                          {"every interface, given", "0.0.0.0", "00000000", listen_addresses()},
+                          {"loopback only", "127.0.0.1", "0100007F", {"127.0.0.1"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test_support::PatternFile file("a.bin", 10);
         FileService service;
-        service.set_listen_address(c.address);
+        EXPECT_TRUE(service.connect_addresses().empty());
         service.set_file_name_text(file.path());
         ASSERT_TRUE(service.arm(file.path()));
-        service.start_on_any_port();
+        service.start_on_any_port(c.address);
         EXPECT_EQ(listening_address(service.port()), c.listed);
+        EXPECT_EQ(service.connect_addresses(), c.connect_to);
         LoopbackClient client(service.port());
         client.send("BEGIN\n");
         EXPECT_EQ(client.receive(10).bytes, "10|a.bin\r\n");
+        service.stop();
+        EXPECT_TRUE(service.connect_addresses().empty());
     }
 }
 
-TEST(FileServiceListenAddress, RefusesWhatIsNoIPv4Address) {
+TEST(FileServiceListenAddress, RefusesAnAddressNoReceiverCanConnectToAndStaysStopped) {
     FileService service;
-    for (const std::string address : {"localhost", "1.2.3", "::1", "127.0.0.1 "}) {
+    for (const std::string address :
+         {"localhost", "1.2.3", "::1", "127.0.0.1 ", "255.255.255.255", "224.0.0.1"}) {
         SCOPED_TRACE(address);
-        EXPECT_THROW(service.set_listen_address(address), NotAnAddress);
+        EXPECT_THROW(service.start(9925, address), NotAnAddress);
+        EXPECT_FALSE(service.listening());
     }
 }
 

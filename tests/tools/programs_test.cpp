@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,12 +101,14 @@ protected:
 
     // Starts the serve program on a free port; a port taken between the
     // look-up and the bind is retried on another one.
-    std::unique_ptr<ChildProcess> start_serve(const std::string& file, std::uint16_t& port) {
+    std::unique_ptr<ChildProcess> start_serve(const std::string& file, std::uint16_t& port,
+                                              const std::vector<std::string>& extra = {}) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             port = test_support::free_port();
-            auto serve = std::make_unique<ChildProcess>(
-                FILESEND_SERVE_PATH, std::vector<std::string>{file, "--port", std::to_string(port)},
-                serve_dir_, log_dir_);
+            std::vector<std::string> args{file, "--port", std::to_string(port)};
+            args.insert(args.end(), extra.begin(), extra.end());
+            auto serve =
+                std::make_unique<ChildProcess>(FILESEND_SERVE_PATH, args, serve_dir_, log_dir_);
             if (serve->wait_for_output("Serving on port", kStartTime)) return serve;
             if (!contains(serve->errors(), "is already in use")) {
                 ADD_FAILURE() << "serve did not start: " << serve->errors();
@@ -381,6 +384,12 @@ TEST_F(Programs, ServeRefusesPortAndAddressTextsWithUsageExit) {
         {{"--frobnicate"}, "Usage: filesend-serve FILE"},
         {{"--bind", "localhost"}, "filesend-serve: 'localhost' is not an IPv4 address\n"},
         {{"-b", "300.1.1.1"}, "filesend-serve: '300.1.1.1' is not an IPv4 address\n"},
+        {{"--bind", "255.255.255.255"},
+         "filesend-serve: '255.255.255.255' is a broadcast address: nothing can connect to it\n"},
+        {{"--bind", "224.0.0.1"},
+         "filesend-serve: '224.0.0.1' is a multicast address: nothing can connect to it\n"},
+        {{"--bind", "239.255.255.250"},
+         "filesend-serve: '239.255.255.250' is a multicast address: nothing can connect to it\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"data.bin"};
@@ -391,6 +400,34 @@ TEST_F(Programs, ServeRefusesPortAndAddressTextsWithUsageExit) {
         EXPECT_TRUE(contains(serve.errors(), c.says)) << serve.errors();
         EXPECT_TRUE(serve.output().empty()) << serve.output();
     }
+}
+
+// The addresses of the "  ADDRESS port N" lines that say where receivers can
+// connect, in order.
+std::vector<std::string> connect_addresses(const std::string& output, std::uint16_t port) {
+    const std::string tail = " port " + std::to_string(port);
+    std::vector<std::string> addresses;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.ends_with(tail)) continue;
+        line.resize(line.size() - tail.size());
+        addresses.push_back(line.substr(line.rfind(' ') + 1));
+    }
+    return addresses;
+}
+
+TEST_F(Programs, ServeBoundToOneAddressTellsReceiversThatAddressOnly) {
+    write_pattern(serve_dir_ / "bound.bin", 10);
+    std::uint16_t port = 0;
+    const auto serve = start_serve("bound.bin", port, {"--bind", "127.0.0.1"});
+    ASSERT_TRUE(serve);
+    ASSERT_TRUE(serve->wait_for_output(" port " + std::to_string(port) + "\n", kStartTime));
+    EXPECT_EQ(connect_addresses(serve->output(), port), std::vector<std::string>{"127.0.0.1"})
+        << serve->output();
+
+    const FetchRun run = run_fetch(port);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    expect_clean_stop(*serve);
 }
 
 TEST_F(Programs, ServeReportsStartFailuresNamingThePathOrThePort) {

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "net/listen_addresses.h"
 #include "tests/support/loopback_client.h"
 #include "ui/qt_translations.h"
 #include "ui/where_to_connect.h"
@@ -80,7 +79,7 @@ TEST_F(WindowDesktopTest, TheAddressFieldShowsWhereToConnectWhileTheServiceListe
     const QString shown = window->connect_address_text();
     const QString suffix = QLatin1Char(':') + QString::number(port);
     ASSERT_TRUE(shown.endsWith(suffix)) << shown.toStdString();
-    std::vector<std::string> machine = listen_addresses();
+    std::vector<std::string> machine = window->service().connect_addresses();
     machine.emplace_back("127.0.0.1");
     const std::string address = shown.chopped(suffix.size()).toStdString();
     EXPECT_NE(std::find(machine.begin(), machine.end(), address), machine.end()) << address;

@@ -14,7 +14,6 @@
 #include <system_error>
 
 #include "core/errors.h"
-#include "net/listen_addresses.h"
 #include "service/file_service.h"
 #include "tools/serve/console_display.h"
 #include "tools/serve/printer_thread.h"
@@ -49,8 +48,7 @@ std::optional<std::int64_t> arm(FileService& service, const std::string& path) {
 
 bool start(FileService& service, const ServeOptions& options) {
     try {
-        service.set_listen_address(options.bind_address);
-        service.start(options.port);
+        service.start(options.port, options.bind_address);
         return true;
     } catch (const Error& error) {
         report(listen_error_text(options.port, error));
@@ -60,10 +58,10 @@ bool start(FileService& service, const ServeOptions& options) {
     return false;
 }
 
-void show_where_to_connect(ConsoleDisplay& display, std::uint16_t port) {
-    const std::string port_text = std::to_string(port);
+void show_where_to_connect(ConsoleDisplay& display, const FileService& service) {
+    const std::string port_text = std::to_string(service.port());
     display.add_event("Serving on port " + port_text + ". Receivers can connect to:");
-    for (const std::string& address : listen_addresses()) {
+    for (const std::string& address : service.connect_addresses()) {
         display.add_event("  " + address + " port " + port_text);
     }
 }
@@ -74,7 +72,7 @@ int serve_until_stopped(FileService& service, ConsoleDisplay& display, StopReque
     ServePrinter printer(stdout, isatty(STDOUT_FILENO) == 1, file_size);
     PrinterThread printer_thread(display, printer, [] { return terminal_columns(STDOUT_FILENO); });
     const SignalThread signal_thread([&stop] { stop.request(); }, [&display] { display.redraw(); });
-    show_where_to_connect(display, service.port());
+    show_where_to_connect(display, service);
 
     stop.wait();
     display.add_event("Stopping: waiting for the connections to end.");

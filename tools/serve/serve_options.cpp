@@ -1,25 +1,21 @@
 #include "tools/serve/serve_options.h"
 
-#include <arpa/inet.h>
 #include <getopt.h>
-#include <netinet/in.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/errors.h"
 #include "core/port.h"
+#include "net/ipv4_address.h"
 #include "tools/common/port_option.h"
 
 namespace filesend {
 namespace {
 
-// The text as given when it is a dotted IPv4 address; NotAnAddress otherwise.
+// The text as given when the service can listen on it; NotAnAddress otherwise.
 std::string ipv4_address_option(const char* text) {
-    in_addr parsed{};
-    if (::inet_pton(AF_INET, text, &parsed) != 1) {
-        throw NotAnAddress(std::string("'") + text + "' is not an IPv4 address");
-    }
+    listen_address_from_text(text);
     return text;
 }
 
