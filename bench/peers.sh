@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# filesend against what a user would pick instead: an HTTP server that sends
+# with sendfile (nginx, 2 workers, on 127.0.0.1) and curl, in one run, the
+# cases alternating so that every ratio pairs runs made under the same load.
+#
+#   bench/peers.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]        # build/release 512 3
+#   DISK_DIR=/var/tmp bench/peers.sh ...                  # where the disk cases write
+#
+# Cases, each ROUNDS times:
+#   4 to tmpfs   four receivers at once into /dev/shm (filesend-fetch at depth 16
+#                with --no-end, SHA-256 on; curl -s -o)
+#   1 to tmpfs   one receiver
+#   1 to disk    one receiver into DISK_DIR (filesend-fetch fsyncs; curl, then
+#                `sync FILE`)
+#   sender       four receive-only clients (bench_peer fetch at depth 16;
+#                curl -o /dev/null): the sender's CPU per GiB alone
+# Every file received is compared with the source. It prints MiB/s (all bytes
+# over the wall time), the CPU seconds per GiB of the receivers and of the
+# sender, the medians and filesend's ratios to the peer.
+#
+# nginx-light and curl are installed when missing (as root), for this
+# benchmark only.
+set -euo pipefail
+
+build_dir=$(realpath "${1:-build/release}")
+size_mib=${2:-512}
+rounds=${3:-3}
+serve_bin=$build_dir/tools/serve/filesend-serve
+fetch_bin=$build_dir/tools/fetch/filesend-fetch
+peer_bin=$build_dir/bench/bench_peer
+for program in "$serve_bin" "$fetch_bin" "$peer_bin"; do
+  [ -x "$program" ] || { echo "peers.sh: $program is missing: build the release preset" >&2; exit 1; }
+done
+
+missing=()
+command -v nginx >/dev/null || missing+=(nginx-light)
+command -v curl >/dev/null || missing+=(curl)
+if [ ${#missing[@]} -gt 0 ]; then
+  [ "$(id -u)" -eq 0 ] || { echo "peers.sh: install ${missing[*]}" >&2; exit 1; }
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+work=$(mktemp -d /dev/shm/filesend-peers-XXXXXX)
+disk=$(mktemp -d "${DISK_DIR:-/var/tmp}/filesend-peers-XXXXXX")
+serve_pid="" nginx_pid=""
+cleanup() {
+  [ -n "$serve_pid" ] && kill "$serve_pid" 2>/dev/null && wait "$serve_pid" 2>/dev/null
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+  rm -rf "$work" "$disk"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/www" "$work/nginx"
+"$peer_bin" make-file "$work/www/source.bin" "$size_mib"
+# nginx's workers run as another user: they need to read the file.
+chmod a+rx "$work" "$work/www"
+chmod a+r "$work/www/source.bin"
+source_sum=$(sha256sum "$work/www/source.bin" | cut -d' ' -f1)
+bytes=$(stat -c %s "$work/www/source.bin")
+
+port_in_use() { grep -qi ":$(printf '%04X' "$1") " /proc/net/tcp; }
+free_port() {
+  local port
+  for _ in $(seq 1 200); do
+    port=$((20000 + RANDOM % 40000))
+    port_in_use "$port" || { echo "$port"; return; }
+  done
+  echo "peers.sh: no free port found" >&2; exit 1
+}
+wait_for_listener() {
+  for _ in $(seq 1 100); do port_in_use "$1" && return; sleep 0.05; done
+  echo "peers.sh: nothing listens on port $1" >&2; exit 1
+}
+
+serve_port=$(free_port)
+"$serve_bin" "$work/www/source.bin" --port "$serve_port" --bind 127.0.0.1 >"$work/serve.log" 2>&1 &
+serve_pid=$!
+wait_for_listener "$serve_port"
+
+nginx_port=$(free_port)
+cat >"$work/nginx/nginx.conf" <<EOF
+worker_processes 2;
+daemon off;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 256; }
+http {
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  client_body_temp_path $work/nginx;
+  proxy_temp_path $work/nginx;
+  fastcgi_temp_path $work/nginx;
+  uwsgi_temp_path $work/nginx;
+  scgi_temp_path $work/nginx;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/www;
+  }
+}
+EOF
+nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+nginx_pid=$!
+wait_for_listener "$nginx_port"
+
+# CPU seconds (user + system) used so far by a process and its threads, or
+# by every process whose parent is the given one as well (nginx's workers).
+cpu_ticks() {
+  local total=0 pid
+  for pid in "$@" $(pgrep -P "$1" || true); do
+    [ -r "/proc/$pid/stat" ] || continue
+    total=$((total + $(sed 's/.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}')))
+  done
+  echo "$total"
+}
+ticks_per_second=$(getconf CLK_TCK)
+
+# One receiver's command line for a side, a destination folder and a case.
+receiver() {  # SIDE DEST INDEX
+  local side=$1 dest=$2 index=$3
+  case $side in
+    filesend) echo "$fetch_bin 127.0.0.1 -p $serve_port -o $dest/r$index -d 16 --no-end --quiet" ;;
+    peer) echo "curl -sf -o $dest/r$index/source.bin http://127.0.0.1:$nginx_port/source.bin" ;;
+  esac
+}
+
+check_received() {  # DEST COUNT
+  local i
+  for i in $(seq 1 "$2"); do
+    [ "$(sha256sum "$1/r$i/source.bin" | cut -d' ' -f1)" = "$source_sum" ] ||
+      { echo "peers.sh: $1/r$i/source.bin differs from the source" >&2; exit 1; }
+  done
+}
+
+# Runs one case once; prints "MiB/s receivers-cpu-per-GiB sender-cpu-per-GiB".
+run_case() {  # SIDE KIND COUNT
+  local side=$1 kind=$2 count=$3 dest i sender_pid
+  case $kind in disk) dest=$disk ;; *) dest=$work/out ;; esac
+  rm -rf "$dest/r"*
+  for i in $(seq 1 "$count"); do mkdir -p "$dest/r$i"; done
+  sender_pid=$serve_pid
+  [ "$side" = peer ] && sender_pid=$nginx_pid
+  sync
+  local sender_before start end receivers_cpu
+  sender_before=$(cpu_ticks "$sender_pid")
+  start=$(date +%s.%N)
+  local TIMEFORMAT='%U %S'
+  receivers_cpu=$( { time {
+    for i in $(seq 1 "$count"); do
+      if [ "$kind" = sender ]; then
+        if [ "$side" = filesend ]; then
+          "$peer_bin" fetch "$serve_port" 16 1 >/dev/null &
+        else
+          curl -sf -o /dev/null "http://127.0.0.1:$nginx_port/source.bin" &
+        fi
+      elif [ "$kind" = disk ] && [ "$side" = peer ]; then
+        { $(receiver peer "$dest" "$i") && sync "$dest/r$i/source.bin"; } &
+      else
+        $(receiver "$side" "$dest" "$i") >/dev/null &
+      fi
+    done
+    wait
+  } ; } 2>&1 )
+  end=$(date +%s.%N)
+  local sender_after
+  sender_after=$(cpu_ticks "$sender_pid")
+  [ "$kind" = sender ] || check_received "$dest" "$count"
+  awk -v b="$bytes" -v n="$count" -v s="$start" -v e="$end" -v r="$receivers_cpu" \
+      -v t0="$sender_before" -v t1="$sender_after" -v hz="$ticks_per_second" 'BEGIN {
+    split(r, cpu, " "); gib = b * n / 1073741824
+    printf "%.0f %.2f %.2f\n", b * n / 1048576 / (e - s), (cpu[1] + cpu[2]) / gib, (t1 - t0) / hz / gib }'
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+cases=("4 tmpfs" "1 tmpfs" "1 disk" "4 sender")
+results=$work/results
+: >"$results"
+echo "file: $size_mib MiB, $rounds rounds, $(nproc) cores, disk folder ${DISK_DIR:-/var/tmp}"
+for round in $(seq 1 "$rounds"); do
+  for c in "${cases[@]}"; do
+    read -r count kind <<<"$c"
+    for side in filesend peer; do
+      figures=$(run_case "$side" "$kind" "$count")
+      echo "$count $kind $side $figures" >>"$results"
+      printf 'round %d  %-9s %-8s %6s MiB/s  receivers %5s s/GiB  sender %5s s/GiB  load %s\n' \
+        "$round" "$count $kind" "$side" $figures "$(cut -d' ' -f1 /proc/loadavg)"
+    done
+  done
+done
+
+echo
+printf '%-10s %-9s %9s %16s %14s\n' case side MiB/s "receivers s/GiB" "sender s/GiB"
+for c in "${cases[@]}"; do
+  read -r count kind <<<"$c"
+  for side in filesend peer; do
+    rows=$(awk -v c="$count" -v k="$kind" -v s="$side" '$1 == c && $2 == k && $3 == s' "$results")
+    printf '%-10s %-9s %9s %16s %14s\n' "$count $kind" "$side" \
+      "$(cut -d' ' -f4 <<<"$rows" | median)" "$(cut -d' ' -f5 <<<"$rows" | median)" \
+      "$(cut -d' ' -f6 <<<"$rows" | median)"
+  done
+  # filesend over the peer, run by run, then the median of those ratios.
+  ratio=$(awk -v c="$count" -v k="$kind" '$1 == c && $2 == k { v[$3, ++n[$3]] = $4 }
+    END { for (i = 1; i <= n["filesend"]; i++) print v["filesend", i] / v["peer", i] }' "$results" | median)
+  printf '%-10s %-9s %9.2f\n' "" "ratio" "$ratio"
+done
