@@ -61,7 +61,12 @@ auto unless_interrupted(const std::string& kept, Step step) {
 // END releases the file there.
 void end_transfer(FetchClient& client, const FetchOptions& options, const std::string& done) {
     if (!options.send_end) return;
-    unless_interrupted(done, [&] { client.end(); });
+    try {
+        unless_interrupted(done, [&] { client.end(); });
+    } catch (const FetchError& failure) {
+        if (interrupting_signal() != 0) throw;
+        throw FetchError(done + ", but telling the sender failed: " + failure.what());
+    }
 }
 
 void write_to_stdout(std::span<const char> bytes) {

@@ -62,12 +62,8 @@ PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_
     if (errno != EEXIST) fail("Cannot create", names_.part);
     if (!resume) {
         // A part that --resume would refuse is named as such, never advised.
-        for (const std::string& name : {names_.part, names_.record}) {
-            struct stat status {};
-            if (::fstatat(folder_.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-                refuse_if_foreign(status, name);
-            }
-        }
+        refuse_if_foreign_entry(names_.part);
+        refuse_if_foreign_entry(names_.record);
         throw FetchError(shown_name() +
                          " already exists (left by an earlier fetch?): give --resume to "
                          "continue it, or " +
@@ -128,7 +124,17 @@ bool PartFile::remove_empty_record() const {
     return ::unlinkat(folder_.fd(), names_.record.c_str(), 0) == 0;
 }
 
+void PartFile::refuse_if_foreign_entry(const std::string& name) const {
+    struct stat status {};
+    if (::fstatat(folder_.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        refuse_if_foreign(status, name);
+    }
+}
+
 void PartFile::open_existing(std::int64_t size) {
+    // Looked at before it is opened, so that no device is ever opened; the
+    // descriptor is checked again below, as the entry may change between.
+    refuse_if_foreign_entry(names_.part);
     fd_ = UniqueFd(::openat(folder_.fd(), names_.part.c_str(), O_RDWR | kExistingFlags));
     if (!fd_.valid() && errno == ELOOP) {
         throw FetchError(shown_name() +
@@ -161,6 +167,7 @@ void PartFile::open_existing(std::int64_t size) {
 
 // -1 when there is no usable record.
 std::int64_t PartFile::recorded_size() const {
+    refuse_if_foreign_entry(names_.record);
     const UniqueFd record(::openat(folder_.fd(), names_.record.c_str(), O_RDONLY | kExistingFlags));
     if (!record.valid() && errno == ELOOP) {
         throw FetchError(

@@ -56,6 +56,8 @@ private:
     // Throws FetchError unless the entry is a regular file of this user's
     // with no other name that others cannot write.
     void refuse_if_foreign(const struct stat& status, const std::string& name) const;
+    // The same for the entry of that name in the folder, if there is one.
+    void refuse_if_foreign_entry(const std::string& name) const;
     void create_record(std::int64_t size);
     bool remove_empty_record() const;
     void open_existing(std::int64_t size);
