@@ -19,6 +19,11 @@ std::string offset_text(std::int64_t offset) { return std::to_string(offset); }
 // receive_more's waiting_offset while the header line is awaited.
 constexpr std::int64_t kWaitingForHeader = -1;
 
+std::string waiting_text(std::int64_t waiting_offset) {
+    return waiting_offset < 0 ? std::string("the header line")
+                              : "offset " + offset_text(waiting_offset);
+}
+
 }  // namespace
 
 FetchClient::FetchClient(const std::string& host, std::uint16_t port,
@@ -80,11 +85,14 @@ std::size_t FetchClient::receive_more(std::size_t wanted, std::int64_t waiting_o
         const std::size_t got = socket_.receive(std::span<char>(buffer_).subspan(data_end_));
         data_end_ += got;
         return got;
+    } catch (const EFetchTimeout& silence) {
+        throw EFetchTimeout(std::string(silence.what()) + " while waiting for " +
+                            waiting_text(waiting_offset));
     } catch (const FetchError& failure) {
-        const std::string waiting_for = waiting_offset < 0
-                                            ? std::string("the header line")
-                                            : "offset " + offset_text(waiting_offset);
-        throw FetchError(std::string(failure.what()) + " while waiting for " + waiting_for);
+        const std::string message =
+            std::string(failure.what()) + " while waiting for " + waiting_text(waiting_offset);
+        if (waiting_offset < 0) throw FetchError(message);
+        throw FetchConnectionEnded(message, waiting_offset, buffered());
     }
 }
 
@@ -112,9 +120,11 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
 
         const auto wanted = static_cast<std::size_t>(chunk_length(next_chunk));
         if (buffered() < wanted && receive_more(wanted, next_chunk) == 0) {
-            throw FetchError("The connection closed at offset " + offset_text(next_chunk) + ": " +
-                             std::to_string(buffered()) + " of " + std::to_string(wanted) +
-                             " bytes of that chunk had arrived");
+            throw FetchConnectionEnded(
+                "The connection closed at offset " + offset_text(next_chunk) + ": " +
+                    std::to_string(buffered()) + " of " + std::to_string(wanted) +
+                    " bytes of that chunk had arrived",
+                next_chunk, buffered());
         }
         // Hand over every chunk that is complete before asking for more, so
         // that the requests they free go out together in one send.

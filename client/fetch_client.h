@@ -42,9 +42,10 @@ public:
     // Fetches the bytes [from, to) of the file announced by begin(), keeping
     // up to `depth` offset requests in flight. A chunk's length is
     // min(kChunkSize, size - offset); on_chunk gets each chunk in order (the
-    // last one cut at `to`). Throws FetchError naming the offset when the
-    // connection ends early, std::invalid_argument for a range outside the
-    // file or depth < 1, std::logic_error before begin().
+    // last one cut at `to`). Throws FetchConnectionEnded naming the offset
+    // when the connection ends early, EFetchTimeout when the server is silent,
+    // std::invalid_argument for a range outside the file or depth < 1, std::logic_error before
+    // begin().
     void fetch(std::int64_t from, std::int64_t to, int depth, const ChunkHandler& on_chunk);
 
     // Sends END: the server releases the file.

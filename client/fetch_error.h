@@ -1,6 +1,7 @@
 #pragma once
 // Failures of the receiving side: connection, header line, early close.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,20 @@ public:
 class EFetchTimeout : public FetchError {
 public:
     using FetchError::FetchError;
+};
+
+// The connection ended (closed or reset by the server) before the chunk at
+// `offset` was whole; `bytes_arrived` of it had come.
+class FetchConnectionEnded : public FetchError {
+public:
+    FetchConnectionEnded(std::string message, std::int64_t offset, std::size_t bytes_arrived)
+        : FetchError(std::move(message)), offset_(offset), bytes_arrived_(bytes_arrived) {}
+    std::int64_t offset() const { return offset_; }
+    std::size_t bytes_arrived() const { return bytes_arrived_; }
+
+private:
+    std::int64_t offset_;
+    std::size_t bytes_arrived_;
 };
 
 }  // namespace filesend

@@ -30,10 +30,10 @@ std::string_view last_component(std::string_view name) {
 }
 
 std::string unusable_name_reason(std::string_view name) {
-    if (name.empty()) return "it is empty";
-    if (name == "." || name == "..") return "it names a folder";
-    if (name.find_first_of("/\\") != std::string_view::npos) return "it holds a path separator";
-    if (has_control(name)) return "it holds a control character";
+    if (name.empty()) return "is empty";
+    if (name == "." || name == "..") return "names a folder";
+    if (name.find_first_of("/\\") != std::string_view::npos) return "holds a path separator";
+    if (has_control(name)) return "holds a control character";
     return {};
 }
 

@@ -10,8 +10,9 @@ namespace filesend {
 // The bytes after the last '/' or '\'; the whole name when it has neither.
 std::string_view last_component(std::string_view name);
 
-// Why the name cannot be used as a file name inside a folder, or an empty
-// text when it can: empty, "." or "..", a '/' or '\', or a control character
+// Why the name cannot be used as a file name inside a folder, said of it
+// ("is empty", to follow "it" or "its last component"), or an empty text
+// when it can: empty, "." or "..", a '/' or '\', or a control character
 // (C0, DEL or C1, as UTF-8 or as a lone byte of the C1 range).
 std::string unusable_name_reason(std::string_view name);
 

@@ -1,12 +1,14 @@
 #include <QApplication>
 #include <memory>
 
+#include "core/standard_streams.h"
 #include "ui/application.h"
 #include "ui/qt_translations.h"
 #include "ui/server_window.h"
 #include "ui/system_dialogs.h"
 
 int main(int argc, char* argv[]) {
+    filesend::open_closed_standard_streams();
     if (const auto status = filesend::answer_before_window(argc, argv)) return *status;
     QApplication application(argc, argv);
     filesend::set_up_application(application);

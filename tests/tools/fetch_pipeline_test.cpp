@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "client/fetch_error.h"
 #include "tools/fetch/chunk_pipeline.h"
@@ -61,6 +62,22 @@ TEST(FetchPipeline, WritesAndHashesEveryByteInOrder) {
         }
         EXPECT_TRUE(written == bytes);
         EXPECT_EQ(digest.hex_digest(), sha256_of(c.with_prefix ? prefix + bytes : bytes));
+    }
+}
+
+// A resumed part that is already whole hands over no buffer at all: the
+// digest must still hold the whole prefix once finish() returns.
+TEST(FetchPipeline, FinishWaitsForThePrefixWhenNothingWasPushed) {
+    const std::string prefix = numbered_bytes(3 * 65536);
+    Sha256Digest digest;
+    {
+        ChunkPipeline pipeline([](std::span<const char>) {}, digest,
+                               [&](Sha256Digest& prefix_digest) {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                                   prefix_digest.update(prefix);
+                               });
+        pipeline.finish();
+        EXPECT_EQ(digest.hex_digest(), sha256_of(prefix));
     }
 }
 

@@ -10,116 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "client/header_line.h"
-#include "core/unique_fd.h"
-#include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
-#include "tests/tools/scripted_server.h"
-#include "tools/fetch/sha256_digest.h"
+#include "tests/tools/fetch_program_fixture.h"
 
 namespace filesend {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using test_support::ChildProcess;
-using test_support::file_server_script;
-using test_support::ScriptedServer;
-using test_support::TempDir;
-
-constexpr auto kFetchTime = 60s;
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// Bytes that differ from one position to the next, so that a chunk written
-// at the wrong offset or a foreign file is caught.
-std::string patterned_bytes(std::size_t size, unsigned seed = 1) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * (7 + 2 * seed) + i / 65521 + seed) & 0xFF);
-    }
-    return bytes;
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Every entry of a folder: a link as "-> target", a file as its length and a
-// hash of its bytes (short enough to print when two differ). Two
-// equal snapshots mean nothing in the folder was created, removed or written.
-std::map<std::string, std::string> snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_symlink()) {
-            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
-        } else if (entry.is_regular_file()) {
-            const std::string bytes = test_support::read_file(entry.path());
-            entries[name] = std::to_string(bytes.size()) + " bytes, hash " +
-                            std::to_string(std::hash<std::string>{}(bytes));
-        } else {
-            entries[name] = "(folder)";
-        }
-    }
-    return entries;
-}
-
-struct FetchRun {
-    int exit_code = -1;
-    std::string output;
-    std::string errors;
-};
-
-class FetchProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directory(work_);
-        fs::create_directory(logs_);
-    }
-
-    std::unique_ptr<ChildProcess> start_fetch(std::uint16_t port, std::vector<std::string> extra,
-                                              std::vector<std::string> timeout = {"--timeout",
-                                                                                  "10"}) {
-        std::vector<std::string> args{"127.0.0.1", "--port", std::to_string(port)};
-        args.insert(args.end(), timeout.begin(), timeout.end());
-        args.insert(args.end(), extra.begin(), extra.end());
-        return std::make_unique<ChildProcess>(FILESEND_FETCH_PATH, args, work_, logs_);
-    }
-
-    static FetchRun finish(ChildProcess& fetch, std::chrono::milliseconds within = kFetchTime) {
-        const auto exit_code = fetch.wait_for_exit(within);
-        EXPECT_TRUE(exit_code.has_value()) << "fetch did not end in time";
-        return {exit_code.value_or(-1), fetch.output(), fetch.errors()};
-    }
-
-    FetchRun run_fetch(std::uint16_t port, std::vector<std::string> extra = {}) {
-        return finish(*start_fetch(port, std::move(extra)));
-    }
-
-    // A fetch of `content` named `name` that the server breaks off after
-    // `stop_after` bytes, leaving a part behind.
-    void fetch_partly(const std::string& name, const std::string& content,
-                      std::int64_t stop_after) {
-        ScriptedServer server(file_server_script(name, content, stop_after));
-        const FetchRun run = run_fetch(server.port(), {"--depth", "1"});
-        ASSERT_EQ(run.exit_code, 1) << run.errors;
-    }
-
-    TempDir temp_;
-    const fs::path work_ = temp_.path() / "work";
-    const fs::path logs_ = temp_.path() / "logs";
-};
+using namespace fetch_test;
 
 // What a user already has must survive whatever name a server offers.
 TEST_F(FetchProgram, NeverWritesThroughALinkOrOverAnExistingFile) {
@@ -200,6 +96,13 @@ TEST_F(FetchProgram, ResumeRefusesAPartOfAnotherFile) {
          [&] { write_file(work_ / "big.bin.part", patterned_bytes(size, 2)); }, false},
         {"a part of another file of the same size",
          [&] { fetch_partly("big.bin", patterned_bytes(size, 2), 300000); }, false},
+        {"a part of a version that differs only in its first bytes",
+         [&] {
+             std::string earlier = offered;
+             earlier.replace(100, 1000, std::string(1000, 'x'));
+             fetch_partly("big.bin", earlier, 300000);
+         },
+         false},
         {"a part of a longer file",
          [&] { fetch_partly("big.bin", patterned_bytes(size + 1), 300000); }, false},
         {"a part of a shorter file",
@@ -212,11 +115,17 @@ TEST_F(FetchProgram, ResumeRefusesAPartOfAnotherFile) {
         fs::create_directory(work_);
         c.leave_part();
         const auto before = snapshot(work_);
+        const auto kept = static_cast<std::int64_t>(fs::file_size(work_ / "big.bin.part"));
 
         ScriptedServer server(file_server_script("big.bin", offered));
         const FetchRun run = run_fetch(server.port(), {"--resume"});
         if (c.resumes) {
             EXPECT_EQ(run.exit_code, 0) << run.errors;
+            // The output says what was compared: at least the first and last 64 KiB.
+            EXPECT_TRUE(contains(run.errors, "0-65535")) << run.errors;
+            EXPECT_TRUE(
+                contains(run.errors, std::to_string(kept - 65536) + "-" + std::to_string(kept - 1)))
+                << run.errors;
             EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
             EXPECT_EQ(snapshot(work_).size(), 1u);
             continue;
@@ -404,12 +313,6 @@ TEST_F(FetchProgram, ABrokenTransferSaysWhereItStoppedAndHowToGoOn) {
         EXPECT_TRUE(contains(run.errors, "--resume")) << run.errors;
         EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(work_ / "big.bin.part")), kept);
     }
-}
-
-std::string sha256_of(const std::string& bytes) {
-    Sha256Digest digest;
-    digest.update(bytes);
-    return digest.hex_digest();
 }
 
 // -o - is for pipes: the bytes alone on standard output, nothing on disk.

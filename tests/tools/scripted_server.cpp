@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -53,8 +54,10 @@ bool ScriptPeer::send(std::string_view bytes) {
     return true;
 }
 
-ScriptedServer::ScriptedServer(Script script, std::chrono::milliseconds timeout)
-    : timeout_(timeout), listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+ScriptedServer::ScriptedServer(Script script, std::chrono::milliseconds timeout, int clients)
+    : timeout_(timeout),
+      clients_(clients),
+      listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     if (!listener_.valid()) throw std::runtime_error("socket failed");
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -77,13 +80,19 @@ void ScriptedServer::join() {
 }
 
 void ScriptedServer::serve(const Script& script) {
-    pollfd ready{listener_.get(), POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(timeout_.count())) != 1) return;
-    const UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!client.valid()) return;
-    set_receive_timeout(client.get(), timeout_);
-    ScriptPeer peer(client.get());
-    script(peer);
+    for (int served = 0; served < clients_; ++served) {
+        pollfd ready{listener_.get(), POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(timeout_.count())) != 1) return;
+        const UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!client.valid()) return;
+        set_receive_timeout(client.get(), timeout_);
+        // As the service does: a chunk's last segment must not wait for the
+        // client's delayed acknowledgement.
+        const int on = 1;
+        ::setsockopt(client.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ScriptPeer peer(client.get());
+        script(peer);
+    }
 }
 
 ServedContent content_of(std::string bytes) {
@@ -108,11 +117,12 @@ ServedContent content_of_file(const std::filesystem::path& path) {
 
 ScriptedServer::Script file_server_script(std::string name, ServedContent content,
                                           std::optional<std::int64_t> stop_after,
-                                          AfterStop after_stop) {
-    return [name = std::move(name), content = std::move(content), stop_after,
-            after_stop](ScriptPeer& peer) {
+                                          AfterStop after_stop, ScriptHooks hooks) {
+    return [name = std::move(name), content = std::move(content), stop_after, after_stop,
+            hooks = std::move(hooks)](ScriptPeer& peer) {
         std::int64_t sent = 0;
         while (const auto line = peer.read_line()) {
+            if (hooks.on_line) hooks.on_line(*line);
             if (*line == "BEGIN") {
                 peer.send(std::to_string(content.size) + "|" + name + "\r\n");
                 continue;

@@ -37,10 +37,12 @@ public:
     using Script = std::function<void(ScriptPeer&)>;
     static constexpr std::chrono::milliseconds kTimeout{5000};
 
-    // Listens at once; accepts one client (waiting at most `timeout`) and runs
-    // the script on it in a thread of its own, each read and send waiting at
-    // most `timeout` too; closes the connection after.
-    explicit ScriptedServer(Script script, std::chrono::milliseconds timeout = kTimeout);
+    // Listens at once; accepts `clients` clients in turn (waiting at most
+    // `timeout` for each) and runs the script on each in a thread of its own,
+    // each read and send waiting at most `timeout` too; closes each
+    // connection after its script.
+    explicit ScriptedServer(Script script, std::chrono::milliseconds timeout = kTimeout,
+                            int clients = 1);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -53,6 +55,7 @@ private:
     void serve(const Script& script);
 
     std::chrono::milliseconds timeout_;
+    int clients_;
     UniqueFd listener_;
     std::uint16_t port_ = 0;
     std::jthread thread_;
@@ -73,12 +76,20 @@ enum class AfterStop {
     hang,   // sends nothing more but keeps the connection until the client leaves
 };
 
+// What a test learns of a file server script as it runs. Read it once the
+// server is joined.
+struct ScriptHooks {
+    // Runs for every line received, before it is answered.
+    std::function<void(const std::string& line)> on_line;
+};
+
 // A script that answers like a correct server of `content` named `name`:
 // BEGIN, offsets (decimal), END; anything else closes. Stops answering after
 // `stop_after` bytes of chunks when given.
 ScriptedServer::Script file_server_script(std::string name, ServedContent content,
                                           std::optional<std::int64_t> stop_after = {},
-                                          AfterStop after_stop = AfterStop::close);
+                                          AfterStop after_stop = AfterStop::close,
+                                          ScriptHooks hooks = {});
 ScriptedServer::Script file_server_script(std::string name, std::string content,
                                           std::optional<std::int64_t> stop_after = {});
 

@@ -80,7 +80,7 @@ void ChunkPipeline::finish() {
     if (fill_used_ > 0) hand_over(lock);
     closing_ = true;
     work_.notify_one();
-    receiver_.wait(lock, [this] { return failure_ || done_ == handed_over_; });
+    receiver_.wait(lock, [this] { return writer_done_; });
     if (failure_) std::rethrow_exception(failure_);
 }
 
@@ -91,8 +91,9 @@ void ChunkPipeline::run() {
     } catch (const std::exception&) {
         if (!lock.owns_lock()) lock.lock();
         failure_ = std::current_exception();
-        receiver_.notify_one();
     }
+    writer_done_ = true;
+    receiver_.notify_one();
 }
 
 void ChunkPipeline::write_and_hash(Lock& lock) {

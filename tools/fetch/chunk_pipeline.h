@@ -46,8 +46,9 @@ public:
     // Copies the bytes in, waiting for a free buffer when all are taken.
     // Rethrows a failure of the writing thread.
     void push(std::span<const char> bytes);
-    // Hands over the last buffer and waits until every byte pushed is
-    // written and hashed. Rethrows a failure of the writing thread.
+    // Hands over the last buffer and waits until the writing thread is done:
+    // every byte pushed written and hashed, and the prefix hashed even when
+    // nothing was pushed. Rethrows a failure of the writing thread.
     void finish();
     // Bytes written so far.
     std::int64_t written() const { return written_bytes_.load(); }
@@ -76,6 +77,7 @@ private:
     std::size_t done_ = 0;              // buffers written and hashed
     std::size_t fill_used_ = 0;         // bytes in the buffer being filled (receiving thread's own)
     bool closing_ = false;
+    bool writer_done_ = false;  // the writing thread touches the digest no more
     std::exception_ptr failure_;
     std::atomic<std::int64_t> written_bytes_{0};
 

@@ -3,6 +3,7 @@
 // standard output.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,11 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
+#include "core/standard_streams.h"
+#include "tools/fetch/checked_output.h"
 #include "tools/fetch/fetch_options.h"
 #include "tools/fetch/fetch_target.h"
 #include "tools/fetch/interrupt_watch.h"
@@ -22,6 +26,7 @@
 #include "tools/fetch/part_file.h"
 #include "tools/fetch/receive_run.h"
 #include "tools/fetch/resume_check.h"
+#include "tools/fetch/sender_probe.h"
 #include "tools/fetch/sha256_digest.h"
 #include "tools/fetch/temporary_names.h"
 
@@ -30,8 +35,38 @@ namespace {
 
 std::string shown(const std::filesystem::path& path) { return printable_text(path.string()); }
 
+// Where the fetch's own lines go, and whether standard output was closed.
+struct FetchStreams {
+    CheckedStream output{stdout, "standard output"};
+    CheckedStream error{stderr, "standard error"};
+};
+
 bool progress_wanted(const FetchOptions& options) {
     return !options.quiet && isatty(STDERR_FILENO) == 1;
+}
+
+// A signal shuts the connection down, so a step that fails after one failed
+// because of it: it is said to be interrupted, with what is in place.
+template <typename Step>
+auto unless_interrupted(const std::string& kept, Step step) {
+    try {
+        return step();
+    } catch (const FetchError&) {
+        if (interrupting_signal() == 0) throw;
+        throw FetchError(kept.empty() ? "Interrupted" : "Interrupted; " + kept);
+    }
+}
+
+// The sender is told the transfer is done only once the file is in place:
+// END releases the file there.
+void end_transfer(FetchClient& client, const FetchOptions& options, const std::string& done) {
+    if (!options.send_end) return;
+    try {
+        unless_interrupted(done, [&] { client.end(); });
+    } catch (const FetchError& failure) {
+        if (interrupting_signal() != 0) throw;
+        throw FetchError(done + ", but telling the sender failed: " + failure.what());
+    }
 }
 
 void write_to_stdout(std::span<const char> bytes) {
@@ -46,34 +81,51 @@ void write_to_stdout(std::span<const char> bytes) {
     }
 }
 
-void fetch_to_stdout(FetchClient& client, const FileHeader& header, const FetchOptions& options) {
+void fetch_to_stdout(FetchClient& client, const FileHeader& header, const FetchOptions& options,
+                     const FetchStreams& streams,
+                     const std::function<bool(std::int64_t)>& sender_lost) {
     if (!options.quiet) {
         std::fprintf(stderr, "Fetching %lld bytes to standard output\n",
                      static_cast<long long>(header.size));
     }
-    const std::string sha256 =
-        receive_file(client, {.start = 0,
-                              .size = header.size,
-                              .depth = options.depth,
-                              .show_progress = progress_wanted(options),
-                              .write = write_to_stdout,
-                              .hash_prefix = {},
-                              .describe_kept = [](std::int64_t kept) {
-                                  return std::to_string(kept) + " bytes went to standard output";
-                              }});
-    if (options.send_end) client.end();
+    const std::string sha256 = receive_file(
+        client, {.start = 0,
+                 .size = header.size,
+                 .depth = options.depth,
+                 .show_progress = progress_wanted(options),
+                 .write = write_to_stdout,
+                 .hash_prefix = {},
+                 .describe_kept =
+                     [](std::int64_t kept) {
+                         return std::to_string(kept) + " bytes went to standard output";
+                     },
+                 .sender_lost_file = sender_lost,
+                 .describe_lost = "fetch it again once the sender serves it anew"});
+    end_transfer(client, options, "every byte went to standard output");
     // Standard output holds the file itself, so the checksum goes beside it.
-    std::fprintf(stderr, "%s  -\n", sha256.c_str());
+    write_checked(streams.error, sha256 + "  -\n", "the checksum");
 }
 
 // The folder and the final name, refused before anything is created when
-// they cannot take the file.
+// they cannot take the file. A folder cannot, and a device or FIFO is never
+// replaced, --force or not.
 void check_target(const OutputFolder& folder, const FetchTarget& target,
                   const FetchOptions& options) {
-    if (!options.force && folder.holds(target.name)) {
-        throw FetchError(shown(target.final_path()) +
-                         " already exists: give --force to replace it, or --output to choose "
-                         "another name");
+    if (const auto mode = folder.entry_mode(target.name)) {
+        if (S_ISDIR(*mode)) {
+            throw FetchError(shown(target.final_path()) +
+                             " is a folder: give --output a file path, or move the folder away");
+        }
+        if (!S_ISREG(*mode) && !S_ISLNK(*mode)) {
+            throw FetchError(shown(target.final_path()) +
+                             " is not a regular file and is never replaced: to write the bytes "
+                             "into it, give --output - and send standard output there");
+        }
+        if (!options.force) {
+            throw FetchError(shown(target.final_path()) +
+                             " already exists: give --force to replace it, or --output to choose "
+                             "another name");
+        }
     }
     if (target.name.size() > folder.name_max()) {
         throw FetchError("The name " + shown(target.name) + " is longer than the " +
@@ -82,13 +134,36 @@ void check_target(const OutputFolder& folder, const FetchTarget& target,
     }
 }
 
-void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOptions& options) {
+// What a message says of the part holding `length` of the file's `size` bytes.
+std::string part_kept_text(const PartFile& part, std::int64_t length, std::int64_t size) {
+    if (length == size) {
+        return part.shown_name() +
+               " holds the whole file: run the same command with --resume to finish it";
+    }
+    return part.shown_name() + " holds the first " + std::to_string(length) +
+           " bytes: run the same command with --resume to go on from there";
+}
+
+void check_resumed_part(FetchClient& client, const PartFile& part, const FileHeader& header,
+                        const FetchOptions& options) {
+    const std::string kept = part_kept_text(part, part.resumed_length(), header.size);
+    const auto ranges = unless_interrupted(
+        kept, [&] { return check_part_against_server(client, part, options.depth); });
+    if (!options.quiet && !ranges.empty()) {
+        std::fprintf(stderr, "%s matches the server at %s\n", part.shown_name().c_str(),
+                     ranges_text(ranges).c_str());
+    }
+}
+
+void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOptions& options,
+                   const FetchStreams& streams,
+                   const std::function<bool(std::int64_t)>& sender_lost) {
     const FetchTarget target = choose_target(header.name, options.output);
     const OutputFolder folder(target.folder);
     check_target(folder, target, options);
     PartFile part(folder, temporary_names(target.name, folder.name_max()), header.size,
                   options.resume);
-    check_part_against_server(client, part, options.depth);
+    check_resumed_part(client, part, header, options);
     const std::int64_t start = part.resumed_length();
     if (!options.quiet) {
         std::fprintf(stderr, "Fetching %lld bytes into %s", static_cast<long long>(header.size),
@@ -109,11 +184,14 @@ void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOpt
                  offset += static_cast<std::int64_t>(bytes.size());
              },
          .hash_prefix = [&part, start](Sha256Digest& digest) { part.digest_prefix(start, digest); },
+         // The part's own length: a write cut short by a full disk may have
+         // put more in place than the whole buffers counted.
          .describe_kept =
-             [&part](std::int64_t kept) {
-                 return part.shown_name() + " holds the first " + std::to_string(kept) +
-                        " bytes: run the same command with --resume to go on from there";
-             }});
+             [&part, &header](std::int64_t) {
+                 return part_kept_text(part, part.current_length(), header.size);
+             },
+         .sender_lost_file = sender_lost,
+         .describe_lost = part.shown_name() + " cannot be completed: " + part.start_over_advice()});
 
     const std::int64_t written = part.current_length();
     if (written != header.size) {
@@ -121,21 +199,31 @@ void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOpt
                          std::to_string(written) + " bytes, the file on the server has " +
                          std::to_string(header.size));
     }
-    part.sync();
-    if (options.send_end) client.end();
-    part.commit(target.name, options.force);
-    std::printf("%s  %s\n", sha256.c_str(), shown(target.final_path()).c_str());
+    const std::string whole = part_kept_text(part, written, header.size);
+    unless_interrupted(whole, [&] { part.sync(); });
+    unless_interrupted(whole, [&] { part.commit(target.name, options.force); });
+    const std::string in_place = shown(target.final_path()) + " is complete";
+    end_transfer(client, options, in_place);
+    write_checked(streams.output, sha256 + "  " + shown(target.final_path()) + "\n",
+                  ("the checksum (" + in_place + ")").c_str());
 }
 
-void fetch(const FetchOptions& options) {
+void fetch(const FetchOptions& options, const FetchStreams& streams) {
+    if (options.to_stdout && streams.output.closed_at_start) {
+        throw FetchError("Cannot write the file to standard output: it was closed");
+    }
     FetchClient client(options.host, options.port, options.timeout);
     const SocketInterruptWatch interrupt_watch(client.socket_fd());
     client.set_receive_timeout(options.timeout);
-    const FileHeader header = client.begin();
+    const FileHeader header = unless_interrupted("", [&] { return client.begin(); });
+    const SenderAddress sender{options.host, options.port, options.timeout};
+    const auto sender_lost = [&sender, &header](std::int64_t offset) {
+        return sender_lost_file(sender, header, offset);
+    };
     if (options.to_stdout) {
-        fetch_to_stdout(client, header, options);
+        fetch_to_stdout(client, header, options, streams, sender_lost);
     } else {
-        fetch_to_file(client, header, options);
+        fetch_to_file(client, header, options, streams, sender_lost);
     }
 }
 
@@ -143,6 +231,10 @@ void fetch(const FetchOptions& options) {
 }  // namespace filesend
 
 int main(int argc, char** argv) {
+    const filesend::ClosedStandardStreams closed = filesend::open_closed_standard_streams();
+    filesend::FetchStreams streams;
+    streams.output.closed_at_start = closed.output;
+    streams.error.closed_at_start = closed.error;
     filesend::FetchOptions options;
     if (const auto exit_code = filesend::parse_fetch_options(argc, argv, options)) {
         return *exit_code;
@@ -151,7 +243,7 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     filesend::install_interrupt_handlers();
     try {
-        filesend::fetch(options);
+        filesend::fetch(options, streams);
     } catch (const std::exception& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "filesend-fetch: %s\n", error.what());

@@ -16,6 +16,10 @@ namespace {
 FetchTarget target_at(const std::filesystem::path& output) {
     const std::string name = output.filename().string();
     if (name.empty() || name == "." || name == "..") {
+        std::error_code error;
+        if (!std::filesystem::exists(output, error)) {
+            throw FetchError("The folder " + printable_text(output.string()) + " does not exist");
+        }
         throw FetchError("The output " + printable_text(output.string()) +
                          " is neither a folder nor a file name");
     }
@@ -29,7 +33,9 @@ FetchTarget choose_target(const std::string& server_name,
     if (output && !std::filesystem::is_directory(*output)) return target_at(*output);
     if (!output) {
         const std::string reason = unusable_name_reason(server_name);
-        if (!reason.empty()) refuse(server_name, reason, "choose a file with --output PATH");
+        if (!reason.empty()) {
+            refuse(server_name, "it " + reason, "choose a file with --output PATH");
+        }
         return {{}, server_name};
     }
     const std::string name(last_component(server_name));

@@ -28,9 +28,10 @@ OutputFolder::OutputFolder(const std::filesystem::path& path)
     }
 }
 
-bool OutputFolder::holds(const std::string& name) const {
+std::optional<mode_t> OutputFolder::entry_mode(const std::string& name) const {
     struct stat status {};
-    return ::fstatat(fd_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (::fstatat(fd_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    return status.st_mode;
 }
 
 std::size_t OutputFolder::name_max() const {

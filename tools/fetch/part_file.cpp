@@ -21,6 +21,9 @@ namespace filesend {
 namespace {
 
 constexpr int kCreateFlags = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+// An existing part or record is opened without following a link and without
+// waiting: a FIFO planted under its name would otherwise hold the open for ever.
+constexpr int kExistingFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 // A record is one decimal size and a line end.
 constexpr std::size_t kRecordRoom = 32;
 
@@ -34,6 +37,19 @@ int rename_without_replacing(int folder_fd, const char* from, const char* to) {
     return ::unlinkat(folder_fd, from, 0);
 }
 
+// Why an existing part or record is not one this user's fetch left, or
+// empty when it may be. Writing into a file with other names, another user's
+// file, or one others can change would hand the fetched bytes to someone else
+// (or let them change the file after its checksum is printed).
+std::string foreign_reason(const struct stat& status) {
+    if (S_ISLNK(status.st_mode)) return "is a symbolic link";
+    if (!S_ISREG(status.st_mode)) return "is not a regular file";
+    if (status.st_nlink != 1) return "has other names (hard links)";
+    if (status.st_uid != ::geteuid()) return "belongs to another user";
+    if ((status.st_mode & S_IWOTH) != 0) return "is writable by others, so others can change it";
+    return {};
+}
+
 }  // namespace
 
 PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume)
@@ -45,6 +61,9 @@ PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_
     }
     if (errno != EEXIST) fail("Cannot create", names_.part);
     if (!resume) {
+        // A part that --resume would refuse is named as such, never advised.
+        refuse_if_foreign_entry(names_.part);
+        refuse_if_foreign_entry(names_.record);
         throw FetchError(shown_name() +
                          " already exists (left by an earlier fetch?): give --resume to "
                          "continue it, or " +
@@ -62,16 +81,28 @@ std::string PartFile::start_over_advice() const {
            " to start over";
 }
 
+void PartFile::refuse_if_foreign(const struct stat& status, const std::string& name) const {
+    const std::string reason = foreign_reason(status);
+    if (reason.empty()) return;
+    throw FetchError(printable_text(folder_.path_of(name).string()) + " " + reason +
+                     ", so it is not one this fetch left: " + start_over_advice());
+}
+
 void PartFile::create_record(std::int64_t size) {
-    const UniqueFd record(
-        ::openat(folder_.fd(), names_.record.c_str(), O_WRONLY | kCreateFlags, 0644));
-    const std::string text = std::to_string(size) + "\n";
-    if (record.valid() &&
-        ::write(record.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size())) {
-        return;
+    UniqueFd record(::openat(folder_.fd(), names_.record.c_str(), O_WRONLY | kCreateFlags, 0644));
+    if (!record.valid() && errno == EEXIST && remove_empty_record()) {
+        record =
+            UniqueFd(::openat(folder_.fd(), names_.record.c_str(), O_WRONLY | kCreateFlags, 0644));
     }
-    // Leave nothing behind: the part was created a moment ago by this process.
+    const std::string text = std::to_string(size) + "\n";
+    if (record.valid()) {
+        const ssize_t written = ::write(record.get(), text.data(), text.size());
+        if (written == static_cast<ssize_t>(text.size())) return;
+        if (written >= 0) errno = ENOSPC;
+    }
+    // Leave nothing behind: both were created a moment ago by this process.
     const int error = errno;
+    if (record.valid()) ::unlinkat(folder_.fd(), names_.record.c_str(), 0);
     ::unlinkat(folder_.fd(), names_.part.c_str(), 0);
     if (error == EEXIST) {
         throw FetchError(printable_text(folder_.path_of(names_.record).string()) +
@@ -81,8 +112,30 @@ void PartFile::create_record(std::int64_t size) {
     fail("Cannot create", names_.record);
 }
 
+// A record left empty was never written (its fetch failed to start), so it
+// holds nothing to keep. Returns whether it was removed.
+bool PartFile::remove_empty_record() const {
+    struct stat status {};
+    if (::fstatat(folder_.fd(), names_.record.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !foreign_reason(status).empty() || status.st_size != 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::unlinkat(folder_.fd(), names_.record.c_str(), 0) == 0;
+}
+
+void PartFile::refuse_if_foreign_entry(const std::string& name) const {
+    struct stat status {};
+    if (::fstatat(folder_.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        refuse_if_foreign(status, name);
+    }
+}
+
 void PartFile::open_existing(std::int64_t size) {
-    fd_ = UniqueFd(::openat(folder_.fd(), names_.part.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    // Looked at before it is opened, so that no device is ever opened; the
+    // descriptor is checked again below, as the entry may change between.
+    refuse_if_foreign_entry(names_.part);
+    fd_ = UniqueFd(::openat(folder_.fd(), names_.part.c_str(), O_RDWR | kExistingFlags));
     if (!fd_.valid() && errno == ELOOP) {
         throw FetchError(shown_name() +
                          " is a symbolic link, not a part a fetch left: remove "
@@ -91,9 +144,7 @@ void PartFile::open_existing(std::int64_t size) {
     if (!fd_.valid()) fail("Cannot open", names_.part);
     struct stat status {};
     if (::fstat(fd_.get(), &status) != 0) fail("Cannot read the size of", names_.part);
-    if (!S_ISREG(status.st_mode)) {
-        throw FetchError(shown_name() + " is not a regular file: remove it, then fetch again");
-    }
+    refuse_if_foreign(status, names_.part);
     resumed_length_ = status.st_size;
     if (resumed_length_ > size) {
         throw FetchError("Size mismatch: " + shown_name() + " holds " +
@@ -116,9 +167,17 @@ void PartFile::open_existing(std::int64_t size) {
 
 // -1 when there is no usable record.
 std::int64_t PartFile::recorded_size() const {
-    const UniqueFd record(
-        ::openat(folder_.fd(), names_.record.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    refuse_if_foreign_entry(names_.record);
+    const UniqueFd record(::openat(folder_.fd(), names_.record.c_str(), O_RDONLY | kExistingFlags));
+    if (!record.valid() && errno == ELOOP) {
+        throw FetchError(
+            printable_text(folder_.path_of(names_.record).string()) +
+            " is a symbolic link, so it is not one this fetch left: " + start_over_advice());
+    }
     if (!record.valid()) return -1;
+    struct stat status {};
+    if (::fstat(record.get(), &status) != 0) fail("Cannot read", names_.record);
+    refuse_if_foreign(status, names_.record);
     char text[kRecordRoom];
     const ssize_t got = ::read(record.get(), text, sizeof text);
     if (got <= 0) return -1;
@@ -195,7 +254,9 @@ void PartFile::commit(const std::string& final_name, bool replace) {
     }
     if (rc != 0) {
         throw FetchError("Cannot rename " + shown_name() + " to " + shown_final + ": " +
-                         std::strerror(errno));
+                         std::strerror(errno) + "; " + shown_name() +
+                         " holds the whole file: once that is mended, run the same command with "
+                         "--resume to finish it");
     }
     ::unlinkat(folder_fd, names_.record.c_str(), 0);
     folder_.sync();

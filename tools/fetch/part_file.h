@@ -13,6 +13,8 @@
 #include "core/unique_fd.h"
 #include "tools/fetch/temporary_names.h"
 
+struct stat;
+
 namespace filesend {
 
 class OutputFolder;
@@ -22,8 +24,10 @@ class PartFile {
 public:
     // Creates the part and its record new in the folder, for a file of
     // `size` bytes. With `resume`, an existing part is continued instead,
-    // provided it is a regular file, no longer than `size`, and its record
-    // says `size`. Throws FetchError saying what to do, having changed
+    // provided it and its record are regular files of this user's with no
+    // other name that others cannot write, the part is no longer than
+    // `size`, and its record says `size`. An empty record (its fetch never
+    // started) is replaced. Throws FetchError saying what to do, having changed
     // nothing, when the part may not be used.
     PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume);
 
@@ -49,7 +53,13 @@ public:
 
 private:
     [[noreturn]] void fail(const char* action, const std::string& name) const;
+    // Throws FetchError unless the entry is a regular file of this user's
+    // with no other name that others cannot write.
+    void refuse_if_foreign(const struct stat& status, const std::string& name) const;
+    // The same for the entry of that name in the folder, if there is one.
+    void refuse_if_foreign_entry(const std::string& name) const;
     void create_record(std::int64_t size);
+    bool remove_empty_record() const;
     void open_existing(std::int64_t size);
     std::int64_t recorded_size() const;
 

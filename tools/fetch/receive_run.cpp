@@ -9,6 +9,28 @@
 #include "tools/fetch/sha256_digest.h"
 
 namespace filesend {
+namespace {
+
+// The one failure that says why the transfer stopped: the signal, else the
+// writing side's own failure (a full disk), else the connection's.
+std::string stop_cause(const FetchError& failure, ChunkPipeline& pipeline) {
+    std::string cause = failure.what();
+    try {
+        // What arrived is written first, so that a resume goes on from it.
+        pipeline.finish();
+    } catch (const FetchError& write_failure) {
+        cause = write_failure.what();
+    }
+    return interrupting_signal() != 0 ? "Interrupted" : cause;
+}
+
+bool sender_lost_file(const FetchError& failure, const ReceivePlan& plan) {
+    const auto* ended = dynamic_cast<const FetchConnectionEnded*>(&failure);
+    return ended != nullptr && interrupting_signal() == 0 && plan.sender_lost_file &&
+           plan.sender_lost_file(ended->offset());
+}
+
+}  // namespace
 
 std::string receive_file(FetchClient& client, const ReceivePlan& plan) {
     Sha256Digest digest;
@@ -21,13 +43,17 @@ std::string receive_file(FetchClient& client, const ReceivePlan& plan) {
                          pipeline.push(bytes);
                          progress.update(offset + static_cast<std::int64_t>(bytes.size()));
                      });
-    } catch (const FetchError& failure) {
-        // What arrived is written first, so that a resume goes on from it.
         pipeline.finish();
-        const std::string cause = interrupting_signal() != 0 ? "Interrupted" : failure.what();
+    } catch (const FetchError& failure) {
+        const std::string cause = stop_cause(failure, pipeline);
+        if (sender_lost_file(failure, plan)) {
+            throw FetchError(cause +
+                             "; the file changed on the sender (or can no longer be read there) "
+                             "since this fetch began, so it cannot be resumed; " +
+                             plan.describe_lost);
+        }
         throw FetchError(cause + "; " + plan.describe_kept(plan.start + pipeline.written()));
     }
-    pipeline.finish();
     progress.finish(plan.size);
     return digest.hex_digest();
 }

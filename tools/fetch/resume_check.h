@@ -1,22 +1,42 @@
 #pragma once
-// Before a resumed fetch continues a part, the part's last bytes are asked
-// of the server again: a part of another file (or of an older version of
-// this one) is then refused instead of being completed into a file that
-// matches neither.
+// Before a resumed fetch continues a part, samples of the part are asked of
+// the server again: a part of another file (or of an older version of this
+// one) is then refused instead of being completed into a file that matches
+// neither.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace filesend {
 
 class FetchClient;
 class PartFile;
 
-// How much of the part's end is compared with the server's bytes.
+// The length of one sample.
 inline constexpr std::int64_t kResumeCheckBytes = 64 * 1024;
+// The samples together stay under about this share of the part (1 / 50: 2 %),
+// beyond the first and the last, which are always compared.
+inline constexpr std::int64_t kResumeCheckShareDivisor = 50;
 
-// Fetches the last min(kResumeCheckBytes, resumed length) bytes of the part
-// from the server and compares them. Throws FetchError telling how to start
-// over when they differ.
-void check_part_against_server(FetchClient& client, const PartFile& part, int depth);
+struct ByteRange {
+    std::int64_t from = 0;  // first byte
+    std::int64_t to = 0;    // one past the last
+    bool operator==(const ByteRange&) const = default;
+};
+
+// The ranges compared for a part of `length` bytes: its first and last
+// kResumeCheckBytes and samples spread evenly between them, merged where
+// they touch.
+std::vector<ByteRange> resume_check_ranges(std::int64_t length);
+
+// The ranges as the user reads them: "bytes 0-65535, 934464-999999".
+std::string ranges_text(const std::vector<ByteRange>& ranges);
+
+// Fetches the ranges of the part from the server and compares them. Throws
+// FetchError telling how to start over when they differ. Returns the ranges
+// compared.
+std::vector<ByteRange> check_part_against_server(FetchClient& client, const PartFile& part,
+                                                 int depth);
 
 }  // namespace filesend

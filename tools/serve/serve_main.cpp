@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/standard_streams.h"
 #include "service/file_service.h"
 #include "tools/serve/console_display.h"
 #include "tools/serve/printer_thread.h"
@@ -114,6 +115,7 @@ int serve(const ServeOptions& options) {
 }  // namespace filesend
 
 int main(int argc, char** argv) {
+    filesend::open_closed_standard_streams();
     filesend::ServeOptions options;
     if (const auto exit_code = filesend::parse_serve_options(argc, argv, options)) {
         return *exit_code;

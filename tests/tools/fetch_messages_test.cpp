@@ -1,0 +1,168 @@
+// What filesend-fetch tells the user when a fetch cannot go on: the cause in
+// plain words, and the way on only where there is one.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cctype>
+
+#include "tests/tools/fetch_program_fixture.h"
+
+namespace filesend {
+namespace {
+
+using namespace fetch_test;
+using test_support::ScriptPeer;
+
+// A connection that ends mid-transfer is tried once more at the same offset.
+// When the sender ends that one too without a byte, it can no longer give
+// the file it announced, and --resume would fail there for ever.
+TEST_F(FetchProgram, ASenderThatCanNoLongerGiveTheFileSaysSo) {
+    const std::string offered = patterned_bytes(200000);
+    const std::int64_t kept = 3 * 32768;
+    struct Case {
+        const char* what;
+        bool probe_gets_the_chunk;
+        std::string says;
+        bool advises_resume;
+    };
+    const Case cases[] = {
+        {"the file changed on the sender", false, "changed on the sender", false},
+        {"the connection broke", true, "holds the first " + std::to_string(kept) + " bytes", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        std::vector<std::string> probe_heard;
+        FetchRun run;
+        {
+            int connection = 0;
+            const auto first = file_server_script("big.bin", test_support::content_of(offered),
+                                                  kept, test_support::AfterStop::close);
+            const auto probe = file_server_script(
+                "big.bin", test_support::content_of(offered), {}, test_support::AfterStop::close,
+                {.on_line = [&](const std::string& line) { probe_heard.push_back(line); }});
+            ScriptedServer server(
+                [&](ScriptPeer& peer) {
+                    if (++connection == 1) return first(peer);
+                    if (c.probe_gets_the_chunk) return probe(peer);
+                    // The sender's answer to a file changed since it was armed.
+                    while (const auto line = peer.read_line()) {
+                        probe_heard.push_back(*line);
+                        if (*line != "BEGIN") return;
+                        peer.send(std::to_string(offered.size()) + "|big.bin\r\n");
+                    }
+                },
+                ScriptedServer::kTimeout, 2);
+            run = finish(*start_fetch(server.port(), {"--depth", "1"}));
+        }
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
+        EXPECT_EQ(contains(run.errors, "--resume"), c.advises_resume) << run.errors;
+        EXPECT_EQ(probe_heard, (std::vector<std::string>{"BEGIN", std::to_string(kept)}));
+    }
+}
+
+TEST_F(FetchProgram, RefusalsSayWhatIsWrong) {
+    struct Case {
+        const char* what;
+        std::string header;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a name whose last component is empty",
+         "10|dir/",
+         {"--output", "."},
+         "its last component is empty"},
+        {"an empty name", "10|", {}, "it is empty"},
+        {"an output folder that does not exist",
+         "10|a.bin",
+         {"--output", "nonexistent/"},
+         "The folder nonexistent/ does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server([&](ScriptPeer& peer) {
+            if (peer.read_line() != "BEGIN") return;
+            peer.send(c.header + "\r\n");
+            while (peer.read_line()) {
+            }
+        });
+        const FetchRun run = run_fetch(server.port(), c.args);
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
+    }
+}
+
+// A full disk stops a fetch like a broken connection does: what is in place
+// is kept and --resume goes on once there is room.
+TEST_F(FetchProgram, AFullDiskSaysHowToGoOn) {
+    const std::string offered = patterned_bytes(2 << 20);
+    ScriptedServer server(file_server_script("big.bin", offered));
+    // Files may grow to 512 KiB only.
+    const FetchRun run =
+        finish(*start_fetch_in_shell(server.port(), {}, limited_fetch_script(1024)));
+    EXPECT_TRUE(contains(run.errors, "exit 1\n")) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "big.bin.part holds the first")) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "--resume")) << run.errors;
+}
+
+// Ctrl-C is an interruption wherever it comes, never a connection failure,
+// and a part that is whole is said to be whole.
+TEST_F(FetchProgram, InterruptsAreCalledSoWhereverTheyCome) {
+    const std::string offered = patterned_bytes(200000);
+    struct Case {
+        const char* what;
+        std::int64_t part_length;  // -1: no part
+        bool header_sent;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"waiting for the header line", -1, false, "Interrupted"},
+        {"checking a part", 100000, true,
+         "Interrupted; big.bin.part holds the first 100000 bytes: run the same command with "
+         "--resume"},
+        {"checking a whole part", 200000, true,
+         "Interrupted; big.bin.part holds the whole file: run the same command with --resume"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        std::vector<std::string> args;
+        if (c.part_length >= 0) {
+            write_file(work_ / "big.bin.part",
+                       offered.substr(0, static_cast<std::size_t>(c.part_length)));
+            write_file(work_ / "big.bin.part.size", std::to_string(offered.size()) + "\n");
+            args.push_back("--resume");
+        }
+        std::atomic<bool> waiting{false};
+        ScriptedServer server([&](ScriptPeer& peer) {
+            while (const auto line = peer.read_line()) {
+                if (*line == "BEGIN" && c.header_sent) {
+                    peer.send(std::to_string(offered.size()) + "|big.bin\r\n");
+                    continue;
+                }
+                waiting = true;  // and never answers
+            }
+        });
+        const auto fetch = start_fetch(server.port(), args);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!waiting && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_TRUE(waiting);
+        fetch->send_signal(SIGINT);
+        const FetchRun run = finish(*fetch, 5s);
+        EXPECT_EQ(run.exit_code, 130) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "filesend-fetch: " + c.says)) << run.errors;
+        EXPECT_FALSE(contains(run.errors, "connection")) << run.errors;
+        EXPECT_FALSE(contains(run.errors, "Sending")) << run.errors;
+    }
+}
+
+}  // namespace
+}  // namespace filesend

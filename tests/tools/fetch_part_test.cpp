@@ -1,0 +1,237 @@
+// What filesend-fetch does with the files around a fetch: the part it
+// continues, the record beside it, and the target it finally names.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "tests/tools/fetch_program_fixture.h"
+
+namespace filesend {
+namespace {
+
+using namespace fetch_test;
+
+// A part that is already whole (a fetch killed during its final flush leaves
+// one) is finished with the checksum of the file on disk.
+TEST_F(FetchProgram, ResumingAWholePartPrintsItsChecksum) {
+    const std::string offered = patterned_bytes(3 << 20);
+    write_file(work_ / "big.bin.part", offered);
+    write_file(work_ / "big.bin.part.size", std::to_string(offered.size()) + "\n");
+    ScriptedServer server(file_server_script("big.bin", offered));
+    const FetchRun run = run_fetch(server.port(), {"--resume"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output, sha256_of(offered) + "  big.bin\n");
+    EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
+    EXPECT_EQ(snapshot(work_).size(), 1u);
+}
+
+// A part or record is continued only when this user made it here: never one
+// reached through a hard link, owned by someone else or writable by others,
+// and never anything but a regular file (a FIFO would hold the fetch up for
+// ever). Without --resume the refusal must not lead there either.
+TEST_F(FetchProgram, ResumeRefusesAPartThisUserDidNotMake) {
+    const std::string offered = patterned_bytes(200000);
+    const std::string started = offered.substr(0, 100000);
+    const fs::path outside = temp_.path() / "outside.bin";
+    const fs::path part = work_ / "big.bin.part";
+    const fs::path record = work_ / "big.bin.part.size";
+    const auto plant_part = [&] { write_file(part, started); };
+    const auto plant_record = [&] { write_file(record, "200000\n"); };
+    const auto hard_link = [&](const std::string& bytes, const fs::path& link) {
+        write_file(outside, bytes);
+        fs::create_hard_link(outside, link);
+    };
+    const auto give_away = [](const fs::path& path) {
+        return ::chown(path.c_str(), 65534, 65534) == 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;  // false: cannot be set up here
+        std::string says;
+    };
+    const Case cases[] = {
+        {"part hard-linked to a file elsewhere",
+         [&] {
+             hard_link(started, part);
+             plant_record();
+             return true;
+         },
+         "other names"},
+        {"record hard-linked to a file elsewhere",
+         [&] {
+             plant_part();
+             hard_link("200000\n", record);
+             return true;
+         },
+         "other names"},
+        {"part writable by others",
+         [&] {
+             plant_part();
+             fs::permissions(part, fs::perms::others_write, fs::perm_options::add);
+             plant_record();
+             return true;
+         },
+         "others can change it"},
+        {"part owned by another user",
+         [&] {
+             plant_part();
+             plant_record();
+             return give_away(part);
+         },
+         "belongs to another user"},
+        {"record owned by another user",
+         [&] {
+             plant_part();
+             plant_record();
+             return give_away(record);
+         },
+         "belongs to another user"},
+        {"part is a FIFO",
+         [&] {
+             plant_record();
+             return ::mkfifo(part.c_str(), 0644) == 0;
+         },
+         "is not a regular file"},
+        {"record is a FIFO",
+         [&] {
+             plant_part();
+             return ::mkfifo(record.c_str(), 0644) == 0;
+         },
+         "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        for (const bool resume : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (resume ? ", resumed" : ""));
+            fs::remove_all(work_);
+            fs::remove(outside);
+            fs::create_directory(work_);
+            if (!c.plant()) {
+                std::printf("skipped: %s cannot be set up here\n", c.what);
+                continue;
+            }
+            const auto before = snapshot(work_);
+            const std::string outside_before =
+                fs::exists(outside) ? test_support::read_file(outside) : "";
+
+            ScriptedServer server(file_server_script("big.bin", offered));
+            const auto fetch =
+                start_fetch(server.port(), resume ? std::vector<std::string>{"--resume"}
+                                                  : std::vector<std::string>{});
+            const FetchRun run = finish(*fetch, 15s);
+            EXPECT_EQ(run.exit_code, 1) << run.errors;
+            EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
+            EXPECT_FALSE(contains(run.errors, "give --resume")) << run.errors;
+            EXPECT_EQ(snapshot(work_), before);
+            if (fs::exists(outside)) {
+                EXPECT_TRUE(test_support::read_file(outside) == outside_before);
+            }
+        }
+    }
+}
+
+// The sender gives the file up at END, so END goes only once the file has
+// its final name: a folder of that name appearing while fetching keeps the
+// file served for the --resume the message advises.
+TEST_F(FetchProgram, SendsEndOnlyOnceTheFileHasItsName) {
+    const std::string offered = patterned_bytes(300000);
+    std::vector<std::string> heard;
+    {
+        ScriptedServer server(file_server_script(
+            "big.bin", test_support::content_of(offered), {}, test_support::AfterStop::close,
+            {.on_line = [&](const std::string& line) {
+                if (line != "BEGIN" && !fs::exists(work_ / "big.bin")) {
+                    std::error_code ignored;
+                    fs::create_directory(work_ / "big.bin", ignored);
+                }
+                heard.push_back(line);
+            }}));
+        const FetchRun run = run_fetch(server.port(), {"--force", "--depth", "1"});
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "Cannot rename")) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "--resume")) << run.errors;
+    }
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "END"), 0);
+    EXPECT_TRUE(test_support::read_file(work_ / "big.bin.part") == offered);
+    EXPECT_TRUE(fs::is_directory(work_ / "big.bin"));
+}
+
+// A target that is no file is refused before anything is fetched, --force
+// or not: a folder cannot take the file, and a device or FIFO is never
+// replaced (as root, -o /dev/null --force would otherwise replace /dev/null).
+TEST_F(FetchProgram, RefusesATargetThatIsNoFileBeforeFetching) {
+    const std::string offered = patterned_bytes(100000);
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;  // false: cannot be set up here
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a folder of the offered name, forced",
+         [&] { return fs::create_directory(work_ / "big.bin"); },
+         {"--force"},
+         "big.bin is a folder"},
+        {"a folder of the offered name",
+         [&] { return fs::create_directory(work_ / "big.bin"); },
+         {},
+         "big.bin is a folder"},
+        {"a FIFO as the output, forced",
+         [&] { return ::mkfifo((work_ / "pipe").c_str(), 0644) == 0; },
+         {"--output", "pipe", "--force"},
+         "pipe is not a regular file"},
+        {"a character device as the output, forced",
+         [&] { return ::mknod((work_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         {"--output", "null", "--force"},
+         "null is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        if (!c.plant()) {
+            std::printf("skipped: %s cannot be set up here\n", c.what);
+            continue;
+        }
+        const auto before = snapshot(work_);
+        std::vector<std::string> heard;
+        {
+            ScriptedServer server(file_server_script(
+                "big.bin", test_support::content_of(offered), {}, test_support::AfterStop::close,
+                {.on_line = [&](const std::string& line) { heard.push_back(line); }}));
+            const FetchRun run = run_fetch(server.port(), c.args);
+            EXPECT_EQ(run.exit_code, 1) << run.errors;
+            EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
+        }
+        EXPECT_EQ(heard, std::vector<std::string>{"BEGIN"});
+        EXPECT_EQ(snapshot(work_), before);
+    }
+}
+
+// A fetch that cannot start leaves nothing that blocks the next one, and an
+// empty record (which no fetch ever wrote) is taken over.
+TEST_F(FetchProgram, AFailedStartLeavesNothingBehind) {
+    const std::string offered = patterned_bytes(100000);
+    {
+        ScriptedServer server(file_server_script("big.bin", offered));
+        // No file may grow, as on a full disk: the record's line cannot be written.
+        const FetchRun run =
+            finish(*start_fetch_in_shell(server.port(), {}, limited_fetch_script(0)));
+        EXPECT_TRUE(contains(run.errors, "exit 1\n")) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "Cannot create")) << run.errors;
+        EXPECT_TRUE(snapshot(work_).empty());
+    }
+    write_file(work_ / "big.bin.part.size", "");
+    ScriptedServer server(file_server_script("big.bin", offered));
+    const FetchRun run = run_fetch(server.port());
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
+    EXPECT_EQ(snapshot(work_).size(), 1u);
+}
+
+}  // namespace
+}  // namespace filesend
