@@ -139,6 +139,19 @@ std::string receive_line(const UniqueFd& fd) {
     return line;
 }
 
+// Up to `count` bytes, fewer when the peer closes or is silent for the
+// receive timeout.
+std::string receive_bytes(const UniqueFd& fd, std::int64_t count) {
+    std::string bytes;
+    char block[65536];
+    while (bytes.size() < static_cast<std::size_t>(count)) {
+        const ssize_t got = ::recv(fd.get(), block, sizeof block, 0);
+        if (got <= 0) break;
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
 class ServeStop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -216,13 +229,7 @@ TEST_F(ServeStop, AReaderThatLeftTheOutputNeitherKillsNorStopsTheService) {
     ASSERT_TRUE(receiver.valid()) << serve->errors();
     send_text(receiver, "BEGIN\r\n0\r\n32768\r\n65536\r\n98304\r\n");
     EXPECT_EQ(receive_line(receiver), std::to_string(kFileSize) + "|data.bin");
-    std::string file;
-    char block[65536];
-    while (file.size() < static_cast<std::size_t>(kFileSize)) {
-        const ssize_t got = ::recv(receiver.get(), block, sizeof block, 0);  // 5 s at most
-        if (got <= 0) break;
-        file.append(block, static_cast<std::size_t>(got));
-    }
+    const std::string file = receive_bytes(receiver, kFileSize);
     EXPECT_TRUE(file == std::string(static_cast<std::size_t>(kFileSize), 'd'))
         << file.size() << " bytes received";
     send_text(receiver, "END\r\n");
@@ -230,6 +237,32 @@ TEST_F(ServeStop, AReaderThatLeftTheOutputNeitherKillsNorStopsTheService) {
     EXPECT_TRUE(serve->running()) << serve->errors();
     serve->send_signal(SIGTERM);
     EXPECT_EQ(serve->wait_for_exit(kStopTime), 0) << serve->errors();
+}
+
+// Started with standard input, output and error closed: whatever descriptors
+// the program's files and sockets get, it serves whole files and stops cleanly.
+TEST_F(ServeStop, ClosedStandardDescriptorsNeitherKillNorStopTheService) {
+    const std::vector<std::string> args{"-c",
+                                        "exec \"$0\" \"$@\" <&- >&- 2>&-",
+                                        FILESEND_SERVE_PATH,
+                                        "data.bin",
+                                        "--port",
+                                        std::to_string(port_)};
+    ChildProcess serve("/bin/sh", args, serve_dir_, log_dir_);
+    for (int receiver_number = 0; receiver_number < 2; ++receiver_number) {
+        SCOPED_TRACE(receiver_number);
+        const UniqueFd receiver = connect_when_listening(port_);
+        ASSERT_TRUE(receiver.valid());
+        send_text(receiver, "BEGIN\r\n0\r\n32768\r\n65536\r\n98304\r\n");
+        EXPECT_EQ(receive_line(receiver), std::to_string(kFileSize) + "|data.bin");
+        const std::string file = receive_bytes(receiver, kFileSize);
+        EXPECT_TRUE(file == std::string(static_cast<std::size_t>(kFileSize), 'd'))
+            << file.size() << " bytes received";
+        send_text(receiver, "END\r\n");
+    }
+    EXPECT_TRUE(serve.running());
+    serve.send_signal(SIGTERM);
+    EXPECT_EQ(serve.wait_for_exit(kStopTime), 0);
 }
 
 TEST_F(ServeStop, StopSignalsEndTheProgramWhileNobodyReadsItsOutput) {
