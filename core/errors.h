@@ -40,6 +40,8 @@ FILESEND_ERROR_KIND(ConnectionClosed);
 FILESEND_ERROR_KIND(LineTooLong);
 // "No data to read."
 FILESEND_ERROR_KIND(NoDataToRead);
+// The served file changed since it was armed: "The file changed while it was served."
+FILESEND_ERROR_KIND(FileChanged);
 // "Could not bind socket. Address and port are already in use."
 FILESEND_ERROR_KIND(BindFailed);
 // "Cannot allocate socket."

@@ -1,8 +1,10 @@
 #include "core/served_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,10 +17,38 @@
 namespace filesend {
 namespace {
 
-[[noreturn]] void throw_open_error(const std::string& path, int errnum) {
+[[noreturn]] void throw_open_error(const std::string& path, const std::string& reason) {
     std::string message = "Cannot open file \"";
-    message.append(absolute_path_text(path)).append("\". ").append(system_error_text(errnum));
+    message.append(absolute_path_text(path)).append("\". ").append(reason);
     throw OpenFailed(std::move(message));
+}
+
+[[noreturn]] void throw_open_error(const std::string& path, int errnum) {
+    throw_open_error(path, system_error_text(errnum));
+}
+
+// The system's own files (/proc/self/status, sysfs, ...) are regular files
+// whose size says nothing of what a read makes up.
+bool made_up_as_read(int fd) {
+    struct statfs volume {};
+    if (::fstatfs(fd, &volume) != 0) return false;
+    switch (volume.f_type) {
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+ServedFile::Stamp stamp_of(const struct stat& status) {
+    return {status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
+            status.st_ctim.tv_nsec};
 }
 
 }  // namespace
@@ -37,10 +67,17 @@ ServedFile::ServedFile(const std::string& path) {
     fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd_.valid()) throw_open_error(path, errno);
     struct stat status {};
-    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_.get(), &status) != 0) {
-        throw_open_error(path, errno);
+    if (::fstat(fd_.get(), &status) != 0) throw_open_error(path, errno);
+    // A FIFO, a device or a file the system makes up as it is read has no
+    // size that holds: it would be offered as an empty file.
+    if (!S_ISREG(status.st_mode) || made_up_as_read(fd_.get())) {
+        throw_open_error(path, "not a regular file");
     }
+    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) throw_open_error(path, errno);
+    // Taken after the lock, so that no locking writer can come in between.
+    if (::fstat(fd_.get(), &status) != 0) throw_open_error(path, errno);
     size_ = static_cast<std::int64_t>(status.st_size);
+    opened_stamp_ = stamp_of(status);
 }
 
 std::size_t ServedFile::read_at(std::int64_t offset, std::span<char> buffer) const noexcept {
@@ -55,6 +92,11 @@ std::size_t ServedFile::read_at(std::int64_t offset, std::span<char> buffer) con
         }
     }
     return done;
+}
+
+bool ServedFile::changed_since_opened() const noexcept {
+    struct stat status {};
+    return ::fstat(fd_.get(), &status) != 0 || stamp_of(status) != opened_stamp_;
 }
 
 }  // namespace filesend

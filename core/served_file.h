@@ -1,6 +1,6 @@
 #pragma once
-// The file being served: opened read-only and locked against every other
-// locking open, with its size fixed for as long as it is held.
+// The file being served: a regular file, opened read-only and locked against
+// every other locking open, with its size fixed for as long as it is held.
 
 #include <cstdint>
 #include <span>
@@ -12,11 +12,22 @@ namespace filesend {
 
 class ServedFile {
 public:
+    // What any change of the file moves, as the platform records it.
+    struct Stamp {
+        std::int64_t size = 0;
+        std::int64_t modified_seconds = 0;
+        std::int64_t modified_nanoseconds = 0;
+        std::int64_t changed_seconds = 0;
+        std::int64_t changed_nanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
     // True when the path names an entry that is not a directory; "*" and "?"
     // are ordinary characters. An empty path names nothing.
     static bool exists(const std::string& path);
 
-    // Opens and exclusively locks the file. A failed open or a lock held by
+    // Opens and exclusively locks the file, without waiting for a writer of
+    // a FIFO. A failed open, anything but a regular file or a lock held by
     // anyone else throws OpenFailed "Cannot open file "<absolute path>". <system text>".
     explicit ServedFile(const std::string& path);
 
@@ -28,9 +39,16 @@ public:
     // the file or when the system's read fails.
     std::size_t read_at(std::int64_t offset, std::span<char> buffer) const noexcept;
 
+    // True when the file's size, modification or change time is no longer
+    // what it was at open, or can no longer be told. Where the lock is only
+    // advisory, a program that ignores it can still write: asked after a
+    // read, this tells whether the bytes read may mix two versions.
+    bool changed_since_opened() const noexcept;
+
 private:
     UniqueFd fd_;
     std::int64_t size_ = 0;
+    Stamp opened_stamp_;
 };
 
 // The path made absolute against the current directory and normalised

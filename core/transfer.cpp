@@ -18,6 +18,9 @@ int progress_shift_for(std::int64_t size) {
 
 [[noreturn]] void throw_no_served_file() { throw NoServedFile("No file is being served"); }
 [[noreturn]] void throw_no_data_to_read() { throw NoDataToRead("No data to read."); }
+[[noreturn]] void throw_file_changed() {
+    throw FileChanged("The file changed while it was served.");
+}
 
 }  // namespace
 
@@ -101,7 +104,11 @@ std::int32_t Transfer::read_chunk(std::int64_t offset, std::int32_t limit,
     const std::int64_t length = std::min(size - offset, largest);
     if (length < 0) throw_no_data_to_read();
     const auto wanted = static_cast<std::size_t>(length);
-    if (served_file_->read_at(offset, buffer.first(wanted)) != wanted) throw_no_data_to_read();
+    const std::size_t got = served_file_->read_at(offset, buffer.first(wanted));
+    // Asked after the read, so that bytes read while another program wrote
+    // are never sent: a receiver must not put two versions together.
+    if (served_file_->changed_since_opened()) throw_file_changed();
+    if (got != wanted) throw_no_data_to_read();
     return static_cast<std::int32_t>(length);
 }
 

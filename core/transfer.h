@@ -53,7 +53,8 @@ public:
     // start of the buffer while holding the file against a release, and
     // returns its length before anything is sent. NoServedFile when none is served;
     // NoDataToRead for a negative offset, an offset past the end or a short
-    // read. The limit is cut to the buffer's size.
+    // read; FileChanged when the file changed since it was armed. The limit
+    // is cut to the buffer's size.
     std::int32_t read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const;
 
     // After a chunk went out, in one step: the position text with the size of

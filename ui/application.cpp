@@ -54,12 +54,12 @@ public:
         parsed_ = parser_.parse(arguments);
     }
 
-    std::optional<int> answer_help_or_version() const {
-        if (parser_.isSet(help_)) {
+    std::optional<int> answer(EarlyAnswer asked) const {
+        if (asked == EarlyAnswer::help) {
             std::fputs(parser_.helpText().toLocal8Bit().constData(), stdout);
             return EXIT_SUCCESS;
         }
-        if (parser_.isSet(version_)) {
+        if (asked == EarlyAnswer::version) {
             std::printf("filesend %s\n", FILESEND_VERSION);
             return EXIT_SUCCESS;
         }
@@ -92,10 +92,28 @@ private:
 
 }  // namespace
 
+EarlyAnswer early_answer(const QStringList& arguments) {
+    // Read by hand: a parser takes "-stylesheet" for the bundled letters
+    // "-s -t -y ... -h", and Qt's own options are not known before Qt takes
+    // them out of the command line.
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) break;
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            return EarlyAnswer::help;
+        }
+        if (argument == QLatin1String("-V") || argument == QLatin1String("--version")) {
+            return EarlyAnswer::version;
+        }
+    }
+    return EarlyAnswer::none;
+}
+
 std::optional<int> answer_before_window(int& argc, char** argv) {
     const QCoreApplication core(argc, argv);
     set_identity();
-    return CommandLine(QCoreApplication::arguments()).answer_help_or_version();
+    const QStringList arguments = QCoreApplication::arguments();
+    return CommandLine(arguments).answer(early_answer(arguments));
 }
 
 std::optional<int> refuse_unknown_arguments(const QApplication& application) {

@@ -2,6 +2,7 @@
 // The application's start and end around its one window.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,12 @@ class QWidget;
 namespace filesend {
 
 using WindowFactory = std::function<std::unique_ptr<QWidget>()>;
+
+// What a command line asks to be answered before the window: only the exact
+// words -h, --help, -V and --version (before any "--") ask; everything else
+// is left for Qt and then for refuse_unknown_arguments.
+enum class EarlyAnswer { none, help, version };
+EarlyAnswer early_answer(const QStringList& arguments);
 
 // Answers --help and --version before anything needs a display: the manual
 // page is made from them on machines that have none. Returns the exit status

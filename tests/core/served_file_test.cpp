@@ -1,6 +1,7 @@
 #include "core/served_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,6 +84,27 @@ TEST(ServedFile, MissingFileGivesTheSystemTextWithoutItsPeriod) {
     } catch (const OpenFailed& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot open file \"" + path + "\". No such file or directory");
+    }
+}
+
+// Nothing but a regular file has a size that stays put: a FIFO, a device or a
+// file the system makes up as it is read would all be sent as empty files.
+// The FIFO has no writer, so an open that waited for one would never return.
+TEST(ServedFile, AnythingButARegularFileCannotBeOpened) {
+    TempDir dir;
+    const std::string fifo = dir.path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path("link-to-zero"));
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/urandom"),
+                                    dir.path("link-to-zero"), std::string("/proc/self/status")}) {
+        SCOPED_TRACE(path);
+        try {
+            ServedFile file(path);
+            ADD_FAILURE() << "opened as a file of " << file.size() << " bytes";
+        } catch (const OpenFailed& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot open file \"" + path + "\". not a regular file");
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -434,6 +435,7 @@ TEST_F(Programs, ServeReportsStartFailuresNamingThePathOrThePort) {
     write_pattern(serve_dir_ / "data.bin", 10);
     write_pattern(serve_dir_ / "locked.bin", 10);
     fs::create_directory(serve_dir_ / "folder");
+    ASSERT_EQ(::mkfifo((serve_dir_ / "fifo").c_str(), 0600), 0);
     const UniqueFd locked(::open((serve_dir_ / "locked.bin").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(locked.get(), LOCK_EX | LOCK_NB), 0);
 
@@ -456,6 +458,8 @@ TEST_F(Programs, ServeReportsStartFailuresNamingThePathOrThePort) {
         {{"folder"}, "filesend-serve: cannot serve 'folder': is a folder\n"},
         {{"locked.bin"},
          "filesend-serve: 'locked.bin' is being served by another program (locked)\n"},
+        {{"fifo"}, "filesend-serve: cannot serve 'fifo': not a regular file\n"},
+        {{"/dev/zero"}, "filesend-serve: cannot serve '/dev/zero': not a regular file\n"},
         {{"data.bin", "--port", busy_port},
          "filesend-serve: port " + busy_port + " is already in use\n"},
     };
@@ -467,6 +471,41 @@ TEST_F(Programs, ServeReportsStartFailuresNamingThePathOrThePort) {
         EXPECT_EQ(*exit_code, 1);
         EXPECT_EQ(serve.errors(), c.says);
     }
+}
+
+// Another program rewrites the served file in place between two chunk
+// requests, ignoring the lock: the second chunk is never sent, so that no
+// receiver can put together a file that mixes the two versions.
+TEST_F(Programs, ServeEndsAReceiverWhoseFileChangedAndSaysSo) {
+    const fs::path path = serve_dir_ / "data.bin";
+    write_pattern(path, 100000);
+    // Far back, so that the rewrite moves the times even within one clock tick.
+    const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+    std::uint16_t port = 0;
+    const auto serve = start_serve("data.bin", port);
+    ASSERT_TRUE(serve);
+
+    FetchClient receiver("127.0.0.1", port);
+    receiver.set_receive_timeout(5s);
+    receiver.begin();
+    int chunks = 0;
+    const auto count = [&chunks](std::int64_t, std::span<const char>) { ++chunks; };
+    receiver.fetch(0, 32768, 1, count);
+    ASSERT_EQ(chunks, 1);
+    {
+        const UniqueFd writer(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+        const std::string other(1000, 'x');
+        ASSERT_EQ(::pwrite(writer.get(), other.data(), other.size(), 50000), 1000);
+    }
+    EXPECT_THROW(receiver.fetch(32768, 65536, 1, count), FetchError);
+    EXPECT_EQ(chunks, 1);
+
+    EXPECT_TRUE(serve->wait_for_output(
+        "failed: The file changed while it was served, sent 32.0 KiB", kStartTime))
+        << serve->output();
+    EXPECT_TRUE(serve->running());
+    expect_clean_stop(*serve);
 }
 
 }  // namespace

@@ -139,6 +139,19 @@ std::string receive_line(const UniqueFd& fd) {
     return line;
 }
 
+// Up to `count` bytes, fewer when the peer closes or is silent for the
+// receive timeout.
+std::string receive_bytes(const UniqueFd& fd, std::int64_t count) {
+    std::string bytes;
+    char block[65536];
+    while (bytes.size() < static_cast<std::size_t>(count)) {
+        const ssize_t got = ::recv(fd.get(), block, sizeof block, 0);
+        if (got <= 0) break;
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
 class ServeStop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -152,15 +165,19 @@ protected:
     // The serve program with its standard output on the full pipe.
     std::unique_ptr<ChildProcess> start_serve_into(FullPipe& pipe,
                                                    std::vector<std::string> extra = {}) {
+        auto serve = start_serve_onto(pipe.inheritable_write_end(), std::move(extra));
+        pipe.close_write_ends();
+        return serve;
+    }
+
+    // The serve program with its standard output on the inheritable descriptor.
+    std::unique_ptr<ChildProcess> start_serve_onto(int fd, std::vector<std::string> extra = {}) {
         // Through /proc: the shell's own ">&N" takes only one digit.
-        const std::string redirect =
-            "exec \"$0\" \"$@\" >/proc/self/fd/" + std::to_string(pipe.inheritable_write_end());
+        const std::string redirect = "exec \"$0\" \"$@\" >/proc/self/fd/" + std::to_string(fd);
         std::vector<std::string> args{"-c",       redirect, FILESEND_SERVE_PATH,
                                       "data.bin", "--port", std::to_string(port_)};
         args.insert(args.end(), extra.begin(), extra.end());
-        auto serve = std::make_unique<ChildProcess>("/bin/sh", args, serve_dir_, log_dir_);
-        pipe.close_write_ends();
-        return serve;
+        return std::make_unique<ChildProcess>("/bin/sh", args, serve_dir_, log_dir_);
     }
 
     TempDir temp_;
@@ -183,6 +200,69 @@ TEST_F(ServeStop, AnEndBeforeAnythingElseLeavesTheFileServedAndNeverAborts) {
     EXPECT_TRUE(serve->running()) << serve->errors();
     serve->send_signal(SIGTERM);
     EXPECT_EQ(serve->wait_for_exit(kStopTime), 0) << serve->errors();
+}
+
+// As under "filesend-serve FILE | head -1": the reader takes the first line
+// and leaves. Printing is then over, serving is not.
+TEST_F(ServeStop, AReaderThatLeftTheOutputNeitherKillsNorStopsTheService) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    UniqueFd read_end(fds[0]);
+    const UniqueFd write_end(fds[1]);
+    std::unique_ptr<ChildProcess> serve;
+    {
+        const UniqueFd child_end(::fcntl(write_end.get(), F_DUPFD, 10));
+        serve = start_serve_onto(child_end.get());
+    }
+    // Only the child holds the write end now; wait for its first line.
+    bool got_line = false;
+    char byte = 0;
+    for (int count = 0; count < 4096 && !got_line; ++count) {
+        pollfd entry{read_end.get(), POLLIN, 0};
+        if (::poll(&entry, 1, 10000) != 1 || ::read(read_end.get(), &byte, 1) != 1) break;
+        got_line = byte == '\n';
+    }
+    ASSERT_TRUE(got_line) << serve->errors();
+    read_end.reset();
+
+    const UniqueFd receiver = connect_when_listening(port_);
+    ASSERT_TRUE(receiver.valid()) << serve->errors();
+    send_text(receiver, "BEGIN\r\n0\r\n32768\r\n65536\r\n98304\r\n");
+    EXPECT_EQ(receive_line(receiver), std::to_string(kFileSize) + "|data.bin");
+    const std::string file = receive_bytes(receiver, kFileSize);
+    EXPECT_TRUE(file == std::string(static_cast<std::size_t>(kFileSize), 'd'))
+        << file.size() << " bytes received";
+    send_text(receiver, "END\r\n");
+
+    EXPECT_TRUE(serve->running()) << serve->errors();
+    serve->send_signal(SIGTERM);
+    EXPECT_EQ(serve->wait_for_exit(kStopTime), 0) << serve->errors();
+}
+
+// Started with standard input, output and error closed: whatever descriptors
+// the program's files and sockets get, it serves whole files and stops cleanly.
+TEST_F(ServeStop, ClosedStandardDescriptorsNeitherKillNorStopTheService) {
+    const std::vector<std::string> args{"-c",
+                                        "exec \"$0\" \"$@\" <&- >&- 2>&-",
+                                        FILESEND_SERVE_PATH,
+                                        "data.bin",
+                                        "--port",
+                                        std::to_string(port_)};
+    ChildProcess serve("/bin/sh", args, serve_dir_, log_dir_);
+    for (int receiver_number = 0; receiver_number < 2; ++receiver_number) {
+        SCOPED_TRACE(receiver_number);
+        const UniqueFd receiver = connect_when_listening(port_);
+        ASSERT_TRUE(receiver.valid());
+        send_text(receiver, "BEGIN\r\n0\r\n32768\r\n65536\r\n98304\r\n");
+        EXPECT_EQ(receive_line(receiver), std::to_string(kFileSize) + "|data.bin");
+        const std::string file = receive_bytes(receiver, kFileSize);
+        EXPECT_TRUE(file == std::string(static_cast<std::size_t>(kFileSize), 'd'))
+            << file.size() << " bytes received";
+        send_text(receiver, "END\r\n");
+    }
+    EXPECT_TRUE(serve.running());
+    serve.send_signal(SIGTERM);
+    EXPECT_EQ(serve.wait_for_exit(kStopTime), 0);
 }
 
 TEST_F(ServeStop, StopSignalsEndTheProgramWhileNobodyReadsItsOutput) {

@@ -36,7 +36,8 @@ void PrinterThread::run() {
         display_.wait_for_change(printer_.next_due());
         display_.take_snapshot(snapshot);
         printer_.render(snapshot, columns_());
-        if (snapshot.closed) break;
+        // Printing is over once the output is lost; serving goes on.
+        if (snapshot.closed || printer_.output_lost()) break;
         display_.wait_for_close(snapshot.taken_at + kRedrawInterval);
     }
     const std::lock_guard lock(mutex_);

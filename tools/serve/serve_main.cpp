@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -120,6 +121,9 @@ int main(int argc, char** argv) {
     if (const auto exit_code = filesend::parse_serve_options(argc, argv, options)) {
         return *exit_code;
     }
+    // A reader that leaves (filesend-serve FILE | head -1) must end the
+    // printing, never the program: writes then fail with EPIPE instead.
+    std::signal(SIGPIPE, SIG_IGN);
     filesend::SignalThread::block_signals();
     return filesend::serve(options);
 }

@@ -123,8 +123,10 @@ void ServePrinter::render_plain(const DisplaySnapshot& snapshot) {
 }
 
 void ServePrinter::write(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), out_);
-    std::fflush(out_);
+    if (output_lost_) return;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), out_) == text.size() && std::fflush(out_) == 0;
+    if (!written) output_lost_ = true;
 }
 
 }  // namespace filesend

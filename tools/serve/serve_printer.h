@@ -28,6 +28,9 @@ public:
     void render(const DisplaySnapshot& snapshot, int columns);
     // When a render is due although nothing changed; max() when none is.
     SteadyClock::time_point next_due() const;
+    // True once a write failed (nobody reads any more, the disk is full):
+    // nothing is written after that.
+    bool output_lost() const { return output_lost_; }
 
 private:
     std::vector<std::string> live_lines(const DisplaySnapshot& snapshot);
@@ -47,6 +50,7 @@ private:
     std::string printed_position_;
     SteadyClock::time_point last_position_at_{};
     bool position_pending_ = false;
+    bool output_lost_ = false;
 };
 
 // "2026-12-15 10:40:17" in local time.

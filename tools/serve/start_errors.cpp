@@ -28,6 +28,7 @@ std::string file_error_text(const std::string& path, const std::string& fallback
         return cannot_serve + (error == ENOENT ? "no such file" : system_error_text(error));
     }
     if (S_ISDIR(status.st_mode)) return cannot_serve + "is a folder";
+    if (!S_ISREG(status.st_mode)) return cannot_serve + "not a regular file";
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) return cannot_serve + system_error_text(errno);
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
