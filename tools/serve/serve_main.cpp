@@ -117,13 +117,13 @@ int serve(const ServeOptions& options) {
 
 int main(int argc, char** argv) {
     filesend::open_closed_standard_streams();
+    // A reader that leaves (filesend-serve FILE | head -1) must end the
+    // printing, never the program: writes then fail with EPIPE instead.
+    std::signal(SIGPIPE, SIG_IGN);
     filesend::ServeOptions options;
     if (const auto exit_code = filesend::parse_serve_options(argc, argv, options)) {
         return *exit_code;
     }
-    // A reader that leaves (filesend-serve FILE | head -1) must end the
-    // printing, never the program: writes then fail with EPIPE instead.
-    std::signal(SIGPIPE, SIG_IGN);
     filesend::SignalThread::block_signals();
     return filesend::serve(options);
 }
