@@ -1,6 +1,7 @@
 // SHA-256 from the system's own cryptography (CNG).
-#include <bcrypt.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <cstddef>
