@@ -1,6 +1,6 @@
 #include "core/system_error_text.h"
 
-#include <cstring>
+#include "core/system_error_text_platform.h"
 
 namespace filesend {
 namespace {
@@ -13,10 +13,9 @@ bool is_trimmed_tail(char c) {
 }  // namespace
 
 std::string system_error_text(int errnum) {
-    // strerror_r has two incompatible signatures; strerror with a local copy
-    // is enough here since no caller keeps the pointer.
-    std::string text = std::strerror(errnum);
+    std::string text = system_error_description(errnum);
     while (!text.empty() && is_trimmed_tail(text.back())) text.pop_back();
+    if (text.empty()) return "Unknown error " + std::to_string(errnum);
     return text;
 }
 

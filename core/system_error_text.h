@@ -6,7 +6,10 @@
 
 namespace filesend {
 
-// strerror(errnum) with trailing blanks, control characters and periods cut off.
+// The system's text for the platform's error number (errno on POSIX, a
+// GetLastError or WSAGetLastError code on Windows) with trailing blanks,
+// control characters and periods cut off; UTF-8 on Windows. "Unknown error N"
+// when the system has no text for it.
 std::string system_error_text(int errnum);
 
 }  // namespace filesend

@@ -1,8 +1,9 @@
-#include "tools/fetch/sha256_digest.h"
-
 #include <openssl/evp.h>
 
 #include <stdexcept>
+
+#include "tools/fetch/sha256_digest.h"
+#include "tools/fetch/sha256_digest_hex.h"
 
 namespace filesend {
 
@@ -29,13 +30,7 @@ std::string Sha256Digest::hex_digest() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context_->evp.get(), digest, &length);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 0xF];
-    }
-    return text;
+    return lowercase_hex({digest, length});
 }
 
 }  // namespace filesend
