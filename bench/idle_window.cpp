@@ -45,11 +45,13 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     filesend::bench::ExitOnBoxDialogs dialogs;
     filesend::ServerWindow window(dialogs);
-    window.file_name_edit_->setText(QString::fromLocal8Bit(argv[1]));
-    window.port_edit_->setText(QString::fromLocal8Bit(argv[2]));
+    window.findChild<QLineEdit*>(QStringLiteral("file_name_edit"))
+        ->setText(QString::fromLocal8Bit(argv[1]));
+    window.findChild<QLineEdit*>(QStringLiteral("port_edit"))
+        ->setText(QString::fromLocal8Bit(argv[2]));
     window.show();
     QTimer::singleShot(std::atoi(argv[3]), &window, [&window] {
-        window.send_button_->click();
+        window.findChild<QPushButton*>(QStringLiteral("send_button"))->click();
         std::printf("sent\n");
         std::fflush(stdout);
     });

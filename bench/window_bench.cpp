@@ -156,9 +156,10 @@ int run(int runs) {
     ServerWindow window(dialogs);
     window.show();
     const std::uint16_t port = free_loopback_port();
-    window.file_name_edit_->setText(QString::fromStdString(file.string()));
-    window.port_edit_->setText(QString::number(port));
-    window.send_button_->click();
+    window.findChild<QLineEdit*>(QStringLiteral("file_name_edit"))
+        ->setText(QString::fromStdString(file.string()));
+    window.findChild<QLineEdit*>(QStringLiteral("port_edit"))->setText(QString::number(port));
+    window.findChild<QPushButton*>(QStringLiteral("send_button"))->click();
     if (!dialogs.failure().empty()) throw std::runtime_error("Send failed: " + dialogs.failure());
     if (!window.service().listening())
         throw std::runtime_error("the window's service is not listening");

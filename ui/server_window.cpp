@@ -7,129 +7,155 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
-#include <algorithm>
-#include <exception>
+#include <QUrl>
 #include <utility>
 
-#include "core/port.h"
-#include "core/status_texts.h"
-#include "ui/dropped_file.h"
-#include "ui/error_box_text.h"
-#include "ui/where_to_connect.h"
-
 namespace filesend {
+namespace {
+
+// The file system's bytes of a path and back.
+std::string path_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString path_text(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+// Each item's local path, empty for an item that has none.
+DroppedItems dropped_items(const QMimeData* data) {
+    DroppedItems items;
+    if (data == nullptr || !data->hasUrls()) return items;
+    for (const QUrl& url : data->urls()) {
+        items.push_back(url.isLocalFile() ? path_bytes(url.toLocalFile()) : std::string());
+    }
+    return items;
+}
+
+}  // namespace
 
 ServerWindow::ServerWindow(WindowDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs),
-      browse_dialog_(dialogs),
-      refresh_([this] { show_state(service_.display_state()); }) {
+      refresh_timer_([this] { controller_.refresh_now(); }),
+      controller_(*this, QCoreApplication::applicationName().toStdString()) {
     create_controls();
-    connect(browse_button_, &QPushButton::clicked, this, &ServerWindow::on_browse_clicked);
-    connect(send_button_, &QPushButton::clicked, this, &ServerWindow::on_send_clicked);
-    connect(cancel_button_, &QPushButton::clicked, this, &ServerWindow::on_cancel_clicked);
-    connect(exit_button_, &QPushButton::clicked, this, &ServerWindow::on_exit_clicked);
-    // Receivers read the name while the box may be edited: the service keeps
-    // a copy, as the bytes the file system takes.
-    connect(file_name_edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        service_.set_file_name_text(QFile::encodeName(text).toStdString());
-    });
-    service_.set_change_listener([this](const DisplayState&) { refresh_.request(); });
-    service_.set_receiver_observer(&receiver_count_);
+    connect_controls();
+    controller_.refresh_now();
 }
 
-// The service's own destructor stops it and joins its threads first.
 ServerWindow::~ServerWindow() = default;
 
-void ServerWindow::on_browse_clicked() {
-    run_handler([this] {
-        if (const auto chosen = browse_dialog_.run(this)) file_name_edit_->setText(*chosen);
-    });
-}
-
-void ServerWindow::on_send_clicked() {
-    run_handler([this] {
-        if (!service_.arm(QFile::encodeName(file_name_edit_->text()).toStdString())) {
-            dialogs_.show_message(
-                this, QCoreApplication::applicationName(),
-                QString::fromUtf8(kFileMissingMessage.data(), std::ssize(kFileMissingMessage)));
-            return;
-        }
-        service_.start(port_from_text(port_edit_->text().toStdString()));
-    });
-    show_where_to_connect();
-}
-
-void ServerWindow::on_cancel_clicked() {
-    run_handler([this] { service_.cancel(); });
-}
-
-void ServerWindow::on_exit_clicked() { close(); }
-
-bool ServerWindow::stop_service() {
-    const bool stopped = run_handler([this] { service_.stop(); });
-    show_where_to_connect();
-    return stopped;
+void ServerWindow::connect_controls() {
+    connect(browse_button_, &QPushButton::clicked, this,
+            [this] { controller_.on_browse_clicked(); });
+    connect(send_button_, &QPushButton::clicked, this, [this] { controller_.on_send_clicked(); });
+    connect(cancel_button_, &QPushButton::clicked, this,
+            [this] { controller_.on_cancel_clicked(); });
+    connect(exit_button_, &QPushButton::clicked, this, [this] { controller_.on_exit_clicked(); });
+    connect(file_name_edit_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { controller_.on_file_name_edited(path_bytes(text)); });
+    connect(port_edit_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { controller_.on_port_edited(text.toStdString()); });
 }
 
 QString ServerWindow::status_text() const { return status_label_->text(); }
 
+QString ServerWindow::connect_address_text() const { return address_label_->text(); }
+
+QString ServerWindow::receiver_count_text() const { return receivers_label_->text(); }
+
 void ServerWindow::closeEvent(QCloseEvent* event) {
-    if (stop_service()) {
+    if (controller_.on_close_requested()) {
         event->accept();
     } else {
         event->ignore();
     }
 }
 
-void ServerWindow::show_state(const DisplayState& state) {
+void ServerWindow::show_state(const WindowState& state) {
     status_label_->setText(QString::fromStdString(state.status_text));
-    // Qt draws a busy animation for an empty range; an empty file shows an
-    // empty bar instead.
-    progress_bar_->setRange(0, std::max(state.progress_max, 1));
+    progress_bar_->setRange(0, state.progress_max);
     progress_bar_->setValue(state.progress_position);
-    const std::size_t receivers = service_.receiver_count();
-    receivers_label_->setText(receivers == 0 ? QString()
-                                             : QString::number(receivers) + QStringLiteral(" ↓"));
-    receivers_label_->setVisible(receivers != 0);
-    // Armed: only Cancel. Enabling before disabling lets the focus of a
-    // button being disabled pass to one being enabled (Send to Cancel)
-    // rather than skip it.
-    const std::pair<QPushButton*, bool> buttons[] = {{browse_button_, !state.armed},
-                                                     {send_button_, !state.armed},
-                                                     {cancel_button_, state.armed},
-                                                     {exit_button_, !state.armed}};
-    for (const bool enabling : {true, false}) {
-        for (const auto& [button, enabled] : buttons) {
-            if (enabled == enabling) button->setEnabled(enabled);
-        }
+    receivers_label_->setText(QString::fromStdString(state.receivers_text));
+    receivers_label_->setVisible(!state.receivers_text.empty());
+    const std::pair<QPushButton*, bool> buttons[] = {{browse_button_, state.enabled.browse},
+                                                     {send_button_, state.enabled.send},
+                                                     {cancel_button_, state.enabled.cancel},
+                                                     {exit_button_, state.enabled.exit}};
+    for (const auto& [button, enabled] : buttons) {
+        if (enabled) button->setEnabled(true);
+    }
+    // As Tab would move it, so that a box it lands on selects its text.
+    if (state.focus) widget_of(*state.focus)->setFocus(Qt::TabFocusReason);
+    for (const auto& [button, enabled] : buttons) {
+        if (!enabled) button->setEnabled(false);
     }
 }
 
-// Where receivers connect changes only when the service starts or stops, so
-// it is looked up then, not on every refresh.
-void ServerWindow::show_where_to_connect() {
-    if (!service_.listening()) {
-        address_label_->clear();
-        address_label_->setToolTip(QString());
-        address_label_->hide();
-        return;
-    }
-    const WhereToConnect where = where_to_connect(service_.connect_addresses(), service_.port());
-    address_label_->setText(where.address);
-    address_label_->setToolTip(where.every_address);
-    address_label_->show();
+void ServerWindow::show_where_to_connect(const WhereToConnect& where) {
+    address_label_->setText(QString::fromStdString(where.address));
+    address_label_->setToolTip(QString::fromStdString(where.every_address));
+    address_label_->setVisible(!where.address.empty());
 }
 
-QString ServerWindow::connect_address_text() const { return address_label_->text(); }
+std::optional<Control> ServerWindow::focused_control() const {
+    const QWidget* focused = focusWidget();
+    for (const Control control :
+         {Control::browse_button, Control::send_button, Control::cancel_button,
+          Control::file_name_edit, Control::exit_button, Control::port_edit}) {
+        if (widget_of(control) == focused) return control;
+    }
+    return std::nullopt;
+}
 
-QString ServerWindow::receiver_count_text() const { return receivers_label_->text(); }
+QWidget* ServerWindow::widget_of(Control control) const {
+    switch (control) {
+        case Control::browse_button:
+            return browse_button_;
+        case Control::send_button:
+            return send_button_;
+        case Control::cancel_button:
+            return cancel_button_;
+        case Control::file_name_edit:
+            return file_name_edit_;
+        case Control::exit_button:
+            return exit_button_;
+        case Control::port_edit:
+            return port_edit_;
+    }
+    return nullptr;
+}
+
+void ServerWindow::show_box(const Box& box) {
+    const QString caption = QString::fromStdString(box.caption);
+    const QString text = QString::fromStdString(box.text);
+    if (box.icon == Box::Icon::error) {
+        dialogs_.show_error(this, caption, text);
+    } else {
+        dialogs_.show_message(this, caption, text);
+    }
+}
+
+std::optional<std::string> ServerWindow::choose_file(const std::string& start_path) {
+    const std::optional<QString> chosen = dialogs_.choose_file(this, path_text(start_path));
+    if (!chosen) return std::nullopt;
+    return path_bytes(*chosen);
+}
+
+void ServerWindow::set_file_name_text(const std::string& text) {
+    file_name_edit_->setText(path_text(text));
+}
+
+void ServerWindow::refresh_after(std::chrono::milliseconds delay) {
+    refresh_timer_.call_after(delay);
+}
+
+void ServerWindow::close_window() { close(); }
 
 void ServerWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -152,43 +178,14 @@ void ServerWindow::keep_inside_screen() {
     if (inside != frame) move(pos() + (inside.topLeft() - frame.topLeft()));
 }
 
-// A drop stands in for Browse, so it is taken only while Browse is enabled.
-std::optional<QString> ServerWindow::acceptable_drop(const QMimeData* data) const {
-    if (!browse_button_->isEnabled()) return std::nullopt;
-    return dropped_file(data);
-}
-
 void ServerWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (acceptable_drop(event->mimeData())) event->acceptProposedAction();
+    if (controller_.accepts_drop(dropped_items(event->mimeData()))) event->acceptProposedAction();
 }
 
 void ServerWindow::dropEvent(QDropEvent* event) {
-    const std::optional<QString> path = acceptable_drop(event->mimeData());
-    if (!path) return;
-    browse_dialog_.remember(*path);
-    file_name_edit_->setText(*path);
-    event->acceptProposedAction();
-}
-
-void ServerWindow::show_error_box(const char* message) {
-    dialogs_.show_error(this, QCoreApplication::applicationName(),
-                        error_box_text(QString::fromUtf8(message)));
-}
-
-// An error ends the handler where it arose, keeps what was done before it,
-// and is shown in the error box; none may leave into the event loop. What
-// the handler changed shows at once, as one step.
-template <typename Handler>
-bool ServerWindow::run_handler(Handler&& handler) {
-    try {
-        handler();
-        refresh_.refresh_now();
-        return true;
-    } catch (const std::exception& error) {  // every filesend::Error is one
-        refresh_.refresh_now();
-        show_error_box(error.what());
+    if (controller_.on_files_dropped(dropped_items(event->mimeData()))) {
+        event->acceptProposedAction();
     }
-    return false;
 }
 
 }  // namespace filesend

@@ -1,57 +1,56 @@
 #pragma once
 // The application's one window: the file-name and port boxes, Browse, Send,
-// Cancel and Exit, the progress bar and the status bar, and the file service
-// it starts on Send and stops when it closes.
+// Cancel and Exit, the progress bar and the status bar. It draws what the
+// window controller tells it and forwards its events there; the controller
+// decides what they do.
 
 #include <QMainWindow>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "controller/window_controller.h"
+#include "controller/window_view.h"
 #include "core/display_state.h"
-#include "service/file_service.h"
-#include "ui/browse_dialog.h"
-#include "ui/paced_refresh.h"
 #include "ui/window_dialogs.h"
+#include "ui/window_thread_timer.h"
 
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
-class QMimeData;
-class QShowEvent;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
+class QShowEvent;
 class QStatusBar;
+class QWidget;
 
 namespace filesend {
 
-class ServerWindow final : public QMainWindow {
+class ServerWindow final : public QMainWindow, private WindowView {
     Q_OBJECT
 
 public:
     // The boxes and the Browse dialog go through dialogs, which must outlive
-    // the window.
+    // the window. Its controls have object names (browse_button,
+    // send_button, cancel_button, exit_button, file_name_edit, port_edit,
+    // file_name_label, port_label, progress_bar, status_bar) for tests and
+    // benchmarks to find them by.
     explicit ServerWindow(WindowDialogs& dialogs, QWidget* parent = nullptr);
     ~ServerWindow() override;
 
-    // The handlers of the window's events. An error ends the handler where
-    // it arose and is shown in the error box; stop_service returns whether
-    // the window may close.
-    void on_browse_clicked();
-    void on_send_clicked();
-    void on_cancel_clicked();
-    void on_exit_clicked();
-    bool stop_service();
-
-    FileService& service() { return service_; }
+    WindowController& controller() { return controller_; }
+    FileService& service() { return controller_.service(); }
     // What the status bar shows.
     QString status_text() const;
-    // The service's state, which the widgets follow within one refresh.
-    DisplayState display_state() const { return service_.display_state(); }
-    // How often the widgets have been brought up to date.
-    std::uint64_t refresh_count() const { return refresh_.refresh_count(); }
+    // The service's state, which the controls follow within one refresh.
+    DisplayState display_state() const { return controller_.service().display_state(); }
+    // How often the controls have been brought up to date.
+    std::uint64_t refresh_count() const { return controller_.refresh_count(); }
 
     // "address:port" for receivers while the service listens, else empty.
     QString connect_address_text() const;
@@ -65,34 +64,29 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Receivers coming and going change what the status bar shows.
-    class ReceiverCount final : public ReceiverObserver {
-    public:
-        explicit ReceiverCount(PacedRefresh& refresh) : refresh_(refresh) {}
-        void connected(ConnectionId, const std::string&) noexcept override { refresh_.request(); }
-        void answered(ConnectionId, Request) noexcept override {}
-        void ended(ConnectionId, std::uint64_t, const std::string&) noexcept override {
-            refresh_.request();
-        }
-
-    private:
-        PacedRefresh& refresh_;
-    };
+    // WindowView
+    void show_state(const WindowState& state) override;
+    void show_where_to_connect(const WhereToConnect& where) override;
+    std::optional<Control> focused_control() const override;
+    void show_box(const Box& box) override;
+    std::optional<std::string> choose_file(const std::string& start_path) override;
+    void set_file_name_text(const std::string& text) override;
+    void refresh_after(std::chrono::milliseconds delay) override;
+    void close_window() override;
 
     void create_controls();
+    void create_file_name_rows(QWidget* client, double scale);
+    void create_port_row(QWidget* client, double scale);
+    void create_progress_bar(QWidget* client, double scale);
+    void create_status_bar(double scale);
+    void set_tab_order();
+    void connect_controls();
     void set_minimum_size_to_fit_controls();
     void keep_inside_screen();
-    void show_state(const DisplayState& state);
-    void show_where_to_connect();
-    std::optional<QString> acceptable_drop(const QMimeData* data) const;
-    void show_error_box(const char* message);
-    template <typename Handler>
-    bool run_handler(Handler&& handler);
+    QWidget* widget_of(Control control) const;
 
     WindowDialogs& dialogs_;
-
-public:
-    // The window's parts. Widgets are owned by the window.
+    // The window's parts, owned by the window.
     QPushButton* browse_button_ = nullptr;
     QPushButton* send_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
@@ -103,18 +97,14 @@ public:
     QLabel* port_label_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QStatusBar* status_bar_ = nullptr;
-    BrowseDialog browse_dialog_;
-
-private:
     QLabel* status_label_ = nullptr;
     QLabel* address_label_ = nullptr;
     QLabel* receivers_label_ = nullptr;
     bool placed_on_screen_ = false;
-    PacedRefresh refresh_;
-    ReceiverCount receiver_count_{refresh_};
+    WindowThreadTimer refresh_timer_;
     // Last: its destructor stops the service and joins its threads while
-    // the refresh they report to still exists.
-    FileService service_;
+    // the timer they ask for refreshes still exists.
+    WindowController controller_;
 };
 
 }  // namespace filesend

@@ -43,8 +43,10 @@ private:
     double factor_;
 };
 
-QPushButton* make_button(QWidget* parent, const QString& caption, const QRect& place) {
+QPushButton* make_button(QWidget* parent, const QString& caption, const QRect& place,
+                         const char* name) {
     auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
     // No button answers Enter or Esc in this window.
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -52,15 +54,17 @@ QPushButton* make_button(QWidget* parent, const QString& caption, const QRect& p
     return button;
 }
 
-QLineEdit* make_edit(QWidget* parent, const QString& text, const QRect& place) {
+QLineEdit* make_edit(QWidget* parent, const QString& text, const QRect& place, const char* name) {
     auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QLatin1String(name));
     edit->setFont(big5_font());
     edit->setGeometry(place);
     return edit;
 }
 
-QLabel* make_label(QWidget* parent, const QString& caption, const QPoint& place) {
+QLabel* make_label(QWidget* parent, const QString& caption, const QPoint& place, const char* name) {
     auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(big5_font());
     label->move(place);
@@ -83,36 +87,68 @@ void ServerWindow::create_controls() {
     setFont(window_font());
     setWindowTitle(QStringLiteral("文件傳輸---Server端"));
     setWindowIcon(application_icon());
-    const LayoutScale scale(layout_scale(font()));
+    const double scale = layout_scale(font());
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
-    // Only the progress bar is laid out, at the bottom across the whole
-    // width; every other control keeps its place and size when resized.
+    create_file_name_rows(client, scale);
+    create_port_row(client, scale);
+    create_progress_bar(client, scale);
+    create_status_bar(scale);
+    set_tab_order();
+
+    move(kWindowPlace);
+    resize(LayoutScale(scale)(kClientSize));
+    set_minimum_size_to_fit_controls();
+    setAcceptDrops(true);
+    browse_button_->setFocus();
+}
+
+// The file name's label, and below it its box and Browse.
+void ServerWindow::create_file_name_rows(QWidget* client, double scale) {
+    const LayoutScale scaled(scale);
+    file_name_label_ = make_label(client, QStringLiteral("文件名稱："),
+                                  scaled(kFileNameLabel).topLeft(), "file_name_label");
+    file_name_edit_ = make_edit(client, QString(), scaled(kFileNameEdit), "file_name_edit");
+    browse_button_ =
+        make_button(client, QStringLiteral("瀏覽"), scaled(kBrowseButton), "browse_button");
+}
+
+// The port's label, and below it its box, Send, Cancel and Exit.
+void ServerWindow::create_port_row(QWidget* client, double scale) {
+    const LayoutScale scaled(scale);
+    port_label_ =
+        make_label(client, QStringLiteral("端口："), scaled(kPortLabel).topLeft(), "port_label");
+    port_edit_ = make_edit(client,
+                           QString::fromUtf8(WindowController::kInitialPortText.data(),
+                                             WindowController::kInitialPortText.size()),
+                           scaled(kPortEdit), "port_edit");
+    send_button_ = make_button(client, QStringLiteral("傳送!"), scaled(kSendButton), "send_button");
+    cancel_button_ =
+        make_button(client, QStringLiteral("取消"), scaled(kCancelButton), "cancel_button");
+    exit_button_ = make_button(client, QStringLiteral("退出"), scaled(kExitButton), "exit_button");
+}
+
+// Only the progress bar is laid out, at the bottom across the whole width;
+// every other control keeps its place and size when resized.
+void ServerWindow::create_progress_bar(QWidget* client, double scale) {
     auto* docked = new QVBoxLayout(client);
     docked->setContentsMargins(0, 0, 0, 0);
     docked->setSpacing(0);
     docked->addStretch(1);
-
-    file_name_label_ =
-        make_label(client, QStringLiteral("文件名稱："), scale(kFileNameLabel).topLeft());
-    port_label_ = make_label(client, QStringLiteral("端口："), scale(kPortLabel).topLeft());
-    browse_button_ = make_button(client, QStringLiteral("瀏覽"), scale(kBrowseButton));
-    send_button_ = make_button(client, QStringLiteral("傳送!"), scale(kSendButton));
-    cancel_button_ = make_button(client, QStringLiteral("取消"), scale(kCancelButton));
-    cancel_button_->setEnabled(false);
-
     progress_bar_ = new QProgressBar(client);
-    progress_bar_->setRange(0, 100);
-    progress_bar_->setValue(0);
+    progress_bar_->setObjectName(QStringLiteral("progress_bar"));
     progress_bar_->setTextVisible(false);
     progress_bar_->setFocusPolicy(Qt::NoFocus);
-    progress_bar_->setFixedHeight(scale(kProgressBarHeight));
+    progress_bar_->setFixedHeight(LayoutScale(scale)(kProgressBarHeight));
     docked->addWidget(progress_bar_);
+}
 
+void ServerWindow::create_status_bar(double scale) {
     status_bar_ = new QStatusBar(this);
+    status_bar_->setObjectName(QStringLiteral("status_bar"));
     status_bar_->setFont(desktop_font_for(status_bar_));
-    status_bar_->setFixedHeight(scale(kStatusBarHeight));
+    status_bar_->setFixedHeight(LayoutScale(scale)(kStatusBarHeight));
     status_bar_->setSizeGripEnabled(true);
     status_label_ = new QLabel(status_bar_);
     status_label_->setTextFormat(Qt::PlainText);
@@ -132,22 +168,14 @@ void ServerWindow::create_controls() {
     receivers_label_->hide();
     status_bar_->addPermanentWidget(receivers_label_);
     setStatusBar(status_bar_);
+}
 
-    file_name_edit_ = make_edit(client, QString(), scale(kFileNameEdit));
-    exit_button_ = make_button(client, QStringLiteral("退出"), scale(kExitButton));
-    port_edit_ = make_edit(client, QStringLiteral("9925"), scale(kPortEdit));
-
+void ServerWindow::set_tab_order() {
     setTabOrder(browse_button_, send_button_);
     setTabOrder(send_button_, cancel_button_);
     setTabOrder(cancel_button_, file_name_edit_);
     setTabOrder(file_name_edit_, exit_button_);
     setTabOrder(exit_button_, port_edit_);
-
-    move(kWindowPlace);
-    resize(scale(kClientSize));
-    set_minimum_size_to_fit_controls();
-    setAcceptDrops(true);
-    browse_button_->setFocus();
 }
 
 // Narrower than this, a control would be cut off (the margin right of the

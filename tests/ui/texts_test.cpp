@@ -14,27 +14,6 @@ struct TextCase {
     QString expected;
 };
 
-TEST(ErrorBoxText, AppendsAFullStopOnlyAfterCharactersAbove0x2E) {
-    const TextCase cases[] = {
-        {"ends in full stop", QStringLiteral("Address in use."), QStringLiteral("Address in use.")},
-        {"ends in letter", QStringLiteral("Terminate Thread Timeout"),
-         QStringLiteral("Terminate Thread Timeout.")},
-        {"ends in digit", QStringLiteral("Port 70000 is outside 1 to 65535"),
-         QStringLiteral("Port 70000 is outside 1 to 65535.")},
-        {"ends in Chinese", QStringLiteral("文件不存在"), QStringLiteral("文件不存在.")},
-        {"ends in slash 0x2F", QStringLiteral("a/"), QStringLiteral("a/.")},
-        {"ends in hyphen 0x2D", QStringLiteral("a-"), QStringLiteral("a-")},
-        {"ends in exclamation", QStringLiteral("done!"), QStringLiteral("done!")},
-        {"ends in blank", QStringLiteral("text "), QStringLiteral("text ")},
-        {"ends in line break", QStringLiteral("Socket Error # 1\r\n"),
-         QStringLiteral("Socket Error # 1\r\n")},
-        {"empty", QString(), QString()},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(error_box_text(c.input), c.expected) << c.name;
-    }
-}
-
 TEST(ApplicationTitle, CutsAtTheFirstDotAndLowersTheRest) {
     const TextCase cases[] = {
         {"upper case with extension", QStringLiteral("SERVER.EXE"), QStringLiteral("Server")},

@@ -59,16 +59,16 @@ TEST_F(TransferWindowTest, TheWindowFollowsAClientFetchingTheWholeFile) {
         fetch_chunk(client, contents, offset);
         sent += std::min(kChunk, kSize - offset);
         EXPECT_TRUE(status_becomes(QStringLiteral("当前传输位置%1/大小100000").arg(offset)));
-        EXPECT_TRUE(eventually([&] { return window->progress_bar_->value() == int(sent); }));
+        EXPECT_TRUE(eventually([&] { return progress_bar()->value() == int(sent); }));
     }
-    EXPECT_EQ(window->progress_bar_->value(), window->progress_bar_->maximum());
+    EXPECT_EQ(progress_bar()->value(), progress_bar()->maximum());
     expect_armed_buttons();
 
     client.send_line("END");
     EXPECT_TRUE(status_becomes(QStringLiteral("传输完成...")));
     expect_idle_buttons();
     EXPECT_TRUE(FileLock(path).held()) << "END releases the served file";
-    EXPECT_EQ(window->progress_bar_->value(), int(kSize));
+    EXPECT_EQ(progress_bar()->value(), int(kSize));
     EXPECT_TRUE(window->service().listening());
 }
 
@@ -79,23 +79,23 @@ TEST_F(TransferWindowTest, CancelKeepsTheProgressAndTheServiceAndTheNextSendStar
     const std::uint16_t port = arm(path);
     LoopbackClient client(port);
     fetch_chunk(client, contents, 0);
-    ASSERT_TRUE(eventually([&] { return window->progress_bar_->value() == int(kChunk); }));
+    ASSERT_TRUE(eventually([&] { return progress_bar()->value() == int(kChunk); }));
 
-    window->cancel_button_->click();
+    cancel_button()->click();
     EXPECT_EQ(window->status_text(), QStringLiteral("传输取消..."));
     expect_idle_buttons();
-    EXPECT_EQ(window->progress_bar_->value(), int(kChunk));
+    EXPECT_EQ(progress_bar()->value(), int(kChunk));
     EXPECT_TRUE(FileLock(path).held()) << "Cancel releases the served file";
 
     // The service still runs on its first port; the new port is not applied.
     press_send(path, QString::number(free_port()));
     expect_armed_buttons();
     EXPECT_EQ(window->status_text(), QStringLiteral("传输取消..."));
-    EXPECT_EQ(window->progress_bar_->value(), 0);
+    EXPECT_EQ(progress_bar()->value(), 0);
     EXPECT_EQ(window->service().port(), port);
     LoopbackClient second(port);
     fetch_chunk(second, contents, kChunk);
-    EXPECT_TRUE(eventually([&] { return window->progress_bar_->value() == int(kSize - kChunk); }));
+    EXPECT_TRUE(eventually([&] { return progress_bar()->value() == int(kSize - kChunk); }));
 }
 
 TEST_F(TransferWindowTest, ChunksOfTwoClientsAddUpAndStopAtTheMaximum) {
@@ -107,18 +107,18 @@ TEST_F(TransferWindowTest, ChunksOfTwoClientsAddUpAndStopAtTheMaximum) {
     LoopbackClient second(port);
 
     fetch_chunk(first, contents, 0);
-    ASSERT_TRUE(eventually([&] { return window->progress_bar_->value() == int(kChunk); }));
+    ASSERT_TRUE(eventually([&] { return progress_bar()->value() == int(kChunk); }));
     fetch_chunk(second, contents, 0);
-    EXPECT_TRUE(eventually([&] { return window->progress_bar_->value() == int(kSize); }));
-    EXPECT_EQ(window->progress_bar_->maximum(), int(kSize));
+    EXPECT_TRUE(eventually([&] { return progress_bar()->value() == int(kSize); }));
+    EXPECT_EQ(progress_bar()->maximum(), int(kSize));
     EXPECT_EQ(window->display_state().progress_position, int(kSize));
 }
 
 TEST_F(TransferWindowTest, AnEndWhileIdleStillRunsCancel) {
     const QString path = make_file(QStringLiteral("data.bin"), 10);
     LoopbackClient client(arm(path));
-    window->cancel_button_->click();
-    ASSERT_FALSE(window->cancel_button_->isEnabled());
+    cancel_button()->click();
+    ASSERT_FALSE(cancel_button()->isEnabled());
 
     client.send_line("END");
     EXPECT_TRUE(status_becomes(QStringLiteral("传输完成...")));
@@ -128,7 +128,7 @@ TEST_F(TransferWindowTest, AnEndWhileIdleStillRunsCancel) {
 TEST_F(TransferWindowTest, BeginReportsTheNameInTheBoxWhileTheServedFileStays) {
     const QString path = make_file(QStringLiteral("data.bin"), 10);
     LoopbackClient client(arm(path));
-    window->file_name_edit_->setText(QStringLiteral("/elsewhere/其他.bin"));
+    file_name_edit()->setText(QStringLiteral("/elsewhere/其他.bin"));
 
     client.send_line("BEGIN");
     const std::string header = "10|其他.bin\r\n";

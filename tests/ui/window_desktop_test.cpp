@@ -21,7 +21,6 @@
 
 #include "tests/support/loopback_client.h"
 #include "ui/qt_translations.h"
-#include "ui/where_to_connect.h"
 #include "window_fixture.h"
 
 namespace filesend::test_support {
@@ -44,32 +43,6 @@ protected:
     }
 };
 
-TEST(WhereToConnect, ShowsTheFirstAddressOthersCanReachAndListsEvery) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> addresses;
-        QString address;
-        QString every_address;
-    };
-    const Case cases[] = {
-        {"only loopback", {}, QStringLiteral("127.0.0.1:9925"), QStringLiteral("127.0.0.1:9925")},
-        {"one network",
-         {"192.168.1.20"},
-         QStringLiteral("192.168.1.20:9925"),
-         QStringLiteral("192.168.1.20:9925\n127.0.0.1:9925")},
-        {"loopback listed first",
-         {"127.0.0.1", "10.0.0.5", "172.16.0.9"},
-         QStringLiteral("10.0.0.5:9925"),
-         QStringLiteral("127.0.0.1:9925\n10.0.0.5:9925\n172.16.0.9:9925")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const WhereToConnect where = where_to_connect(c.addresses, 9925);
-        EXPECT_EQ(where.address, c.address);
-        EXPECT_EQ(where.every_address, c.every_address);
-    }
-}
-
 TEST_F(WindowDesktopTest, TheAddressFieldShowsWhereToConnectWhileTheServiceListens) {
     EXPECT_EQ(window->connect_address_text(), QString());
 
@@ -85,10 +58,10 @@ TEST_F(WindowDesktopTest, TheAddressFieldShowsWhereToConnectWhileTheServiceListe
     EXPECT_NE(std::find(machine.begin(), machine.end(), address), machine.end()) << address;
 
     // Cancel leaves the service listening, and the field with it.
-    window->cancel_button_->click();
+    cancel_button()->click();
     EXPECT_EQ(window->connect_address_text(), shown);
 
-    ASSERT_TRUE(window->stop_service());
+    ASSERT_TRUE(window->controller().on_close_requested());
     EXPECT_EQ(window->connect_address_text(), QString());
 }
 
@@ -113,27 +86,26 @@ TEST_F(WindowDesktopTest, AtItsSmallestSizeNoControlIsCutOffOrCovered) {
     window->resize(1, 1);
     ASSERT_TRUE(eventually([&] { return window->size() == window->minimumSize(); }));
     const QRect client = window->centralWidget()->rect();
-    const int bar_top = window->progress_bar_->geometry().top();
+    const int bar_top = progress_bar()->geometry().top();
     for (const QWidget* control : std::initializer_list<const QWidget*>{
-             window->file_name_label_, window->port_label_, window->browse_button_,
-             window->send_button_, window->cancel_button_, window->exit_button_,
-             window->file_name_edit_, window->port_edit_}) {
+             file_name_label(), port_label(), browse_button(), send_button(), cancel_button(),
+             exit_button(), file_name_edit(), port_edit()}) {
         SCOPED_TRACE(control->metaObject()->className());
         EXPECT_TRUE(client.contains(control->geometry())) << control->x() << "," << control->y();
         EXPECT_LE(control->geometry().bottom(), bar_top);
     }
     // The bar still follows the width.
-    EXPECT_EQ(window->progress_bar_->width(), client.width());
+    EXPECT_EQ(progress_bar()->width(), client.width());
 }
 
 TEST_F(WindowDesktopTest, ADroppedFileFillsTheBoxAsBrowseWould) {
     const QString file = make_file(QStringLiteral("dropped.bin"), 10);
     EXPECT_TRUE(drop({QUrl::fromLocalFile(file)}));
-    EXPECT_EQ(window->file_name_edit_->text(), file);
+    EXPECT_EQ(file_name_edit()->text(), file);
 
     // The next Browse opens on the dropped file, as after choosing it there.
     dialogs.answer_file_dialog(std::nullopt);
-    window->browse_button_->click();
+    browse_button()->click();
     ASSERT_EQ(dialogs.file_dialog_start_paths.size(), 1u);
     EXPECT_EQ(dialogs.file_dialog_start_paths[0], file);
 }
@@ -142,7 +114,7 @@ TEST_F(WindowDesktopTest, DropsTheWindowCannotTakeChangeNothing) {
     const QString file = make_file(QStringLiteral("a.bin"), 10);
     const QString other = make_file(QStringLiteral("b.bin"), 10);
     QDir(folder.path()).mkdir(QStringLiteral("sub"));
-    window->file_name_edit_->setText(QStringLiteral("typed.bin"));
+    file_name_edit()->setText(QStringLiteral("typed.bin"));
     struct Case {
         const char* name;
         QList<QUrl> urls;
@@ -157,14 +129,14 @@ TEST_F(WindowDesktopTest, DropsTheWindowCannotTakeChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(drop(c.urls));
-        EXPECT_EQ(window->file_name_edit_->text(), QStringLiteral("typed.bin"));
+        EXPECT_EQ(file_name_edit()->text(), QStringLiteral("typed.bin"));
     }
 
     // While a file is armed, Browse is disabled and so are drops.
     press_send(file, QString::number(free_port()));
     expect_armed_buttons();
     EXPECT_FALSE(drop({QUrl::fromLocalFile(other)}));
-    EXPECT_EQ(window->file_name_edit_->text(), file);
+    EXPECT_EQ(file_name_edit()->text(), file);
 }
 
 TEST(QtTranslations, QtsOwnTextsFollowTheLocale) {

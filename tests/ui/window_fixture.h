@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -22,6 +24,24 @@ inline const QString kTestTitle = QStringLiteral("ui_tests");
 
 class WindowTest : public ::testing::Test {
 protected:
+    // The window's parts, found by their object names.
+    template <typename Widget>
+    Widget* part(const char* name) const {
+        auto* found = window->findChild<Widget*>(QLatin1String(name));
+        if (found == nullptr) ADD_FAILURE() << "the window has no " << name;
+        return found;
+    }
+    QPushButton* browse_button() const { return part<QPushButton>("browse_button"); }
+    QPushButton* send_button() const { return part<QPushButton>("send_button"); }
+    QPushButton* cancel_button() const { return part<QPushButton>("cancel_button"); }
+    QPushButton* exit_button() const { return part<QPushButton>("exit_button"); }
+    QLineEdit* file_name_edit() const { return part<QLineEdit>("file_name_edit"); }
+    QLineEdit* port_edit() const { return part<QLineEdit>("port_edit"); }
+    QLabel* file_name_label() const { return part<QLabel>("file_name_label"); }
+    QLabel* port_label() const { return part<QLabel>("port_label"); }
+    QProgressBar* progress_bar() const { return part<QProgressBar>("progress_bar"); }
+    QStatusBar* status_bar() const { return part<QStatusBar>("status_bar"); }
+
     QString make_file(const QString& name, std::size_t size) {
         const QString path = folder.filePath(name);
         write_file(path, size);
@@ -29,9 +49,9 @@ protected:
     }
 
     void press_send(const QString& file_name, const QString& port_text) {
-        window->file_name_edit_->setText(file_name);
-        window->port_edit_->setText(port_text);
-        window->send_button_->click();
+        file_name_edit()->setText(file_name);
+        port_edit()->setText(port_text);
+        send_button()->click();
     }
 
     // Processes events until the condition holds, for at most 5 seconds.
@@ -40,10 +60,10 @@ protected:
     }
 
     void expect_buttons(bool browse, bool send, bool cancel, bool exit) const {
-        EXPECT_EQ(window->browse_button_->isEnabled(), browse);
-        EXPECT_EQ(window->send_button_->isEnabled(), send);
-        EXPECT_EQ(window->cancel_button_->isEnabled(), cancel);
-        EXPECT_EQ(window->exit_button_->isEnabled(), exit);
+        EXPECT_EQ(browse_button()->isEnabled(), browse);
+        EXPECT_EQ(send_button()->isEnabled(), send);
+        EXPECT_EQ(cancel_button()->isEnabled(), cancel);
+        EXPECT_EQ(exit_button()->isEnabled(), exit);
     }
     void expect_idle_buttons() const { expect_buttons(true, true, false, true); }
     void expect_armed_buttons() const { expect_buttons(false, false, true, false); }

@@ -33,7 +33,7 @@ TEST_F(WindowSendTest, ANameThatIsNoFileShowsTheMessageAndChangesNothingElse) {
         {"missing file", folder.filePath(QStringLiteral("missing.bin"))},
     };
     // A status text from before, which Send must leave alone.
-    window->on_cancel_clicked();
+    window->controller().on_cancel_clicked();
     ASSERT_TRUE(eventually([&] { return window->status_text() == QStringLiteral("传输取消..."); }));
 
     for (const auto& c : cases) {
@@ -43,8 +43,8 @@ TEST_F(WindowSendTest, ANameThatIsNoFileShowsTheMessageAndChangesNothingElse) {
         expect_one_box(ShownBox::Kind::Message, QStringLiteral("文件不存在，请选择文件！"));
         expect_idle_buttons();
         EXPECT_EQ(window->status_text(), QStringLiteral("传输取消..."));
-        EXPECT_EQ(window->progress_bar_->maximum(), 100);
-        EXPECT_EQ(window->progress_bar_->value(), 0);
+        EXPECT_EQ(progress_bar()->maximum(), 100);
+        EXPECT_EQ(progress_bar()->value(), 0);
         EXPECT_FALSE(window->service().listening());
     }
 }
@@ -63,7 +63,7 @@ TEST_F(WindowSendTest, AFileHeldByAnotherProgramShowsTheOpenErrorWithItsAbsolute
     expect_one_box(ShownBox::Kind::Error, QStringLiteral("Cannot open file \"%1\". %2.")
                                               .arg(path, QString::fromUtf8(strerror(EWOULDBLOCK))));
     expect_idle_buttons();
-    EXPECT_EQ(window->progress_bar_->maximum(), 100);
+    EXPECT_EQ(progress_bar()->maximum(), 100);
     EXPECT_FALSE(window->service().listening());
 }
 
@@ -74,8 +74,8 @@ TEST_F(WindowSendTest, ArmsTheTransferAndListensOnThePortOfTheBox) {
 
     EXPECT_TRUE(dialogs.boxes.empty());
     expect_armed_buttons();
-    EXPECT_EQ(window->progress_bar_->maximum(), 100000);
-    EXPECT_EQ(window->progress_bar_->value(), 0);
+    EXPECT_EQ(progress_bar()->maximum(), 100000);
+    EXPECT_EQ(progress_bar()->value(), 0);
     EXPECT_EQ(window->status_text(), QString());  // Send sets no status
     ASSERT_TRUE(window->service().listening());
     EXPECT_EQ(window->service().port(), port);
@@ -86,10 +86,10 @@ TEST_F(WindowSendTest, TheFocusPassesFromSendToCancel) {
     const QString path = make_file(QStringLiteral("data.bin"), 10);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->send_button_->setFocus();
+    send_button()->setFocus();
     press_send(path, QString::number(free_port()));
     expect_armed_buttons();
-    EXPECT_EQ(QApplication::focusWidget(), window->cancel_button_);
+    EXPECT_EQ(QApplication::focusWidget(), cancel_button());
 }
 
 TEST_F(WindowSendTest, AnEmptyFileArmsWithAnEmptyBarRatherThanABusyOne) {
@@ -98,8 +98,8 @@ TEST_F(WindowSendTest, AnEmptyFileArmsWithAnEmptyBarRatherThanABusyOne) {
     EXPECT_TRUE(dialogs.boxes.empty());
     expect_armed_buttons();
     EXPECT_EQ(window->display_state().progress_max, 0);
-    EXPECT_EQ(window->progress_bar_->value(), 0);
-    EXPECT_GT(window->progress_bar_->maximum(), window->progress_bar_->minimum());
+    EXPECT_EQ(progress_bar()->value(), 0);
+    EXPECT_GT(progress_bar()->maximum(), progress_bar()->minimum());
 }
 
 // The port box only matters to a start: while the service runs, whatever it
@@ -118,7 +118,7 @@ TEST_F(WindowSendTest, ARunningServiceKeepsItsPortWhateverTheBoxHolds) {
         EXPECT_TRUE(dialogs.boxes.empty());
         expect_armed_buttons();
         EXPECT_EQ(window->service().port(), listening);
-        window->cancel_button_->click();
+        cancel_button()->click();
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(WindowSendTest, APortOutsideTheRangeIsRefusedAndTheWindowStaysArmed) {
         expect_one_box(ShownBox::Kind::Error, c.error);
         expect_armed_buttons();
         EXPECT_FALSE(window->service().listening());
-        window->cancel_button_->click();
+        cancel_button()->click();
         expect_idle_buttons();
     }
 }
@@ -154,7 +154,7 @@ TEST_F(WindowSendTest, APortInUseLeavesTheWindowArmedUntilCancelAndAnotherPort) 
     expect_armed_buttons();
     EXPECT_FALSE(window->service().listening());
 
-    window->cancel_button_->click();
+    cancel_button()->click();
     expect_idle_buttons();
     const std::uint16_t port = free_port();
     press_send(path, QString::number(port));

@@ -1,7 +1,6 @@
 #pragma once
-// What the status bar tells a user about where receivers should connect.
+// What the window tells a user about where receivers should connect.
 
-#include <QString>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +8,10 @@
 namespace filesend {
 
 struct WhereToConnect {
-    QString address;        // "192.168.1.20:9925": the first address that is not loopback
-    QString every_address;  // one "address:port" a line, for the tooltip
+    std::string address;        // "192.168.1.20:9925"; empty while nothing listens
+    std::string every_address;  // one "address:port" a line, for the tooltip
+
+    bool operator==(const WhereToConnect&) const = default;
 };
 
 // addresses: where the service says receivers can connect, those a receiver

@@ -1,6 +1,5 @@
-#include "ui/where_to_connect.h"
+#include "controller/where_to_connect.h"
 
-#include <QStringList>
 #include <algorithm>
 
 namespace filesend {
@@ -8,8 +7,8 @@ namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
 
-QString with_port(const std::string& address, std::uint16_t port) {
-    return QString::fromStdString(address) + QLatin1Char(':') + QString::number(port);
+std::string with_port(const std::string& address, std::uint16_t port) {
+    return address + ':' + std::to_string(port);
 }
 
 }  // namespace
@@ -23,9 +22,10 @@ WhereToConnect where_to_connect(const std::vector<std::string>& addresses, std::
                                         [](const std::string& a) { return a != kLoopback; });
     WhereToConnect where;
     where.address = with_port(reachable != listed.end() ? *reachable : kLoopback, port);
-    QStringList lines;
-    for (const std::string& address : listed) lines << with_port(address, port);
-    where.every_address = lines.join(QLatin1Char('\n'));
+    for (const std::string& address : listed) {
+        if (!where.every_address.empty()) where.every_address += '\n';
+        where.every_address += with_port(address, port);
+    }
     return where;
 }
 

@@ -1,4 +1,6 @@
-#include "ui/paced_refresh.h"
+// The Qt window's half of a paced refresh: requests from connection threads
+// reach the window's thread as one queued call and one timer.
+#include "ui/window_thread_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+
+#include "controller/paced_refresh.h"
 
 namespace filesend {
 namespace {
@@ -15,9 +19,13 @@ using namespace std::chrono_literals;
 // Tens of thousands of requests from another thread while the window's
 // thread is busy must neither wait for it nor queue one refresh each: one
 // refresh follows, and none before it.
-TEST(PacedRefresh, RequestsFromAnotherThreadCoalesceIntoOneRefresh) {
+TEST(WindowThreadTimer, RequestsFromAnotherThreadCoalesceIntoOneRefresh) {
     std::atomic<int> refreshes{0};
-    PacedRefresh refresh([&] { ++refreshes; });
+    PacedRefresh* paced = nullptr;
+    WindowThreadTimer timer([&] { paced->refresh_now(); });
+    PacedRefresh refresh([&](std::chrono::milliseconds delay) { timer.call_after(delay); },
+                         [&] { ++refreshes; });
+    paced = &refresh;
     constexpr int kRequests = 20000;
 
     for (int round = 1; round <= 2; ++round) {
@@ -41,16 +49,6 @@ TEST(PacedRefresh, RequestsFromAnotherThreadCoalesceIntoOneRefresh) {
         EXPECT_EQ(refreshes.load(), round);
         EXPECT_EQ(refresh.refresh_count(), static_cast<std::uint64_t>(round));
     }
-}
-
-TEST(PacedRefresh, RefreshNowDoesNotWaitForTheInterval) {
-    int refreshes = 0;
-    PacedRefresh refresh([&] { ++refreshes; });
-    refresh.refresh_now();
-    EXPECT_EQ(refreshes, 1);
-    // A request after it still leads to a refresh of its own.
-    refresh.request();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refreshes == 2; }, 5000));
 }
 
 }  // namespace

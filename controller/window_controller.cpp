@@ -1,0 +1,130 @@
+#include "controller/window_controller.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "controller/error_box_text.h"
+#include "core/port.h"
+#include "core/status_texts.h"
+
+namespace filesend {
+namespace {
+
+std::string receivers_text(std::size_t receivers) {
+    if (receivers == 0) return {};
+    return std::to_string(receivers) + " ↓";
+}
+
+}  // namespace
+
+WindowController::WindowController(WindowView& view, std::string caption)
+    : view_(view),
+      caption_(std::move(caption)),
+      refresh_([this](std::chrono::milliseconds delay) { view_.refresh_after(delay); },
+               [this] { show_state(); }) {
+    service_.set_change_listener([this](const DisplayState&) { refresh_.request(); });
+    service_.set_receiver_observer(&receiver_count_);
+}
+
+WindowController::~WindowController() = default;
+
+void WindowController::on_browse_clicked() {
+    run_handler([this] {
+        const std::optional<std::string> chosen = view_.choose_file(last_chosen_);
+        if (!chosen || chosen->empty()) return;
+        last_chosen_ = *chosen;
+        view_.set_file_name_text(*chosen);
+    });
+}
+
+void WindowController::on_send_clicked() {
+    run_handler([this] {
+        if (!service_.arm(file_name_text_)) {
+            show_box(Box::Icon::none, std::string(kFileMissingMessage));
+            return;
+        }
+        service_.start(port_from_text(port_text_));
+    });
+    show_where_to_connect();
+}
+
+void WindowController::on_cancel_clicked() {
+    run_handler([this] { service_.cancel(); });
+}
+
+void WindowController::on_exit_clicked() { view_.close_window(); }
+
+// Receivers read the name while the box may be edited: the service keeps a
+// copy.
+void WindowController::on_file_name_edited(std::string text) {
+    service_.set_file_name_text(text);
+    file_name_text_ = std::move(text);
+}
+
+void WindowController::on_port_edited(std::string text) { port_text_ = std::move(text); }
+
+// A drop stands in for Browse, so it is taken only while Browse is enabled.
+bool WindowController::accepts_drop(const DroppedItems& items) const {
+    return enabled_.browse && dropped_file(items).has_value();
+}
+
+bool WindowController::on_files_dropped(const DroppedItems& items) {
+    if (!enabled_.browse) return false;
+    const std::optional<std::string> path = dropped_file(items);
+    if (!path) return false;
+    last_chosen_ = *path;
+    view_.set_file_name_text(*path);
+    return true;
+}
+
+bool WindowController::on_close_requested() {
+    const bool stopped = run_handler([this] { service_.stop(); });
+    show_where_to_connect();
+    return stopped;
+}
+
+void WindowController::show_state() {
+    const DisplayState state = service_.display_state();
+    WindowState shown;
+    shown.status_text = state.status_text;
+    shown.progress_max = std::max(state.progress_max, 1);
+    shown.progress_position = state.progress_position;
+    shown.enabled = enabled_buttons(state.armed);
+    shown.focus = focus_after(view_.focused_control(), shown.enabled);
+    shown.receivers_text = receivers_text(service_.receiver_count());
+    enabled_ = shown.enabled;
+    view_.show_state(shown);
+}
+
+// Where receivers connect changes only when the service starts or stops, so
+// it is looked up then, not on every refresh.
+void WindowController::show_where_to_connect() {
+    if (!service_.listening()) {
+        view_.show_where_to_connect({});
+        return;
+    }
+    view_.show_where_to_connect(where_to_connect(service_.connect_addresses(), service_.port()));
+}
+
+void WindowController::show_box(Box::Icon icon, std::string text) {
+    view_.show_box({.icon = icon, .caption = caption_, .text = std::move(text)});
+}
+
+// An error ends the handler where it arose, keeps what was done before it,
+// and is shown in the error box; none may leave into the event loop. What
+// the handler changed shows at once, as one step.
+template <typename Handler>
+bool WindowController::run_handler(Handler&& handler) {
+    try {
+        handler();
+        refresh_.refresh_now();
+        return true;
+    } catch (const std::exception& error) {  // every filesend::Error is one
+        refresh_.refresh_now();
+        show_box(Box::Icon::error, error_box_text(error.what()));
+    }
+    return false;
+}
+
+}  // namespace filesend

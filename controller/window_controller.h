@@ -1,0 +1,89 @@
+#pragma once
+// What the window does, whatever draws it: Browse, Send, Cancel, Exit and
+// closing, the boxes they show, the controls' state for each state of the
+// service, where receivers connect, dropped files, and refreshes paced and
+// coalesced from the connection threads. It holds the file service the
+// window starts on Send and stops when it closes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "controller/dropped_file.h"
+#include "controller/paced_refresh.h"
+#include "controller/window_view.h"
+#include "core/display_state.h"
+#include "service/file_service.h"
+
+namespace filesend {
+
+class WindowController {
+public:
+    // What the port box holds when the window opens.
+    static constexpr std::string_view kInitialPortText = "9925";
+
+    // The view must outlive the controller; caption: the boxes' caption, the
+    // application's title.
+    WindowController(WindowView& view, std::string caption);
+    // The service's own destructor stops it and joins its threads first.
+    ~WindowController();
+    WindowController(const WindowController&) = delete;
+    WindowController& operator=(const WindowController&) = delete;
+
+    // The view's events, on the window's thread. An error ends the handler
+    // where it arose and is shown in the error box.
+    void on_browse_clicked();
+    void on_send_clicked();
+    void on_cancel_clicked();
+    void on_exit_clicked();
+    void on_file_name_edited(std::string text);
+    void on_port_edited(std::string text);
+    // Whether the window would take the drop; on_files_dropped takes it.
+    bool accepts_drop(const DroppedItems& items) const;
+    bool on_files_dropped(const DroppedItems& items);
+    // The close request: stops the service; returns whether the window may close.
+    bool on_close_requested();
+    // Shows the service's state now; also what refresh_after asks for.
+    void refresh_now() { refresh_.refresh_now(); }
+
+    FileService& service() { return service_; }
+    const FileService& service() const { return service_; }
+    // How often the controls have been brought up to date.
+    std::uint64_t refresh_count() const { return refresh_.refresh_count(); }
+
+private:
+    // Receivers coming and going change what the status bar shows.
+    class ReceiverCount final : public ReceiverObserver {
+    public:
+        explicit ReceiverCount(PacedRefresh& refresh) : refresh_(refresh) {}
+        void connected(ConnectionId, const std::string&) noexcept override { refresh_.request(); }
+        void answered(ConnectionId, Request) noexcept override {}
+        void ended(ConnectionId, std::uint64_t, const std::string&) noexcept override {
+            refresh_.request();
+        }
+
+    private:
+        PacedRefresh& refresh_;
+    };
+
+    void show_state();
+    void show_where_to_connect();
+    void show_box(Box::Icon icon, std::string text);
+    template <typename Handler>
+    bool run_handler(Handler&& handler);
+
+    WindowView& view_;
+    const std::string caption_;
+    std::string file_name_text_;
+    std::string port_text_{kInitialPortText};
+    // The last file chosen in the Browse dialog or dropped: where it reopens.
+    std::string last_chosen_;
+    EnabledButtons enabled_;  // as last shown
+    PacedRefresh refresh_;
+    ReceiverCount receiver_count_{refresh_};
+    // Last: its destructor stops the service and joins its threads while
+    // the refresh they report to still exists.
+    FileService service_;
+};
+
+}  // namespace filesend

@@ -1,0 +1,44 @@
+#include "controller/control_states.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace filesend {
+namespace {
+
+TEST(EnabledButtons, ArmedEnablesOnlyCancel) {
+    EXPECT_EQ(enabled_buttons(true),
+              (EnabledButtons{.browse = false, .send = false, .cancel = true, .exit = false}));
+    EXPECT_EQ(enabled_buttons(false),
+              (EnabledButtons{.browse = true, .send = true, .cancel = false, .exit = true}));
+}
+
+// The focus of a control being disabled moves on in Tab order (Browse, Send,
+// Cancel, file name, Exit, port) to the next one left enabled; any other
+// focus stays.
+TEST(FocusAfter, MovesOnInTabOrderOnlyFromAControlBeingDisabled) {
+    using C = Control;
+    const struct {
+        const char* name;
+        std::optional<Control> focused;
+        bool armed;
+        std::optional<Control> expected;
+    } cases[] = {
+        {"Send on arming", C::send_button, true, C::cancel_button},
+        {"Browse on arming", C::browse_button, true, C::cancel_button},
+        {"Exit on arming", C::exit_button, true, C::port_edit},
+        {"Cancel on ending", C::cancel_button, false, C::file_name_edit},
+        {"file-name box stays", C::file_name_edit, true, std::nullopt},
+        {"port box stays", C::port_edit, false, std::nullopt},
+        {"Cancel stays while armed", C::cancel_button, true, std::nullopt},
+        {"Send stays while idle", C::send_button, false, std::nullopt},
+        {"no focus", std::nullopt, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(focus_after(c.focused, enabled_buttons(c.armed)), c.expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace filesend

@@ -1,0 +1,43 @@
+#include "fake_view.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace filesend::test_support {
+
+void FakeView::show_state(const WindowState& state) {
+    states.push_back(state);
+    if (state.focus) focused = state.focus;
+}
+
+std::optional<std::string> FakeView::choose_file(const std::string& start_path) {
+    file_dialog_start_paths.push_back(start_path);
+    if (file_dialog_answers_.empty()) {
+        ADD_FAILURE() << "the file dialog opened with no answer scripted";
+        return std::nullopt;
+    }
+    std::optional<std::string> answer = std::move(file_dialog_answers_.front());
+    file_dialog_answers_.pop_front();
+    return answer;
+}
+
+void FakeView::set_file_name_text(const std::string& text) {
+    file_name_text = text;
+    if (controller != nullptr) controller->on_file_name_edited(text);
+}
+
+void FakeView::refresh_after(std::chrono::milliseconds delay) {
+    last_refresh_delay_ms.store(delay.count());
+    ++refresh_requests;
+}
+
+void FakeView::close_window() {
+    if (controller != nullptr) closed = controller->on_close_requested();
+}
+
+void FakeView::answer_file_dialog(std::optional<std::string> answer) {
+    file_dialog_answers_.push_back(std::move(answer));
+}
+
+}  // namespace filesend::test_support
