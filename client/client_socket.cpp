@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "client/fetch_error.h"
+#include "core/io_loop.h"
 
 namespace filesend {
 namespace {
@@ -84,27 +85,25 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
 }
 
 void ClientSocket::send_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            throw FetchError(std::string("Sending to the server failed: ") + std::strerror(errno));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    const IoOutcome sent =
+        io_all_bytes(std::span<const char>(bytes), [&](std::span<const char> rest) {
+            return ::send(fd_.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
+        });
+    if (sent.done < bytes.size()) {
+        throw FetchError(std::string("Sending to the server failed: ") +
+                         std::strerror(sent.shortfall_error()));
     }
 }
 
 std::size_t ClientSocket::receive(std::span<char> into) {
-    for (;;) {
-        const ssize_t got = ::recv(fd_.get(), into.data(), into.size(), 0);
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            throw EFetchTimeout("No data from the server for " +
-                                std::to_string(receive_timeout_.count()) + " ms");
-        }
-        throw FetchError(std::string("Receiving from the server failed: ") + std::strerror(errno));
+    const ssize_t got =
+        retry_interrupted([&] { return ::recv(fd_.get(), into.data(), into.size(), 0); });
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        throw EFetchTimeout("No data from the server for " +
+                            std::to_string(receive_timeout_.count()) + " ms");
     }
+    throw FetchError(std::string("Receiving from the server failed: ") + std::strerror(errno));
 }
 
 void ClientSocket::set_receive_timeout(std::chrono::milliseconds timeout) {

@@ -17,6 +17,7 @@
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
+#include "core/io_loop.h"
 #include "core/standard_streams.h"
 #include "tools/fetch/checked_output.h"
 #include "tools/fetch/fetch_options.h"
@@ -70,14 +71,12 @@ void end_transfer(FetchClient& client, const FetchOptions& options, const std::s
 }
 
 void write_to_stdout(std::span<const char> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw FetchError(std::string("Writing to standard output failed: ") +
-                             std::strerror(errno));
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    const IoOutcome written = io_all_bytes(bytes, [](std::span<const char> rest) {
+        return ::write(STDOUT_FILENO, rest.data(), rest.size());
+    });
+    if (written.done < bytes.size()) {
+        throw FetchError(std::string("Writing to standard output failed: ") +
+                         std::strerror(written.shortfall_error()));
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "client/fetch_error.h"
 #include "client/header_line.h"
+#include "core/io_loop.h"
 #include "tools/fetch/output_folder.h"
 #include "tools/fetch/sha256_digest.h"
 
@@ -26,6 +27,12 @@ constexpr int kCreateFlags = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kExistingFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 // A record is one decimal size and a line end.
 constexpr std::size_t kRecordRoom = 32;
+
+// How far into `whole` the loop has come when `rest` is what is left of it.
+template <typename Byte>
+off_t moved_before(std::span<Byte> whole, std::span<Byte> rest) {
+    return static_cast<off_t>(whole.size() - rest.size());
+}
 
 // Moves `from` to `to` in the folder unless `to` exists. Where the file
 // system cannot rename that way, a hard link (which never replaces) and an
@@ -196,27 +203,25 @@ void PartFile::fail(const char* action, const std::string& name) const {
 }
 
 void PartFile::write_at(std::int64_t offset, std::span<const char> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(fd_.get(), bytes.data(), bytes.size(), offset);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail("Cannot write to", names_.part);
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-        offset += written;
+    const IoOutcome written = io_all_bytes(bytes, [&](std::span<const char> rest) {
+        return ::pwrite(fd_.get(), rest.data(), rest.size(), offset + moved_before(bytes, rest));
+    });
+    if (written.done < bytes.size()) {
+        errno = written.shortfall_error();
+        fail("Cannot write to", names_.part);
     }
 }
 
 void PartFile::read_at(std::int64_t offset, std::span<char> into) const {
-    while (!into.empty()) {
-        const ssize_t got = ::pread(fd_.get(), into.data(), into.size(), offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) fail("Cannot read back", names_.part);
-        if (got == 0) {
-            throw FetchError("Cannot read back " + shown_name() + ": it ends early");
-        }
-        into = into.subspan(static_cast<std::size_t>(got));
-        offset += got;
+    const IoOutcome got = io_all_bytes(into, [&](std::span<char> rest) {
+        return ::pread(fd_.get(), rest.data(), rest.size(), offset + moved_before(into, rest));
+    });
+    if (got.failed()) {
+        errno = got.error;
+        fail("Cannot read back", names_.part);
+    }
+    if (got.done < into.size()) {
+        throw FetchError("Cannot read back " + shown_name() + ": it ends early");
     }
 }
 
