@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/fetch_error.h"
-#include "tests/tools/scripted_server.h"
+#include "tests/support/scripted_server.h"
 
 namespace filesend {
 namespace {
