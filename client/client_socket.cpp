@@ -9,11 +9,11 @@
 #include <sys/time.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "client/fetch_error.h"
 #include "core/io_loop.h"
+#include "core/system_error_text.h"
 
 namespace filesend {
 namespace {
@@ -80,7 +80,7 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
     const std::string reason =
         last_errno == ETIMEDOUT && connect_timeout.count() > 0
             ? "no answer within " + std::to_string(connect_timeout.count()) + " ms"
-            : std::string(std::strerror(last_errno));
+            : system_error_text(last_errno);
     throw FetchError("Cannot connect to " + endpoint_text(host, port) + ": " + reason);
 }
 
@@ -91,7 +91,7 @@ void ClientSocket::send_all(std::string_view bytes) {
         });
     if (sent.done < bytes.size()) {
         throw FetchError(std::string("Sending to the server failed: ") +
-                         std::strerror(sent.shortfall_error()));
+                         system_error_text(sent.shortfall_error()));
     }
 }
 
@@ -103,7 +103,7 @@ std::size_t ClientSocket::receive(std::span<char> into) {
         throw EFetchTimeout("No data from the server for " +
                             std::to_string(receive_timeout_.count()) + " ms");
     }
-    throw FetchError(std::string("Receiving from the server failed: ") + std::strerror(errno));
+    throw FetchError(std::string("Receiving from the server failed: ") + system_error_text(errno));
 }
 
 void ClientSocket::set_receive_timeout(std::chrono::milliseconds timeout) {
@@ -111,7 +111,8 @@ void ClientSocket::set_receive_timeout(std::chrono::milliseconds timeout) {
     tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
     if (::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
-        throw FetchError(std::string("Cannot set the receive timeout: ") + std::strerror(errno));
+        throw FetchError(std::string("Cannot set the receive timeout: ") +
+                         system_error_text(errno));
     }
     receive_timeout_ = timeout;
 }

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "client/header_line.h"
 #include "core/io_loop.h"
 #include "core/standard_streams.h"
+#include "core/system_error_text.h"
 #include "tools/fetch/checked_output.h"
 #include "tools/fetch/fetch_options.h"
 #include "tools/fetch/fetch_target.h"
@@ -76,7 +76,7 @@ void write_to_stdout(std::span<const char> bytes) {
     });
     if (written.done < bytes.size()) {
         throw FetchError(std::string("Writing to standard output failed: ") +
-                         std::strerror(written.shortfall_error()));
+                         system_error_text(written.shortfall_error()));
     }
 }
 

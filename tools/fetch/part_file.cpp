@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "client/fetch_error.h"
 #include "client/header_line.h"
 #include "core/io_loop.h"
+#include "core/system_error_text.h"
 #include "tools/fetch/output_folder.h"
 #include "tools/fetch/sha256_digest.h"
 
@@ -198,8 +198,9 @@ std::int64_t PartFile::recorded_size() const {
 }
 
 void PartFile::fail(const char* action, const std::string& name) const {
+    const std::string reason = system_error_text(errno);
     throw FetchError(std::string(action) + " " + printable_text(folder_.path_of(name).string()) +
-                     ": " + std::strerror(errno));
+                     ": " + reason);
 }
 
 void PartFile::write_at(std::int64_t offset, std::span<const char> bytes) {
@@ -259,7 +260,7 @@ void PartFile::commit(const std::string& final_name, bool replace) {
     }
     if (rc != 0) {
         throw FetchError("Cannot rename " + shown_name() + " to " + shown_final + ": " +
-                         std::strerror(errno) + "; " + shown_name() +
+                         system_error_text(errno) + "; " + shown_name() +
                          " holds the whole file: once that is mended, run the same command with "
                          "--resume to finish it");
     }
