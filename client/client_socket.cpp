@@ -100,8 +100,8 @@ std::size_t ClientSocket::receive(std::span<char> into) {
         retry_interrupted([&] { return ::recv(fd_.get(), into.data(), into.size(), 0); });
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        throw EFetchTimeout("No data from the server for " +
-                            std::to_string(receive_timeout_.count()) + " ms");
+        throw FetchTimeout("No data from the server for " +
+                           std::to_string(receive_timeout_.count()) + " ms");
     }
     throw FetchError(std::string("Receiving from the server failed: ") + system_error_text(errno));
 }

@@ -85,9 +85,9 @@ std::size_t FetchClient::receive_more(std::size_t wanted, std::int64_t waiting_o
         const std::size_t got = socket_.receive(std::span<char>(buffer_).subspan(data_end_));
         data_end_ += got;
         return got;
-    } catch (const EFetchTimeout& silence) {
-        throw EFetchTimeout(std::string(silence.what()) + " while waiting for " +
-                            waiting_text(waiting_offset));
+    } catch (const FetchTimeout& silence) {
+        throw FetchTimeout(std::string(silence.what()) + " while waiting for " +
+                           waiting_text(waiting_offset));
     } catch (const FetchError& failure) {
         const std::string message =
             std::string(failure.what()) + " while waiting for " + waiting_text(waiting_offset);

@@ -43,7 +43,7 @@ public:
     // up to `depth` offset requests in flight. A chunk's length is
     // min(kChunkSize, size - offset); on_chunk gets each chunk in order (the
     // last one cut at `to`). Throws FetchConnectionEnded naming the offset
-    // when the connection ends early, EFetchTimeout when the server is silent,
+    // when the connection ends early, FetchTimeout when the server is silent,
     // std::invalid_argument for a range outside the file or depth < 1, std::logic_error before
     // begin().
     void fetch(std::int64_t from, std::int64_t to, int depth, const ChunkHandler& on_chunk);
