@@ -163,6 +163,7 @@ void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOpt
     PartFile part(folder, temporary_names(target.name, folder.name_max()), header.size,
                   options.resume);
     check_resumed_part(client, part, header, options);
+    part.reserve(header.size);
     const std::int64_t start = part.resumed_length();
     if (!options.quiet) {
         std::fprintf(stderr, "Fetching %lld bytes into %s", static_cast<long long>(header.size),

@@ -15,6 +15,7 @@
 #include "client/header_line.h"
 #include "core/io_loop.h"
 #include "core/system_error_text.h"
+#include "tools/fetch/file_space.h"
 #include "tools/fetch/output_folder.h"
 #include "tools/fetch/sha256_digest.h"
 
@@ -201,6 +202,10 @@ void PartFile::fail(const char* action, const std::string& name) const {
     const std::string reason = system_error_text(errno);
     throw FetchError(std::string(action) + " " + printable_text(folder_.path_of(name).string()) +
                      ": " + reason);
+}
+
+void PartFile::reserve(std::int64_t size) const {
+    reserve_file_space(fd_.get(), resumed_length_, size - resumed_length_);
 }
 
 void PartFile::write_at(std::int64_t offset, std::span<const char> bytes) {
