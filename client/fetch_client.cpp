@@ -166,8 +166,10 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink
         if (useful > 0) sink.take(useful);
         pending -= whole;
     }
-    if (pending != 0) {
-        throw FetchError("The server sent " + std::to_string(pending) +
+    // Bytes beyond the last chunk, or sent unasked after the header line.
+    const std::size_t surplus = pending + buffered();
+    if (surplus != 0) {
+        throw FetchError("The server sent " + std::to_string(surplus) +
                          " bytes more than were asked for");
     }
 }

@@ -203,6 +203,13 @@ TEST(FetchClient, ReportsAServerThatMisbehaves) {
              peer.read_line();
          },
          "7 bytes more than were asked for"},
+        {"sends bytes unasked after the header of an empty file",
+         [](ScriptPeer& peer) {
+             peer.read_line();
+             peer.send("0|a.bin\r\nsurplus");
+             peer.read_line();
+         },
+         "7 bytes more than were asked for"},
         {"falls silent",
          [](ScriptPeer& peer) {
              peer.read_line();
