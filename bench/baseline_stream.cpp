@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "bench/loopback_socket.h"
 #include "bench/stats.h"
+#include "core/system_error_text.h"
 
 namespace filesend::bench {
 namespace {
@@ -34,12 +34,12 @@ double send_file(const Socket& listener, const std::filesystem::path& path) {
     set_io_timeout(client, kIoTimeout);
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
-        throw std::runtime_error("open " + path.string() + ": " + std::strerror(errno));
+        throw std::runtime_error("open " + path.string() + ": " + system_error_text(errno));
     }
     std::array<char, kBlock> block{};
     for (off_t offset = 0;;) {
         const ssize_t got = ::pread(file.get(), block.data(), block.size(), offset);
-        if (got < 0) throw std::runtime_error(std::string("pread: ") + std::strerror(errno));
+        if (got < 0) throw std::runtime_error(std::string("pread: ") + system_error_text(errno));
         if (got == 0) break;
         send_all(client, {block.data(), static_cast<std::size_t>(got)});
         offset += got;

@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "core/system_error_text.h"
 
 extern char** environ;
 
@@ -17,7 +18,7 @@ namespace filesend::bench {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+    throw std::runtime_error(what + ": " + system_error_text(errno));
 }
 
 struct Pipe {

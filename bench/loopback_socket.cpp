@@ -7,15 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "core/system_error_text.h"
 
 namespace filesend::bench {
 namespace {
 
 [[noreturn]] void fail(const char* call) {
-    throw std::runtime_error(std::string(call) + ": " + std::strerror(errno));
+    throw std::runtime_error(std::string(call) + ": " + system_error_text(errno));
 }
 
 sockaddr_in loopback_address(std::uint16_t port) {

@@ -4,12 +4,13 @@
 #include <sys/utsname.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "core/system_error_text.h"
 
 namespace filesend::bench {
 
@@ -39,11 +40,11 @@ std::int64_t thread_count() {
 std::int64_t raise_open_file_limit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
-        throw std::runtime_error(std::string("getrlimit: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("getrlimit: ") + system_error_text(errno));
     }
     limit.rlim_cur = limit.rlim_max;
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
-        throw std::runtime_error(std::string("setrlimit: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("setrlimit: ") + system_error_text(errno));
     }
     return static_cast<std::int64_t>(limit.rlim_cur);
 }

@@ -11,13 +11,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/system_error_text.h"
 #include "core/unique_fd.h"
 
 namespace filesend::bench {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+    throw std::runtime_error(what + ": " + system_error_text(errno));
 }
 
 }  // namespace

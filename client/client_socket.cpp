@@ -9,10 +9,11 @@
 #include <sys/time.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "client/fetch_error.h"
+#include "core/io_loop.h"
+#include "core/system_error_text.h"
 
 namespace filesend {
 namespace {
@@ -79,32 +80,30 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
     const std::string reason =
         last_errno == ETIMEDOUT && connect_timeout.count() > 0
             ? "no answer within " + std::to_string(connect_timeout.count()) + " ms"
-            : std::string(std::strerror(last_errno));
+            : system_error_text(last_errno);
     throw FetchError("Cannot connect to " + endpoint_text(host, port) + ": " + reason);
 }
 
 void ClientSocket::send_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            throw FetchError(std::string("Sending to the server failed: ") + std::strerror(errno));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    const IoOutcome sent =
+        io_all_bytes(std::span<const char>(bytes), [&](std::span<const char> rest) {
+            return ::send(fd_.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
+        });
+    if (sent.done < bytes.size()) {
+        throw FetchError(std::string("Sending to the server failed: ") +
+                         system_error_text(sent.shortfall_error()));
     }
 }
 
 std::size_t ClientSocket::receive(std::span<char> into) {
-    for (;;) {
-        const ssize_t got = ::recv(fd_.get(), into.data(), into.size(), 0);
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            throw EFetchTimeout("No data from the server for " +
-                                std::to_string(receive_timeout_.count()) + " ms");
-        }
-        throw FetchError(std::string("Receiving from the server failed: ") + std::strerror(errno));
+    const ssize_t got =
+        retry_interrupted([&] { return ::recv(fd_.get(), into.data(), into.size(), 0); });
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        throw FetchTimeout("No data from the server for " +
+                           std::to_string(receive_timeout_.count()) + " ms");
     }
+    throw FetchError(std::string("Receiving from the server failed: ") + system_error_text(errno));
 }
 
 void ClientSocket::set_receive_timeout(std::chrono::milliseconds timeout) {
@@ -112,7 +111,8 @@ void ClientSocket::set_receive_timeout(std::chrono::milliseconds timeout) {
     tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
     if (::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
-        throw FetchError(std::string("Cannot set the receive timeout: ") + std::strerror(errno));
+        throw FetchError(std::string("Cannot set the receive timeout: ") +
+                         system_error_text(errno));
     }
     receive_timeout_ = timeout;
 }

@@ -24,7 +24,7 @@ public:
     // Sends every byte, continuing after partial sends. Throws FetchError.
     void send_all(std::string_view bytes);
     // Receives up to into.size() bytes; 0 means the peer ended its stream.
-    // Throws EFetchTimeout when the receive timeout ran out, FetchError otherwise.
+    // Throws FetchTimeout when the receive timeout ran out, FetchError otherwise.
     std::size_t receive(std::span<char> into);
     // 0 waits without limit.
     void set_receive_timeout(std::chrono::milliseconds timeout);

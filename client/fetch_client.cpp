@@ -81,23 +81,40 @@ std::size_t FetchClient::receive_more(std::size_t wanted, std::int64_t waiting_o
         data_end_ -= data_begin_;
         data_begin_ = 0;
     }
+    const std::size_t got =
+        receive_explained(std::span<char>(buffer_).subspan(data_end_), waiting_offset, buffered());
+    data_end_ += got;
+    return got;
+}
+
+std::size_t FetchClient::receive_explained(std::span<char> into, std::int64_t waiting_offset,
+                                           std::size_t arrived) {
     try {
-        const std::size_t got = socket_.receive(std::span<char>(buffer_).subspan(data_end_));
-        data_end_ += got;
-        return got;
-    } catch (const EFetchTimeout& silence) {
-        throw EFetchTimeout(std::string(silence.what()) + " while waiting for " +
-                            waiting_text(waiting_offset));
+        return socket_.receive(into);
+    } catch (const FetchTimeout& silence) {
+        throw FetchTimeout(std::string(silence.what()) + " while waiting for " +
+                           waiting_text(waiting_offset));
     } catch (const FetchError& failure) {
         const std::string message =
             std::string(failure.what()) + " while waiting for " + waiting_text(waiting_offset);
         if (waiting_offset < 0) throw FetchError(message);
-        throw FetchConnectionEnded(message, waiting_offset, buffered());
+        throw FetchConnectionEnded(message, waiting_offset, arrived);
     }
 }
 
-void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
-                        const ChunkHandler& on_chunk) {
+// A server that sends before it is asked has its bytes taken as the first
+// ones of the range, as a receive would have brought them.
+std::size_t FetchClient::receive_chunk_bytes(std::span<char> into, std::int64_t waiting_offset,
+                                             std::size_t arrived) {
+    if (buffered() == 0) return receive_explained(into, waiting_offset, arrived);
+    const std::size_t count = std::min(buffered(), into.size());
+    std::memcpy(into.data(), buffer_.data() + data_begin_, count);
+    data_begin_ += count;
+    if (data_begin_ == data_end_) data_begin_ = data_end_ = 0;
+    return count;
+}
+
+void FetchClient::check_range(std::int64_t from, std::int64_t to, int depth) const {
     if (!header_) throw std::logic_error("FetchClient::fetch before begin()");
     if (from < 0 || from > to || to > header_->size) {
         throw std::invalid_argument("Range [" + offset_text(from) + ", " + offset_text(to) +
@@ -105,45 +122,98 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
                                     " bytes");
     }
     if (depth < 1) throw std::invalid_argument("The request depth must be at least 1");
+}
+
+void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink& sink) {
+    check_range(from, to, depth);
     requests_.reserve(static_cast<std::size_t>(depth) * (kOffsetTextRoom + 1));
 
     std::int64_t next_request = from;
-    std::int64_t next_chunk = from;
-    int in_flight = 0;
+    std::int64_t next_chunk = from;  // the first chunk not yet whole
+    std::size_t pending = 0;         // bytes of it (and beyond) in the sink's memory
     while (next_chunk < to) {
-        while (in_flight < depth && next_request < to) {
+        while (next_request < to && (next_request - next_chunk) / kChunkSize < depth) {
             queue_request(next_request);
             next_request += kChunkSize;
-            ++in_flight;
         }
         flush_requests();
 
-        const auto wanted = static_cast<std::size_t>(chunk_length(next_chunk));
-        if (buffered() < wanted && receive_more(wanted, next_chunk) == 0) {
+        const std::span<char> space = sink.receive_space(pending);
+        if (space.size() < static_cast<std::size_t>(kChunkSize)) {
+            throw std::logic_error("A chunk sink offered less than one chunk");
+        }
+        const std::size_t got = receive_chunk_bytes(space.subspan(pending), next_chunk, pending);
+        if (got == 0) {
             throw FetchConnectionEnded(
                 "The connection closed at offset " + offset_text(next_chunk) + ": " +
-                    std::to_string(buffered()) + " of " + std::to_string(wanted) +
+                    std::to_string(pending) + " of " + std::to_string(chunk_length(next_chunk)) +
                     " bytes of that chunk had arrived",
-                next_chunk, buffered());
+                next_chunk, pending);
         }
-        // Hand over every chunk that is complete before asking for more, so
-        // that the requests they free go out together in one send.
+        pending += got;
+        // Every chunk that is whole goes at once, so that the requests they
+        // free go out together in one send.
+        std::size_t whole = 0;
+        std::size_t useful = 0;
         while (next_chunk < to) {
             const auto length = static_cast<std::size_t>(chunk_length(next_chunk));
-            if (buffered() < length) break;
-            const auto useful = static_cast<std::size_t>(
-                std::min<std::int64_t>(static_cast<std::int64_t>(length), to - next_chunk));
-            on_chunk(next_chunk, std::span<const char>(buffer_.data() + data_begin_, useful));
-            data_begin_ += length;
+            if (pending - whole < length) break;
+            useful = whole + static_cast<std::size_t>(std::min<std::int64_t>(
+                                 static_cast<std::int64_t>(length), to - next_chunk));
+            whole += length;
             next_chunk += kChunkSize;
-            --in_flight;
         }
-        if (data_begin_ == data_end_) data_begin_ = data_end_ = 0;
+        if (useful > 0) sink.take(useful);
+        pending -= whole;
     }
-    if (buffered() != 0) {
-        throw FetchError("The server sent " + std::to_string(buffered()) +
+    // Bytes beyond the last chunk, or sent unasked after the header line.
+    const std::size_t surplus = pending + buffered();
+    if (surplus != 0) {
+        throw FetchError("The server sent " + std::to_string(surplus) +
                          " bytes more than were asked for");
     }
+}
+
+namespace {
+
+// Hands each whole chunk to a handler from the client's own buffer.
+class HandlerSink final : public ChunkSink {
+public:
+    HandlerSink(std::span<char> memory, std::int64_t from,
+                const FetchClient::ChunkHandler& on_chunk)
+        : memory_(memory), offset_(from), on_chunk_(on_chunk) {}
+
+    std::span<char> receive_space(std::size_t pending) override {
+        if (memory_.size() - used_ < static_cast<std::size_t>(FetchClient::kChunkSize)) {
+            std::memmove(memory_.data(), memory_.data() + used_, pending);
+            used_ = 0;
+        }
+        return memory_.subspan(used_);
+    }
+
+    void take(std::size_t count) override {
+        const auto chunk = static_cast<std::size_t>(FetchClient::kChunkSize);
+        for (std::size_t at = 0; at < count; at += chunk) {
+            on_chunk_(offset_, memory_.subspan(used_ + at, std::min(chunk, count - at)));
+            offset_ += FetchClient::kChunkSize;
+        }
+        used_ += count;
+    }
+
+private:
+    std::span<char> memory_;
+    std::size_t used_ = 0;
+    std::int64_t offset_;
+    const FetchClient::ChunkHandler& on_chunk_;
+};
+
+}  // namespace
+
+void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
+                        const ChunkHandler& on_chunk) {
+    if (chunk_buffer_.empty()) chunk_buffer_.resize(kReceiveBufferSize);
+    HandlerSink sink(chunk_buffer_, from, on_chunk);
+    fetch(from, to, depth, sink);
 }
 
 void FetchClient::end() { socket_.send_all("END\n"); }

@@ -1,8 +1,9 @@
 #pragma once
 // The receiving side of the protocol over one connection: BEGIN, offset
 // requests kept in flight, END. Built to cost far less than the server it
-// talks to, so that the benchmarks measure the server: one reusable receive
-// buffer, request lines batched into one send, no allocation per chunk.
+// talks to, so that the benchmarks measure the server: chunks received
+// straight into the memory of whoever takes them, in large receives, request
+// lines batched into one send, no allocation per chunk.
 
 #include <chrono>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "client/chunk_sink.h"
 #include "client/client_socket.h"
 #include "client/header_line.h"
 
@@ -40,12 +42,16 @@ public:
     FileHeader begin();
 
     // Fetches the bytes [from, to) of the file announced by begin(), keeping
-    // up to `depth` offset requests in flight. A chunk's length is
-    // min(kChunkSize, size - offset); on_chunk gets each chunk in order (the
-    // last one cut at `to`). Throws FetchConnectionEnded naming the offset
-    // when the connection ends early, EFetchTimeout when the server is silent,
-    // std::invalid_argument for a range outside the file or depth < 1, std::logic_error before
-    // begin().
+    // up to `depth` offset requests in flight, and receives them straight into
+    // the sink's memory; the sink takes whole chunks in order. A chunk's
+    // length is min(kChunkSize, size - offset). Throws FetchConnectionEnded
+    // naming the offset when the connection ends early, FetchTimeout when the
+    // server is silent, FetchError when it sends more than was asked for,
+    // std::invalid_argument for a range outside the file or depth < 1,
+    // std::logic_error before begin().
+    void fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink& sink);
+    // The same, handing each chunk to on_chunk (the last one cut at `to`)
+    // from a buffer of the client's own.
     void fetch(std::int64_t from, std::int64_t to, int depth, const ChunkHandler& on_chunk);
 
     // Sends END: the server releases the file.
@@ -67,9 +73,20 @@ private:
     // them. Returns the count received (0: the server ended its stream).
     // A failure names the offset waited for (negative: the header line).
     std::size_t receive_more(std::size_t wanted, std::int64_t waiting_offset);
+    // Receives once into `into`, taking bytes still buffered after the header
+    // line first; `arrived` bytes of the chunk at waiting_offset came before.
+    std::size_t receive_chunk_bytes(std::span<char> into, std::int64_t waiting_offset,
+                                    std::size_t arrived);
+    // Receives once; failures name what was awaited.
+    std::size_t receive_explained(std::span<char> into, std::int64_t waiting_offset,
+                                  std::size_t arrived);
+    void check_range(std::int64_t from, std::int64_t to, int depth) const;
 
     ClientSocket socket_;
+    // The header line's buffer.
     std::vector<char> buffer_;
+    // Where chunks for an on_chunk handler land; made on first use.
+    std::vector<char> chunk_buffer_;
     std::size_t data_begin_ = 0;
     std::size_t data_end_ = 0;
     std::string requests_;

@@ -15,7 +15,7 @@ public:
 };
 
 // The receive timeout ran out with no byte from the server.
-class EFetchTimeout : public FetchError {
+class FetchTimeout : public FetchError {
 public:
     using FetchError::FetchError;
 };

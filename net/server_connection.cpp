@@ -1,30 +1,20 @@
 #include "net/server_connection.h"
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "core/errors.h"
 #include "net/socket_error.h"
 
 namespace filesend {
-namespace {
-
-constexpr auto kMaxLine = static_cast<std::size_t>(kMaxLineLength);
-constexpr auto kReceiveSize = static_cast<std::size_t>(kRecvBufferSize);
-
-[[noreturn]] void fail_line_too_long() { throw LineTooLong("Max line length exceeded."); }
-
-}  // namespace
 
 ServerConnection::ServerConnection(Socket socket)
     : socket_(std::move(socket)),
-      input_(std::make_unique_for_overwrite<char[]>(kInputCapacity)),
       send_buffer_(std::make_unique_for_overwrite<char[]>(kSendBufferSize)) {}
 
 std::string ServerConnection::read_line() {
     std::string line;
-    while (!take_buffered_line(line)) {
+    while (!input_.take_line(line)) {
         if (closed_) fail_closed();
         // Nothing more to answer until the client speaks: what was held
         // back for the next reply must go now.
@@ -32,14 +22,6 @@ std::string ServerConnection::read_line() {
         receive_more();
     }
     return line;
-}
-
-// Requests in flight arrive together; while another whole line is already
-// buffered, its reply follows at once, so the kernel may join the two into
-// full segments. Nagle's algorithm stays off: nothing waits on a timer.
-bool ServerConnection::next_line_buffered() const {
-    const std::size_t pending = input_end_ - input_begin_;
-    return std::memchr(input_.get() + input_begin_, '\n', pending) != nullptr;
 }
 
 void ServerConnection::push_held_back_reply() {
@@ -52,43 +34,20 @@ void ServerConnection::push_held_back_reply() {
     }
 }
 
-bool ServerConnection::take_buffered_line(std::string& line) {
-    if (input_begin_ == input_end_) return false;
-    const char* begin = input_.get() + input_begin_;
-    std::size_t pending = input_end_ - input_begin_;
-    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', pending));
-    if (lf == nullptr) {
-        if (pending > kMaxLine) fail_line_too_long();
-        return false;
-    }
-    auto length = static_cast<std::size_t>(lf - begin);
-    if (length > kMaxLine) fail_line_too_long();
-    std::size_t text_length = (length > 0 && begin[length - 1] == '\r') ? length - 1 : length;
-    line.assign(begin, text_length);
-    input_begin_ += length + 1;
-    if (input_begin_ == input_end_) input_begin_ = input_end_ = 0;
-    return true;
-}
-
 void ServerConnection::receive_more() {
-    if (kInputCapacity - input_end_ < kReceiveSize) {
-        std::memmove(input_.get(), input_.get() + input_begin_, input_end_ - input_begin_);
-        input_end_ -= input_begin_;
-        input_begin_ = 0;
-    }
     std::size_t got = 0;
     try {
-        got = socket_.receive(std::span<char>(input_.get() + input_end_, kReceiveSize));
+        got = socket_.receive(input_.receive_space());
     } catch (const SocketError& error) {
         if (error.errno_value() == ECONNABORTED || stream_shut_down(error)) close_socket();
         throw;
     }
     if (got == 0) {
         end_of_stream_ = true;
-        input_begin_ = input_end_ = 0;  // an unfinished line is never answered
+        input_.clear();
         fail_closed();
     }
-    input_end_ += got;
+    input_.commit(got);
 }
 
 void ServerConnection::write_line(std::string_view text) {
@@ -105,7 +64,11 @@ std::span<char> ServerConnection::send_buffer() {
 
 void ServerConnection::send(std::span<const char> bytes) {
     if (closed_) fail_closed();
-    const bool more_follows = next_line_buffered();
+    // Requests in flight arrive together; while another whole line is
+    // already buffered, its reply follows at once, so the kernel may join the
+    // two into full segments. Nagle's algorithm stays off: nothing waits on a
+    // timer.
+    const bool more_follows = input_.has_line();
     try {
         socket_.send_all(bytes, more_follows);
         reply_held_back_ = more_follows;
@@ -131,7 +94,7 @@ void ServerConnection::release() {
     closed_ = true;
     std::lock_guard lock(descriptor_mutex_);
     socket_.close();
-    input_.reset();
+    input_.release();
     send_buffer_.reset();
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/connection.h"
+#include "core/line_buffer.h"
 #include "net/socket.h"
 
 namespace filesend {
@@ -43,12 +44,6 @@ public:
     const Socket& socket() const { return socket_; }
 
 private:
-    // Room for the longest partial line plus one full receive.
-    static constexpr std::size_t kInputCapacity =
-        static_cast<std::size_t>(kMaxLineLength) + static_cast<std::size_t>(kRecvBufferSize);
-
-    bool take_buffered_line(std::string& line);
-    bool next_line_buffered() const;
     void push_held_back_reply();
     void receive_more();
     void send(std::span<const char> bytes);
@@ -57,11 +52,9 @@ private:
     Socket socket_;
     // Holds release() off while wake() uses the descriptor.
     mutable std::mutex descriptor_mutex_;
-    // Both buffers are left uninitialised: pages the kernel never has to back
+    LineBuffer input_;
+    // Left uninitialised, like the input: pages the kernel never has to back
     // keep a thousand idle connections cheap.
-    std::unique_ptr<char[]> input_;
-    std::size_t input_begin_ = 0;
-    std::size_t input_end_ = 0;
     std::unique_ptr<char[]> send_buffer_;
     std::string line_out_;
     std::uint64_t bytes_sent_ = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "core/io_loop.h"
 #include "net/socket_error.h"
 
 namespace filesend {
@@ -90,23 +91,18 @@ Socket Socket::accept(std::string* peer_address) const {
 }
 
 std::size_t Socket::receive(std::span<char> buffer) const {
-    for (;;) {
-        ssize_t got = ::recv(fd(), buffer.data(), buffer.size(), 0);
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) throw socket_error(errno);
-    }
+    const ssize_t got =
+        retry_interrupted([&] { return ::recv(fd(), buffer.data(), buffer.size(), 0); });
+    if (got < 0) throw socket_error(errno);
+    return static_cast<std::size_t>(got);
 }
 
 void Socket::send_all(std::span<const char> bytes, bool more_follows) const {
     const int flags = MSG_NOSIGNAL | (more_follows ? MSG_MORE : 0);
-    while (!bytes.empty()) {
-        ssize_t sent = ::send(fd(), bytes.data(), bytes.size(), flags);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            throw socket_error(errno);
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(sent));
-    }
+    const IoOutcome sent = io_all_bytes(bytes, [&](std::span<const char> rest) {
+        return ::send(fd(), rest.data(), rest.size(), flags);
+    });
+    if (sent.done < bytes.size()) throw socket_error(sent.shortfall_error());
 }
 
 // Setting TCP_NODELAY, even again, sends every segment held back.

@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unordered_map>
+
+#include "core/system_error_text.h"
 
 namespace filesend {
 namespace {
@@ -59,12 +60,6 @@ const std::unordered_map<int, Entry>& mapped_errors() {
     return table;
 }
 
-std::string system_text(int errno_value) {
-    char buffer[256];
-    // The GNU strerror_r may return a static string instead of filling buffer.
-    return strerror_r(errno_value, buffer, sizeof buffer);
-}
-
 std::string message_for(int errno_value) {
     const auto& table = mapped_errors();
     const auto found = table.find(errno_value);
@@ -72,7 +67,7 @@ std::string message_for(int errno_value) {
     char head[48];
     std::snprintf(head, sizeof head, "Socket Error # %d\r\n",
                   mapped ? found->second.number : errno_value);
-    return head + (mapped ? std::string(found->second.text) : system_text(errno_value));
+    return head + (mapped ? std::string(found->second.text) : system_error_text(errno_value));
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
+
+#include "core/system_error_text.h"
 
 namespace filesend {
 namespace {
@@ -37,7 +38,7 @@ TEST(SocketErrorTest, AnErrnoWithoutCounterpartKeepsItsNumberAndSystemText) {
     SocketError error = socket_error(ENOENT);
     EXPECT_EQ(error.errno_value(), ENOENT);
     EXPECT_EQ(std::string(error.what()),
-              "Socket Error # " + std::to_string(ENOENT) + "\r\n" + std::strerror(ENOENT));
+              "Socket Error # " + std::to_string(ENOENT) + "\r\n" + system_error_text(ENOENT));
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
+
+#include "core/system_error_text.h"
 
 namespace filesend::test_support {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::runtime_error failure(const char* what) {
-    return std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+    return std::runtime_error(std::string(what) + ": " + system_error_text(errno));
 }
 
 timeval to_timeval(std::chrono::milliseconds ms) {

@@ -1,5 +1,6 @@
 #include "tests/support/memory_connection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -11,21 +12,24 @@ MemoryConnection::MemoryConnection(std::string input)
     : input_(std::move(input)), send_buffer_(kSendBufferSize) {}
 
 std::string MemoryConnection::read_line() {
-    const std::string_view rest = std::string_view(input_).substr(read_position_);
-    const std::size_t line_feed = rest.find('\n');
-    const std::size_t before_line_feed =
-        line_feed == std::string_view::npos ? rest.size() : line_feed;
-    if (before_line_feed > static_cast<std::size_t>(kMaxLineLength)) {
-        throw LineTooLong("Max line length exceeded.");
+    std::string line;
+    while (!lines_.take_line(line)) {
+        if (!receive_more()) {
+            lines_.clear();
+            throw ConnectionClosed("Connection Closed Gracefully.");
+        }
     }
-    if (line_feed == std::string_view::npos) {
-        read_position_ = input_.size();
-        throw ConnectionClosed("Connection Closed Gracefully.");
-    }
-    std::string line(rest.substr(0, line_feed));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    read_position_ += line_feed + 1;
     return line;
+}
+
+bool MemoryConnection::receive_more() {
+    if (read_position_ == input_.size()) return false;
+    const std::span<char> space = lines_.receive_space();
+    const std::size_t count = std::min(space.size(), input_.size() - read_position_);
+    input_.copy(space.data(), count, read_position_);
+    read_position_ += count;
+    lines_.commit(count);
+    return true;
 }
 
 void MemoryConnection::write_line(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
-// A connection over a fixed input byte string, with the line rules of the
-// real one, that records every write as one entry.
+// A connection over a fixed input byte string that records every write as
+// one entry. Its input goes through the real line rules, in receives of the
+// real size.
 
 #include <cstddef>
 #include <span>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/connection.h"
+#include "core/line_buffer.h"
 
 namespace filesend {
 
@@ -16,9 +18,8 @@ class MemoryConnection : public Connection {
 public:
     explicit MemoryConnection(std::string input = {});
 
-    // One CR before the LF removed; more than kMaxLineLength bytes before the
-    // LF (a CR counted) or without a LF: LineTooLong; end
-    // of input before a whole line: ConnectionClosed.
+    // The rules of LineBuffer; the end of the input before a whole line:
+    // ConnectionClosed.
     std::string read_line() override;
     void write_line(std::string_view text) override;
     void write_bytes(std::span<const char> bytes) override;
@@ -32,13 +33,17 @@ public:
     // Every byte written, in order.
     std::string written() const;
     // Input bytes not yet consumed by a line.
-    std::size_t unread() const { return input_.size() - read_position_; }
+    std::size_t unread() const { return input_.size() - read_position_ + lines_.pending(); }
 
 private:
     void check_writable() const;
+    // Moves the next receive's worth of input into the line buffer; false at
+    // the end of the input.
+    bool receive_more();
 
     std::string input_;
     std::size_t read_position_ = 0;
+    LineBuffer lines_;
     std::vector<std::string> writes_;
     std::vector<char> send_buffer_;
     bool fail_writes_ = false;

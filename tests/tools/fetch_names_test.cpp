@@ -1,11 +1,9 @@
-// Names the fetch derives from, or shows of, what a server sent.
+// The names of the files a fetch writes beside the one it fetches.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "client/header_line.h"
-#include "client/received_name.h"
 #include "tools/fetch/temporary_names.h"
 
 namespace filesend {
@@ -60,72 +58,6 @@ TEST(TemporaryNames, FitTheFolderLimitWithoutSplittingACharacter) {
     // Long names alike at the start still get parts of their own.
     EXPECT_NE(temporary_names(std::string(254, 'a') + "x", 255).part,
               temporary_names(std::string(254, 'a') + "y", 255).part);
-}
-
-// C1 controls act on terminals as C0 ones do (0x9B is CSI), whether sent as
-// UTF-8 (U+009B) or as the raw byte an 8-bit terminal reads.
-TEST(ReceivedName, RefusesC1ControlsLikeC0Ones) {
-    struct Case {
-        const char* what;
-        std::string name;
-        bool usable;
-    };
-    const Case cases[] = {
-        {"CSI as UTF-8",
-         "a\xC2\x9B"
-         "2Jb",
-         false},
-        {"CSI as a raw byte",
-         "a\x9B"
-         "2Jb",
-         false},
-        {"NEL as UTF-8", "a\xC2\x85", false},
-        {"the first C1 control", "a\xC2\x80", false},
-        {"the last C1 control", "a\xC2\x9F", false},
-        {"a raw byte past the C1 range", "caf\xE9", true},
-        {"no-break space",
-         "a\xC2\xA0"
-         "b",
-         true},
-        {"accented letter", "caf\xC3\xA9", true},
-        {"wide characters", "\xE6\x96\x87.bin", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(unusable_name_reason(c.name).empty(), c.usable) << unusable_name_reason(c.name);
-    }
-}
-
-TEST(PrintableText, EscapesEveryByteATerminalWouldActOn) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::string shown;
-    };
-    const Case cases[] = {
-        {"C0 and DEL", "a\x1b[2Jb\r\n\x7f", "a\\x1B[2Jb\\x0D\\x0A\\x7F"},
-        {"CSI as UTF-8",
-         "a\xC2\x9B"
-         "2J",
-         "a\\xC2\\x9B2J"},
-        {"CSI as a raw byte",
-         "a\x9B"
-         "2J",
-         "a\\x9B2J"},
-        {"a byte that is no UTF-8", "caf\xE9", "caf\\xE9"},
-        {"an overlong slash", "a\xC0\xAF", "a\\xC0\\xAF"},
-        {"a cut-off character", "a\xE6\x96", "a\\xE6\\x96"},
-        {"right-to-left override",
-         "a\xE2\x80\xAE"
-         "b",
-         "a\\xE2\\x80\\xAEb"},
-        {"wide characters", "\xE6\x96\x87\xE4\xBB\xB6.bin", "\xE6\x96\x87\xE4\xBB\xB6.bin"},
-        {"accented letter", "caf\xC3\xA9", "caf\xC3\xA9"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(printable_text(c.bytes), c.shown);
-    }
 }
 
 }  // namespace

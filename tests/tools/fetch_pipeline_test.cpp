@@ -1,8 +1,10 @@
-// The fetch's pipeline: bytes pushed in pieces of any size come out written
-// and hashed in order, and a failing write stops the receiving side.
+// The fetch's pipeline: bytes received into it or pushed in pieces of any size
+// come out written and hashed in order, and a failing write stops the
+// receiving side.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -79,6 +81,44 @@ TEST(FetchPipeline, FinishWaitsForThePrefixWhenNothingWasPushed) {
         pipeline.finish();
         EXPECT_EQ(digest.hex_digest(), sha256_of(prefix));
     }
+}
+
+// The client receives straight into the pipeline's buffers. Where less than a
+// chunk is left of one, the bytes of a chunk not yet whole move to the front
+// of the next, and only bytes taken are ever written.
+TEST(FetchPipeline, BytesNotYetTakenMoveToTheNextBuffer) {
+    const std::string bytes = numbered_bytes(2 * ChunkPipeline::kBufferSize);
+    const std::size_t first = ChunkPipeline::kBufferSize - 1000;
+    const std::size_t pending = 100;
+    std::string written;
+    Sha256Digest digest;
+    {
+        ChunkPipeline pipeline(
+            [&](std::span<const char> piece) { written.append(piece.data(), piece.size()); },
+            digest);
+        std::span<char> space = pipeline.receive_space(0);
+        ASSERT_EQ(space.size(), ChunkPipeline::kBufferSize);
+        std::copy_n(bytes.data(), first + pending, space.data());
+        pipeline.take(first);
+
+        space = pipeline.receive_space(pending);
+        ASSERT_EQ(space.size(), ChunkPipeline::kBufferSize);
+        EXPECT_EQ(std::string(space.data(), pending), bytes.substr(first, pending));
+        const std::size_t second = space.size();
+        std::copy_n(bytes.data() + first + pending, second - pending, space.data() + pending);
+        pipeline.take(second);
+
+        // The rest, and bytes received beyond it that are never taken.
+        const std::size_t rest = bytes.size() - first - second;
+        space = pipeline.receive_space(0);
+        std::copy_n(bytes.data() + first + second, rest, space.data());
+        std::fill_n(space.data() + rest, 10, 'x');
+        pipeline.take(rest);
+        pipeline.finish();
+        EXPECT_EQ(pipeline.written(), static_cast<std::int64_t>(bytes.size()));
+    }
+    EXPECT_TRUE(written == bytes);
+    EXPECT_EQ(digest.hex_digest(), sha256_of(bytes));
 }
 
 TEST(FetchPipeline, AFailedWriteReachesTheReceivingSide) {

@@ -17,8 +17,8 @@
 #include "client/header_line.h"
 #include "core/unique_fd.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/scripted_server.h"
 #include "tools/fetch/sha256_digest.h"
 
 namespace filesend::fetch_test {

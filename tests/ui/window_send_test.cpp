@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QString>
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "core/system_error_text.h"
 #include "window_fixture.h"
 
 namespace filesend::test_support {
@@ -60,8 +60,9 @@ TEST_F(WindowSendTest, AFileHeldByAnotherProgramShowsTheOpenErrorWithItsAbsolute
     press_send(QStringLiteral("./held.bin"), QStringLiteral("1"));
     QDir::setCurrent(previous_folder);
 
-    expect_one_box(ShownBox::Kind::Error, QStringLiteral("Cannot open file \"%1\". %2.")
-                                              .arg(path, QString::fromUtf8(strerror(EWOULDBLOCK))));
+    expect_one_box(ShownBox::Kind::Error,
+                   QStringLiteral("Cannot open file \"%1\". %2.")
+                       .arg(path, QString::fromStdString(system_error_text(EWOULDBLOCK))));
     expect_idle_buttons();
     EXPECT_EQ(progress_bar()->maximum(), 100);
     EXPECT_FALSE(window->service().listening());

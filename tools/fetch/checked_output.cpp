@@ -1,9 +1,9 @@
 #include "tools/fetch/checked_output.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "client/fetch_error.h"
+#include "core/system_error_text.h"
 
 namespace filesend {
 
@@ -15,7 +15,7 @@ void write_checked(const CheckedStream& stream, const std::string& text, const c
     if (!written || std::fflush(stream.file) != 0 || std::ferror(stream.file) != 0) {
         const int error = errno;
         std::clearerr(stream.file);
-        throw FetchError(failure + (error != 0 ? std::strerror(error) : "the write failed"));
+        throw FetchError(failure + (error != 0 ? system_error_text(error) : "the write failed"));
     }
 }
 

@@ -46,24 +46,47 @@ ChunkPipeline::~ChunkPipeline() {
     work_.notify_one();
 }
 
-void ChunkPipeline::push(std::span<const char> bytes) {
+void ChunkPipeline::wait_for_fill_buffer(Lock& lock) {
+    if (free_buffers() == 0) {
+        receiver_.wait(lock, [this] { return failure_ || free_buffers() >= kRefill; });
+    }
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+std::span<char> ChunkPipeline::receive_space(std::size_t pending) {
     Lock lock(mutex_);
+    if (kBufferSize - fill_used_ >= static_cast<std::size_t>(FetchClient::kChunkSize)) {
+        wait_for_fill_buffer(lock);
+        return std::span<char>(fill_buffer().bytes).subspan(fill_used_);
+    }
+    // Less than a chunk is left: what was taken goes, and the pending bytes
+    // move to the front of the next buffer. The writing thread reads only
+    // the taken part of the one handed over.
+    const char* pending_bytes = fill_buffer().bytes.data() + fill_used_;
+    hand_over(lock);
+    wait_for_fill_buffer(lock);
+    Buffer& next = fill_buffer();
+    lock.unlock();
+    std::memcpy(next.bytes.data(), pending_bytes, pending);
+    return next.bytes;
+}
+
+// The writing thread never touches the buffer being filled, so the bytes
+// arrive and are counted there unlocked.
+void ChunkPipeline::take(std::size_t count) {
+    fill_used_ += count;
+    if (fill_used_ < kBufferSize) return;
+    Lock lock(mutex_);
+    hand_over(lock);
+}
+
+void ChunkPipeline::push(std::span<const char> bytes) {
     while (!bytes.empty()) {
-        // The buffer being filled must be one the writing thread is done with.
-        if (free_buffers() == 0) {
-            receiver_.wait(lock, [this] { return failure_ || free_buffers() >= kRefill; });
-        }
-        if (failure_) std::rethrow_exception(failure_);
-        Buffer& buffer = buffers_[handed_over_ % kBufferCount];
-        // The writing thread never touches the buffer being filled, so the
-        // copy runs unlocked.
-        lock.unlock();
-        const std::size_t n = std::min(bytes.size(), kBufferSize - fill_used_);
-        std::memcpy(buffer.bytes.data() + fill_used_, bytes.data(), n);
-        fill_used_ += n;
+        const std::span<char> space = receive_space(0);
+        const std::size_t n = std::min(bytes.size(), space.size());
+        std::memcpy(space.data(), bytes.data(), n);
+        take(n);
         bytes = bytes.subspan(n);
-        lock.lock();
-        if (fill_used_ == kBufferSize) hand_over(lock);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Writing and hashing beside the receiving: the receiving thread copies each
-// chunk into one of a few reused buffers and hands full buffers to a thread
-// of their own that writes them and feeds them to the digest, so that a
-// fetch goes at the pace of the slower side instead of the sum of the three
+// Writing and hashing beside the receiving: the client receives straight into
+// one of a few reused buffers (no copy on the way) and full buffers go to a
+// thread of their own that writes them and feeds them to the digest, so that
+// a fetch goes at the pace of the slower side instead of the sum of the three
 // steps. The buffers bound both the memory and how far the receiving may run
 // ahead. One thread for both writing and hashing: on two cores shared with
 // the server a third busy thread only adds wake-ups, and the digest reads
@@ -19,13 +19,19 @@
 #include <thread>
 #include <vector>
 
+#include "client/chunk_sink.h"
+#include "client/fetch_client.h"
+
 namespace filesend {
 
 class Sha256Digest;
 
-class ChunkPipeline {
+class ChunkPipeline final : public ChunkSink {
 public:
     static constexpr std::size_t kBufferSize = 1024 * 1024;
+    // Whole chunks fill a buffer exactly, so that a chunk never has to be
+    // moved to the next one.
+    static_assert(kBufferSize % static_cast<std::size_t>(FetchClient::kChunkSize) == 0);
     static constexpr std::size_t kBufferCount = 4;
     // Free buffers a receiving thread that had to wait waits for, so that it
     // is woken once per few buffers rather than for each.
@@ -43,8 +49,14 @@ public:
     ChunkPipeline(const ChunkPipeline&) = delete;
     ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
-    // Copies the bytes in, waiting for a free buffer when all are taken.
-    // Rethrows a failure of the writing thread.
+    // The free part of the buffer being filled (a free one when it is full),
+    // waiting for one when all are taken. Rethrows a failure of the writing
+    // thread.
+    std::span<char> receive_space(std::size_t pending) override;
+    // The first `count` bytes of the last receive_space() are the next bytes
+    // to write; a full buffer goes to the writing thread.
+    void take(std::size_t count) override;
+    // Copies the bytes in through receive_space() and take().
     void push(std::span<const char> bytes);
     // Hands over the last buffer and waits until the writing thread is done:
     // every byte pushed written and hashed, and the prefix hashed even when
@@ -61,6 +73,9 @@ private:
     using Lock = std::unique_lock<std::mutex>;
 
     void hand_over(Lock& lock);
+    // Waits until the buffer to fill is one the writing thread is done with.
+    void wait_for_fill_buffer(Lock& lock);
+    Buffer& fill_buffer() { return buffers_[handed_over_ % kBufferCount]; }
     std::size_t free_buffers() const { return kBufferCount - (handed_over_ - done_); }
     void run();
     void write_and_hash(Lock& lock);

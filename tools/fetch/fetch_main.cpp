@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,7 +16,9 @@
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
+#include "core/io_loop.h"
 #include "core/standard_streams.h"
+#include "core/system_error_text.h"
 #include "tools/fetch/checked_output.h"
 #include "tools/fetch/fetch_options.h"
 #include "tools/fetch/fetch_target.h"
@@ -70,14 +71,12 @@ void end_transfer(FetchClient& client, const FetchOptions& options, const std::s
 }
 
 void write_to_stdout(std::span<const char> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw FetchError(std::string("Writing to standard output failed: ") +
-                             std::strerror(errno));
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    const IoOutcome written = io_all_bytes(bytes, [](std::span<const char> rest) {
+        return ::write(STDOUT_FILENO, rest.data(), rest.size());
+    });
+    if (written.done < bytes.size()) {
+        throw FetchError(std::string("Writing to standard output failed: ") +
+                         system_error_text(written.shortfall_error()));
     }
 }
 
@@ -164,6 +163,7 @@ void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOpt
     PartFile part(folder, temporary_names(target.name, folder.name_max()), header.size,
                   options.resume);
     check_resumed_part(client, part, header, options);
+    part.reserve(header.size);
     const std::int64_t start = part.resumed_length();
     if (!options.quiet) {
         std::fprintf(stderr, "Fetching %lld bytes into %s", static_cast<long long>(header.size),

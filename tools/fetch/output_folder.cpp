@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "client/fetch_error.h"
 #include "client/header_line.h"
+#include "core/system_error_text.h"
 
 namespace filesend {
 namespace {
@@ -24,7 +24,7 @@ OutputFolder::OutputFolder(const std::filesystem::path& path)
     if (!fd_.valid()) {
         throw FetchError("Cannot open the folder " +
                          printable_text(path.empty() ? "." : path.string()) + ": " +
-                         std::strerror(errno));
+                         system_error_text(errno));
     }
 }
 
@@ -42,7 +42,7 @@ std::size_t OutputFolder::name_max() const {
 void OutputFolder::sync() const {
     if (::fsync(fd_.get()) != 0) {
         throw FetchError("Cannot flush the folder " + printable_text(path_.string()) + ": " +
-                         std::strerror(errno));
+                         system_error_text(errno));
     }
 }
 

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "client/fetch_error.h"
 #include "client/header_line.h"
+#include "core/io_loop.h"
+#include "core/system_error_text.h"
+#include "tools/fetch/file_space.h"
 #include "tools/fetch/output_folder.h"
 #include "tools/fetch/sha256_digest.h"
 
@@ -26,6 +28,12 @@ constexpr int kCreateFlags = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kExistingFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 // A record is one decimal size and a line end.
 constexpr std::size_t kRecordRoom = 32;
+
+// How far into `whole` the loop has come when `rest` is what is left of it.
+template <typename Byte>
+off_t moved_before(std::span<Byte> whole, std::span<Byte> rest) {
+    return static_cast<off_t>(whole.size() - rest.size());
+}
 
 // Moves `from` to `to` in the folder unless `to` exists. Where the file
 // system cannot rename that way, a hard link (which never replaces) and an
@@ -191,32 +199,35 @@ std::int64_t PartFile::recorded_size() const {
 }
 
 void PartFile::fail(const char* action, const std::string& name) const {
+    const std::string reason = system_error_text(errno);
     throw FetchError(std::string(action) + " " + printable_text(folder_.path_of(name).string()) +
-                     ": " + std::strerror(errno));
+                     ": " + reason);
+}
+
+void PartFile::reserve(std::int64_t size) const {
+    reserve_file_space(fd_.get(), resumed_length_, size - resumed_length_);
 }
 
 void PartFile::write_at(std::int64_t offset, std::span<const char> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(fd_.get(), bytes.data(), bytes.size(), offset);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail("Cannot write to", names_.part);
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-        offset += written;
+    const IoOutcome written = io_all_bytes(bytes, [&](std::span<const char> rest) {
+        return ::pwrite(fd_.get(), rest.data(), rest.size(), offset + moved_before(bytes, rest));
+    });
+    if (written.done < bytes.size()) {
+        errno = written.shortfall_error();
+        fail("Cannot write to", names_.part);
     }
 }
 
 void PartFile::read_at(std::int64_t offset, std::span<char> into) const {
-    while (!into.empty()) {
-        const ssize_t got = ::pread(fd_.get(), into.data(), into.size(), offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) fail("Cannot read back", names_.part);
-        if (got == 0) {
-            throw FetchError("Cannot read back " + shown_name() + ": it ends early");
-        }
-        into = into.subspan(static_cast<std::size_t>(got));
-        offset += got;
+    const IoOutcome got = io_all_bytes(into, [&](std::span<char> rest) {
+        return ::pread(fd_.get(), rest.data(), rest.size(), offset + moved_before(into, rest));
+    });
+    if (got.failed()) {
+        errno = got.error;
+        fail("Cannot read back", names_.part);
+    }
+    if (got.done < into.size()) {
+        throw FetchError("Cannot read back " + shown_name() + ": it ends early");
     }
 }
 
@@ -254,7 +265,7 @@ void PartFile::commit(const std::string& final_name, bool replace) {
     }
     if (rc != 0) {
         throw FetchError("Cannot rename " + shown_name() + " to " + shown_final + ": " +
-                         std::strerror(errno) + "; " + shown_name() +
+                         system_error_text(errno) + "; " + shown_name() +
                          " holds the whole file: once that is mended, run the same command with "
                          "--resume to finish it");
     }

@@ -37,6 +37,9 @@ public:
     std::string start_over_advice() const;
     // Bytes the file held when opened (0 unless resumed).
     std::int64_t resumed_length() const { return resumed_length_; }
+    // Asks the file system for room for the bytes still to come up to
+    // `size`, where it can give it; the part's length stays as it is.
+    void reserve(std::int64_t size) const;
     void write_at(std::int64_t offset, std::span<const char> bytes);
     // Reads exactly `into.size()` bytes at `offset`. Throws FetchError.
     void read_at(std::int64_t offset, std::span<char> into) const;

@@ -30,6 +30,30 @@ bool sender_lost_file(const FetchError& failure, const ReceivePlan& plan) {
            plan.sender_lost_file(ended->offset());
 }
 
+// The pipeline's memory for the client's receives, with the progress shown
+// and an interrupting signal heard as the bytes arrive.
+class ProgressSink final : public ChunkSink {
+public:
+    ProgressSink(ChunkPipeline& pipeline, FetchProgress& progress, std::int64_t start)
+        : pipeline_(pipeline), progress_(progress), position_(start) {}
+
+    std::span<char> receive_space(std::size_t pending) override {
+        return pipeline_.receive_space(pending);
+    }
+
+    void take(std::size_t count) override {
+        if (interrupting_signal() != 0) throw FetchError("Interrupted");
+        pipeline_.take(count);
+        position_ += static_cast<std::int64_t>(count);
+        progress_.update(position_);
+    }
+
+private:
+    ChunkPipeline& pipeline_;
+    FetchProgress& progress_;
+    std::int64_t position_;
+};
+
 }  // namespace
 
 std::string receive_file(FetchClient& client, const ReceivePlan& plan) {
@@ -37,12 +61,8 @@ std::string receive_file(FetchClient& client, const ReceivePlan& plan) {
     FetchProgress progress(stderr, plan.show_progress, plan.size);
     ChunkPipeline pipeline(plan.write, digest, plan.hash_prefix);
     try {
-        client.fetch(plan.start, plan.size, plan.depth,
-                     [&](std::int64_t offset, std::span<const char> bytes) {
-                         if (interrupting_signal() != 0) throw FetchError("Interrupted");
-                         pipeline.push(bytes);
-                         progress.update(offset + static_cast<std::int64_t>(bytes.size()));
-                     });
+        ProgressSink sink(pipeline, progress, plan.start);
+        client.fetch(plan.start, plan.size, plan.depth, sink);
         pipeline.finish();
     } catch (const FetchError& failure) {
         const std::string cause = stop_cause(failure, pipeline);

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "client/chunk_sink.h"
 #include "client/fetch_error.h"
-#include "tests/tools/scripted_server.h"
+#include "tests/support/scripted_server.h"
 
 namespace filesend {
 namespace {
@@ -113,6 +115,60 @@ TEST(FetchClient, KeepsDepthRequestsInFlightBeforeAnyAnswer) {
     EXPECT_EQ(lines_before_first_answer, 4);
 }
 
+// Offers new memory for every receive, just one chunk long, so that the
+// start of a chunk left by one receive must travel to the next memory.
+class MovingSink final : public ChunkSink {
+public:
+    std::span<char> receive_space(std::size_t pending) override {
+        EXPECT_LT(pending, static_cast<std::size_t>(FetchClient::kChunkSize));
+        std::vector<char>& next = memories_[offered_ % 2];
+        const std::vector<char>& last = memories_[(offered_ + 1) % 2];
+        std::copy_n(last.begin() + static_cast<std::ptrdiff_t>(taken_end_), pending, next.begin());
+        ++offered_;
+        taken_end_ = 0;
+        return next;
+    }
+    void take(std::size_t count) override {
+        const std::vector<char>& current = memories_[(offered_ + 1) % 2];
+        received.append(current.data() + taken_end_, count);
+        takes.push_back(count);
+        taken_end_ += count;
+    }
+
+    std::string received;
+    std::vector<std::size_t> takes;
+
+private:
+    std::vector<char> memories_[2] = {std::vector<char>(FetchClient::kChunkSize),
+                                      std::vector<char>(FetchClient::kChunkSize)};
+    std::size_t offered_ = 0;
+    std::size_t taken_end_ = 0;
+};
+
+TEST(FetchClient, HandsASinkWholeChunksThoughTheyArriveInPieces) {
+    const std::string content = patterned_bytes(3 * 32768 + 5000);
+    ScriptedServer server([&](ScriptPeer& peer) {
+        if (peer.read_line() != "BEGIN") return;
+        peer.send(std::to_string(content.size()) + "|a.bin\r\n");
+        while (const auto line = peer.read_line()) {
+            const std::string chunk = content.substr(std::stoull(*line), 32768);
+            // Pieces that end inside chunks, with time between them.
+            for (std::size_t at = 0; at < chunk.size(); at += 12000) {
+                peer.send(std::string_view(chunk).substr(at, 12000));
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+    });
+    FetchClient client("127.0.0.1", server.port());
+    client.set_receive_timeout(5s);
+    client.begin();
+    MovingSink sink;
+    client.fetch(1000, static_cast<std::int64_t>(content.size()) - 100, 2, sink);
+    EXPECT_TRUE(sink.received == content.substr(1000, content.size() - 1100));
+    // Whole chunks only, but for the last one cut at the range's end.
+    for (std::size_t i = 0; i + 1 < sink.takes.size(); ++i) EXPECT_EQ(sink.takes[i] % 32768, 0u);
+}
+
 TEST(FetchClient, ReportsAServerThatMisbehaves) {
     const std::string content = patterned_bytes(3 * 32768);
     struct Case {
@@ -144,6 +200,13 @@ TEST(FetchClient, ReportsAServerThatMisbehaves) {
              peer.send(std::to_string(content.size()) + "|a.bin\r\n");
              peer.read_line();
              peer.send(content.substr(0, 32768) + "surplus");
+             peer.read_line();
+         },
+         "7 bytes more than were asked for"},
+        {"sends bytes unasked after the header of an empty file",
+         [](ScriptPeer& peer) {
+             peer.read_line();
+             peer.send("0|a.bin\r\nsurplus");
              peer.read_line();
          },
          "7 bytes more than were asked for"},

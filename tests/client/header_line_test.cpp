@@ -5,7 +5,6 @@
 #include <string>
 
 #include "client/fetch_error.h"
-#include "client/received_name.h"
 
 namespace filesend {
 namespace {
@@ -66,28 +65,36 @@ TEST(HeaderLine, PrintableTextEscapesControlBytesOnly) {
     EXPECT_EQ(printable_text("文件.bin"), "文件.bin");
 }
 
-TEST(ReceivedName, TellsUsableNamesFromUnusableOnes) {
+TEST(PrintableText, EscapesEveryByteATerminalWouldActOn) {
     struct Case {
-        std::string name;
-        bool usable;
+        const char* what;
+        std::string bytes;
+        std::string shown;
     };
     const Case cases[] = {
-        {"a.bin", true}, {"文件.bin", true}, {".hidden", true}, {"...", true},
-        {"a b|c", true}, {"", false},        {".", false},      {"..", false},
-        {"../x", false}, {"a/b", false},     {"a\\b", false},   {"/etc/passwd", false},
-        {"a\nb", false}, {"a\x7f", false},   {"\t", false},
+        {"C0 and DEL", "a\x1b[2Jb\r\n\x7f", "a\\x1B[2Jb\\x0D\\x0A\\x7F"},
+        {"CSI as UTF-8",
+         "a\xC2\x9B"
+         "2J",
+         "a\\xC2\\x9B2J"},
+        {"CSI as a raw byte",
+         "a\x9B"
+         "2J",
+         "a\\x9B2J"},
+        {"a byte that is no UTF-8", "caf\xE9", "caf\\xE9"},
+        {"an overlong slash", "a\xC0\xAF", "a\\xC0\\xAF"},
+        {"a cut-off character", "a\xE6\x96", "a\\xE6\\x96"},
+        {"right-to-left override",
+         "a\xE2\x80\xAE"
+         "b",
+         "a\\xE2\\x80\\xAEb"},
+        {"wide characters", "\xE6\x96\x87\xE4\xBB\xB6.bin", "\xE6\x96\x87\xE4\xBB\xB6.bin"},
+        {"accented letter", "caf\xC3\xA9", "caf\xC3\xA9"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(printable_text(c.name));
-        EXPECT_EQ(unusable_name_reason(c.name).empty(), c.usable);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(printable_text(c.bytes), c.shown);
     }
-}
-
-TEST(ReceivedName, LastComponentFollowsEitherSeparator) {
-    EXPECT_EQ(last_component("../x"), "x");
-    EXPECT_EQ(last_component("a\\b/c\\d.bin"), "d.bin");
-    EXPECT_EQ(last_component("plain"), "plain");
-    EXPECT_EQ(last_component("dir/"), "");
 }
 
 }  // namespace

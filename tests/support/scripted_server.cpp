@@ -1,4 +1,4 @@
-#include "tests/tools/scripted_server.h"
+#include "tests/support/scripted_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,0 +1,14 @@
+#pragma once
+// Room for a file's bytes asked of the file system before they are written,
+// where the platform can: the writes then find their space in place instead
+// of allocating it piece by piece. The file's length stays what was written.
+
+#include <cstdint>
+
+namespace filesend {
+
+// Best effort: where the file system (or a limit on file sizes) cannot
+// reserve, nothing happens and the writes allocate as they go.
+void reserve_file_space(int fd, std::int64_t offset, std::int64_t length);
+
+}  // namespace filesend

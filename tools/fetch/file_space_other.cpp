@@ -1,0 +1,8 @@
+#include "tools/fetch/file_space.h"
+
+namespace filesend {
+
+// No reservation that keeps the file's length here: the writes allocate.
+void reserve_file_space(int, std::int64_t, std::int64_t) {}
+
+}  // namespace filesend
