@@ -1,13 +1,13 @@
-#include <cstring>
+#include <system_error>
 
 #include "core/system_error_text_platform.h"
 
 namespace filesend {
 
+// The standard library's system category gives the C library's text, and
+// unlike strerror it is safe to call from any thread.
 std::string system_error_description(int errnum) {
-    // strerror_r has two incompatible signatures; strerror with a local copy
-    // is enough here since no caller keeps the pointer.
-    return std::strerror(errnum);
+    return std::system_category().message(errnum);
 }
 
 }  // namespace filesend
