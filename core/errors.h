@@ -4,25 +4,26 @@
 
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 namespace filesend {
 
 class Error : public std::runtime_error {
 public:
-    Error(const char* kind, std::string message)
-        : std::runtime_error(std::move(message)), kind_(kind) {}
+    Error(const char* kind, const std::string& message)
+        : std::runtime_error(message), kind_(kind) {}
     const char* kind() const noexcept { return kind_; }
 
 private:
     const char* kind_;
 };
 
-#define FILESEND_ERROR_KIND(Name)                                                \
-    class Name : public Error {                                                  \
-    public:                                                                      \
-        explicit Name(std::string message) : Error(#Name, std::move(message)) {} \
+// NOLINTBEGIN(bugprone-macro-parentheses): Name is a class name, not an expression
+#define FILESEND_ERROR_KIND(Name)                                            \
+    class Name : public Error {                                              \
+    public:                                                                  \
+        explicit Name(const std::string& message) : Error(#Name, message) {} \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 // Text is no integer text: "'%s' is not a valid integer value".
 FILESEND_ERROR_KIND(NotANumber);
@@ -57,8 +58,8 @@ FILESEND_ERROR_KIND(StopTimeout);
 // is made.
 class SocketError : public Error {
 public:
-    SocketError(int errno_value, std::string message)
-        : Error("SocketError", std::move(message)), errno_value_(errno_value) {}
+    SocketError(int errno_value, const std::string& message)
+        : Error("SocketError", message), errno_value_(errno_value) {}
     int errno_value() const noexcept { return errno_value_; }
 
 private:

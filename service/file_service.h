@@ -32,7 +32,7 @@ public:
     explicit FileService(OnEnd on_end = OnEnd::release_file);
     // Stops the server and joins every connection thread before the
     // transfer and the handler they use go away.
-    ~FileService() = default;
+    ~FileService() override = default;
     FileService(const FileService&) = delete;
     FileService& operator=(const FileService&) = delete;
 

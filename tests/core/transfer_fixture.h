@@ -37,7 +37,7 @@ protected:
     // Arms a pattern file of `size` bytes named `name` and puts its path in
     // the file-name box, as Send would.
     std::string arm_pattern_file(const std::string& name, std::size_t size) {
-        const std::string path = dir.write_pattern_file(name, size);
+        std::string path = dir.write_pattern_file(name, size);
         transfer.set_file_name_text(path);
         EXPECT_TRUE(transfer.arm(path));
         return path;

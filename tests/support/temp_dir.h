@@ -46,7 +46,7 @@ public:
 
     // A file of `size` pattern bytes.
     std::string write_pattern_file(const std::string& name, std::size_t size) const {
-        const std::string file = path(name);
+        std::string file = path(name);
         std::ofstream out(file, std::ios::binary);
         const std::string bytes = pattern_bytes(0, size);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -58,7 +58,7 @@ public:
     // space beyond the written bytes.
     std::string write_sparse_file(const std::string& name, std::int64_t size, std::int64_t offset,
                                   const std::string& bytes) const {
-        const std::string file = path(name);
+        std::string file = path(name);
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) throw std::runtime_error("cannot create " + file);
         const bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0 &&

@@ -137,7 +137,7 @@ TEST_F(FetchProgram, InterruptsAreCalledSoWhereverTheyCome) {
             write_file(work_ / "big.bin.part",
                        offered.substr(0, static_cast<std::size_t>(c.part_length)));
             write_file(work_ / "big.bin.part.size", std::to_string(offered.size()) + "\n");
-            args.push_back("--resume");
+            args.emplace_back("--resume");
         }
         std::atomic<bool> waiting{false};
         ScriptedServer server([&](ScriptPeer& peer) {

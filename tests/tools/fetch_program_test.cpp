@@ -188,7 +188,8 @@ TEST_F(FetchProgram, TimeoutCoversConnecting) {
     for (int attempt = 0; attempt < 16 && !queue_full; ++attempt) {
         UniqueFd& client =
             queued.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        ::connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        // Non-blocking: EINPROGRESS is the expected answer; poll tells the rest.
+        (void)::connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
         pollfd connected{client.get(), POLLOUT, 0};
         queue_full = ::poll(&connected, 1, 200) == 0;
     }

@@ -24,7 +24,7 @@ std::optional<QString> FakeDialogs::choose_file(QWidget*, const QString& start_p
     // optional<QString> may be used uninitialised.
     const std::optional<QString> answer = file_dialog_answers_.front();
     file_dialog_answers_.pop_front();
-    return answer;
+    return answer;  // NOLINT(performance-no-automatic-move): the copy above is on purpose
 }
 
 void FakeDialogs::answer_file_dialog(std::optional<QString> answer) {

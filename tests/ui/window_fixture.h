@@ -43,7 +43,7 @@ protected:
     QStatusBar* status_bar() const { return part<QStatusBar>("status_bar"); }
 
     QString make_file(const QString& name, std::size_t size) {
-        const QString path = folder.filePath(name);
+        QString path = folder.filePath(name);
         write_file(path, size);
         return path;
     }

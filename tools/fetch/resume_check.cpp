@@ -75,7 +75,7 @@ std::string ranges_text(const std::vector<ByteRange>& ranges) {
 
 std::vector<ByteRange> check_part_against_server(FetchClient& client, const PartFile& part,
                                                  int depth) {
-    const std::vector<ByteRange> ranges = resume_check_ranges(part.resumed_length());
+    std::vector<ByteRange> ranges = resume_check_ranges(part.resumed_length());
     for (const ByteRange& range : ranges) {
         if (range_matches(client, part, range, depth)) continue;
         throw FetchError(part.shown_name() + " does not match the file on the server (its bytes " +
