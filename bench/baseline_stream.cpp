@@ -14,11 +14,12 @@
 
 #include "bench/loopback_socket.h"
 #include "bench/stats.h"
+#include "core/chunk_size.h"
 
 namespace filesend::bench {
 namespace {
 
-constexpr std::size_t kBlock = 32768;
+constexpr auto kBlock = static_cast<std::size_t>(kMaxChunkSize);
 constexpr std::chrono::milliseconds kIoTimeout{10000};
 
 double thread_cpu_seconds() {

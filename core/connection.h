@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/chunk_size.h"
+
 namespace filesend {
 
 // Fixed settings of every connection.
-inline constexpr std::int32_t kRecvBufferSize = 32768;  // largest chunk, largest receive
-inline constexpr std::int32_t kSendBufferSize = 32768;  // size of the chunk buffer
+inline constexpr std::int32_t kRecvBufferSize = 32768;  // largest single receive from the socket
 inline constexpr std::int32_t kMaxLineLength = 16384;   // bytes before LF, a CR included
 
 class Connection {
@@ -33,12 +34,9 @@ public:
     // Sends every byte in one write, continuing after partial sends.
     virtual void write_bytes(std::span<const char> bytes) = 0;
 
-    // The connection's own chunk buffer of kSendBufferSize bytes, reused by
+    // The connection's own chunk buffer of kMaxChunkSize bytes, reused by
     // every offset request of this connection.
     virtual std::span<char> send_buffer() = 0;
-
-    // The chunk limit of this connection (kRecvBufferSize).
-    virtual std::int32_t recv_buffer_size() const { return kRecvBufferSize; }
 };
 
 }  // namespace filesend

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/chunk_size.h"
 #include "core/errors.h"
 #include "core/status_texts.h"
 
@@ -70,12 +71,14 @@ void Transfer::cancel() {
     released.swap(served_file_);
     const StateChange change(*this);
     state_.status_text.assign(kStatusCancelled);
+    state_.status_kind = StatusKind::cancelled;
     state_.armed = false;
 }
 
-void Transfer::set_status_text(std::string_view text) {
+void Transfer::set_status(StatusKind kind) {
     const StateChange change(*this);
-    state_.status_text.assign(text);
+    state_.status_text.assign(status_text_of(kind));
+    state_.status_kind = kind;
 }
 
 void Transfer::set_file_name_text(std::string text) {
@@ -94,14 +97,12 @@ std::int64_t Transfer::served_file_size() const {
     return served_file_->size();
 }
 
-std::int32_t Transfer::read_chunk(std::int64_t offset, std::int32_t limit,
-                                  std::span<char> buffer) const {
+std::int32_t Transfer::read_chunk(std::int64_t offset, std::span<char> buffer) const {
     const auto file_lock = lock_for_reading();
     if (!served_file_) throw_no_served_file();
     const std::int64_t size = served_file_->size();
     if (offset < 0) throw_no_data_to_read();
-    const std::int64_t largest = std::min<std::int64_t>(limit, std::ssize(buffer));
-    const std::int64_t length = std::min(size - offset, largest);
+    const std::int64_t length = std::min<std::int64_t>(size - offset, kMaxChunkSize);
     if (length < 0) throw_no_data_to_read();
     const auto wanted = static_cast<std::size_t>(length);
     const std::size_t got = served_file_->read_at(offset, buffer.first(wanted));
@@ -119,6 +120,7 @@ void Transfer::report_chunk_sent(std::string_view command_word, std::int32_t len
     if (!served_file_) throw_no_served_file();
     const StateChange change(*this);
     put_position_text(state_.status_text, command_word, served_file_->size());
+    state_.status_kind = StatusKind::position;
     advance_progress(length);
 }
 

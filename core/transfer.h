@@ -40,7 +40,8 @@ public:
     // In one step: the status "传输取消...", the file released once no
     // request reads it, idle. Any thread; idle already: only the text.
     void cancel();
-    void set_status_text(std::string_view text);
+    // The fixed text of a status kind (preparing, cancelled, complete).
+    void set_status(StatusKind kind);
 
     // The name the header line reports: the path as the user gave it last.
     void set_file_name_text(std::string text);
@@ -49,13 +50,13 @@ public:
     // The served file's full size; NoServedFile when none is served.
     std::int64_t served_file_size() const;
 
-    // Reads the chunk at the offset, min(size - offset, limit) bytes, into the
-    // start of the buffer while holding the file against a release, and
-    // returns its length before anything is sent. NoServedFile when none is served;
-    // NoDataToRead for a negative offset, an offset past the end or a short
-    // read; FileChanged when the file changed since it was armed. The limit
-    // is cut to the buffer's size.
-    std::int32_t read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const;
+    // Reads the chunk at the offset, min(size - offset, kMaxChunkSize) bytes,
+    // into the start of the buffer (at least kMaxChunkSize bytes) while
+    // holding the file against a release, and returns its length before
+    // anything is sent. NoServedFile when none is served; NoDataToRead for a
+    // negative offset, an offset past the end or a short read; FileChanged
+    // when the file changed since it was armed.
+    std::int32_t read_chunk(std::int64_t offset, std::span<char> buffer) const;
 
     // After a chunk went out, in one step: the position text with the size of
     // the file served now, and the progress advanced by the chunk's length.

@@ -20,7 +20,7 @@ constexpr auto kReceiveSize = static_cast<std::size_t>(kRecvBufferSize);
 ServerConnection::ServerConnection(Socket socket)
     : socket_(std::move(socket)),
       input_(std::make_unique_for_overwrite<char[]>(kInputCapacity)),
-      send_buffer_(std::make_unique_for_overwrite<char[]>(kSendBufferSize)) {}
+      send_buffer_(std::make_unique_for_overwrite<char[]>(kMaxChunkSize)) {}
 
 std::string ServerConnection::read_line() {
     std::string line;
@@ -100,7 +100,7 @@ void ServerConnection::write_line(std::string_view text) {
 void ServerConnection::write_bytes(std::span<const char> bytes) { send(bytes); }
 
 std::span<char> ServerConnection::send_buffer() {
-    return {send_buffer_.get(), static_cast<std::size_t>(kSendBufferSize)};
+    return {send_buffer_.get(), static_cast<std::size_t>(kMaxChunkSize)};
 }
 
 void ServerConnection::send(std::span<const char> bytes) {

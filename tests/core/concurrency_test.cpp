@@ -60,7 +60,7 @@ TEST_F(ConcurrencyTest, ReleaseWaitsForReadsAndLaterRequestsFindNoFile) {
                 } else if (failure.kind != "none") {
                     tally.other_failures.push_back(failure.kind + ": " + failure.text);
                 } else {
-                    const std::size_t length = std::min<std::size_t>(kSize - offset, 32768);
+                    const std::size_t length = std::min<std::size_t>(kSize - offset, kMaxChunkSize);
                     const bool right = connection.writes().size() == 1 &&
                                        connection.writes()[0] == file.substr(offset, length);
                     ++(right ? tally.correct_chunks : tally.wrong_chunks);

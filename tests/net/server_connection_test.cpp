@@ -121,14 +121,14 @@ TEST(ServerConnectionTest, EachReplyLeavesInOneWriteWithItsExactBytes) {
 TEST(ServerConnectionTest, SendBufferIsOneFixedChunkBuffer) {
     ConnectionFixture f;
     std::span<char> first = f.connection.send_buffer();
-    EXPECT_EQ(first.size(), static_cast<std::size_t>(kSendBufferSize));
+    EXPECT_EQ(first.size(), static_cast<std::size_t>(kMaxChunkSize));
     EXPECT_EQ(f.connection.send_buffer().data(), first.data());
 }
 
 TEST(ServerConnectionTest, WriteToAResetPeerFailsAndClosesWithoutKillingTheProcess) {
     ConnectionFixture f;
     f.client.reset();
-    std::string chunk(static_cast<std::size_t>(kSendBufferSize), 'z');
+    std::string chunk(static_cast<std::size_t>(kMaxChunkSize), 'z');
     // The first send may still be taken by the system before the reset is
     // known; within a few the failure must come.
     int errno_value = 0;

@@ -8,7 +8,7 @@
 namespace filesend {
 
 MemoryConnection::MemoryConnection(std::string input)
-    : input_(std::move(input)), send_buffer_(kSendBufferSize) {}
+    : input_(std::move(input)), send_buffer_(kMaxChunkSize) {}
 
 std::string MemoryConnection::read_line() {
     const std::string_view rest = std::string_view(input_).substr(read_position_);
