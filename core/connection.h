@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/chunk_size.h"
+#include "core/served_file.h"
 
 namespace filesend {
 
@@ -37,6 +38,13 @@ public:
     // The connection's own chunk buffer of kMaxChunkSize bytes, reused by
     // every offset request of this connection.
     virtual std::span<char> send_buffer() = 0;
+
+    // Sends `length` bytes (at most kMaxChunkSize) of the file from the
+    // offset, all of them, as write_bytes does. Fewer bytes in the file, or
+    // a read that fails, throw NoDataToRead. This one reads them into
+    // send_buffer() first; a connection that can hand the file to the system
+    // directly does that instead.
+    virtual void write_file_bytes(const ServedFile& file, std::int64_t offset, std::int32_t length);
 };
 
 }  // namespace filesend

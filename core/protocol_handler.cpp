@@ -51,11 +51,10 @@ void ProtocolHandler::answer_end() {
 
 void ProtocolHandler::answer_offset(Connection& connection, std::string_view word) {
     const std::int64_t offset = integer_text_to_int64(word);
-    const std::span<char> buffer = connection.send_buffer();
-    // The chunk is read under the file's lock, which is let go before the send.
-    const std::int32_t length = transfer_.read_chunk(offset, buffer);
-    if (length > 0) connection.write_bytes(buffer.first(static_cast<std::size_t>(length)));
-    transfer_.report_chunk_sent(word, length);
+    // The chunk holds the file, not the transfer's lock, while it is sent.
+    const Transfer::Chunk chunk = transfer_.take_chunk(offset);
+    if (chunk.length > 0) connection.write_file_bytes(*chunk.file, chunk.offset, chunk.length);
+    transfer_.report_chunk_sent(word, chunk.length);
 }
 
 }  // namespace filesend

@@ -51,7 +51,7 @@ bool Transfer::arm(const std::string& path) {
     if (!ServedFile::exists(path)) return false;
     // Opened before anything changes, so a failed open leaves all as it was;
     // the file served before is closed here too, after the locks are let go.
-    std::optional<ServedFile> other{ServedFile(path)};
+    std::shared_ptr<const ServedFile> other = std::make_shared<const ServedFile>(path);
     const std::int64_t size = other->size();
     const auto file_lock = lock_for_swapping();
     served_file_.swap(other);
@@ -66,7 +66,8 @@ bool Transfer::arm(const std::string& path) {
 }
 
 void Transfer::cancel() {
-    std::optional<ServedFile> released;  // closed after the locks are let go
+    // Closed after the locks are let go, or by the last chunk still on its way.
+    std::shared_ptr<const ServedFile> released;
     const auto file_lock = lock_for_swapping();
     released.swap(served_file_);
     const StateChange change(*this);
@@ -97,20 +98,17 @@ std::int64_t Transfer::served_file_size() const {
     return served_file_->size();
 }
 
-std::int32_t Transfer::read_chunk(std::int64_t offset, std::span<char> buffer) const {
+Transfer::Chunk Transfer::take_chunk(std::int64_t offset) const {
     const auto file_lock = lock_for_reading();
     if (!served_file_) throw_no_served_file();
     const std::int64_t size = served_file_->size();
     if (offset < 0) throw_no_data_to_read();
     const std::int64_t length = std::min<std::int64_t>(size - offset, kMaxChunkSize);
     if (length < 0) throw_no_data_to_read();
-    const auto wanted = static_cast<std::size_t>(length);
-    const std::size_t got = served_file_->read_at(offset, buffer.first(wanted));
-    // Asked after the read, so that bytes read while another program wrote
-    // are never sent: a receiver must not put two versions together.
+    // A file another program changed is not sent at all: a receiver must not
+    // put two versions together.
     if (served_file_->changed_since_opened()) throw_file_changed();
-    if (got != wanted) throw_no_data_to_read();
-    return static_cast<std::int32_t>(length);
+    return Chunk{served_file_, offset, static_cast<std::int32_t>(length)};
 }
 
 void Transfer::report_chunk_sent(std::string_view command_word, std::int32_t length) {
