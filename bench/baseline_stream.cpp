@@ -13,12 +13,13 @@
 
 #include "bench/loopback_socket.h"
 #include "bench/stats.h"
+#include "core/chunk_size.h"
 #include "core/system_error_text.h"
 
 namespace filesend::bench {
 namespace {
 
-constexpr std::size_t kBlock = 32768;
+constexpr auto kBlock = static_cast<std::size_t>(kMaxChunkSize);
 constexpr std::chrono::milliseconds kIoTimeout{10000};
 
 double thread_cpu_seconds() {

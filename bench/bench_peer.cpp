@@ -4,6 +4,8 @@
 //
 //   bench_peer make-file FILE MIB      write a test file of MIB MiB
 //   bench_peer serve FILE              serve FILE; print the port; stop at EOF on stdin
+//   bench_peer serve-lean FILE         the same with the lean pread + send server
+//                                      (bench/lean_server.h), the sender's yardstick
 //   bench_peer fetch PORT DEPTH PASSES fetch the whole file PASSES times over one
 //                                      connection; print the chunks
 //   bench_peer idle-clients PORT N     N clients, each after BEGIN and one chunk;
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "bench/in_process_service.h"
+#include "bench/lean_server.h"
 #include "bench/proc_status.h"
 #include "bench/test_file.h"
 #include "client/fetch_client.h"
@@ -45,6 +48,14 @@ int serve(const std::string& path) {
     wait_for_end_of_stdin();
     std::fprintf(stderr, "serve: %llu display changes\n",
                  static_cast<unsigned long long>(service.display_changes()));
+    return 0;
+}
+
+int serve_lean(const std::string& path) {
+    const LeanServer server(path);
+    std::printf("%u\n", static_cast<unsigned>(server.port()));
+    std::fflush(stdout);
+    wait_for_end_of_stdin();
     return 0;
 }
 
@@ -82,7 +93,8 @@ int idle_clients(std::uint16_t port, int count) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: bench_peer make-file FILE MIB | serve FILE | fetch PORT DEPTH PASSES"
+                 "usage: bench_peer make-file FILE MIB | serve FILE | serve-lean FILE"
+                 " | fetch PORT DEPTH PASSES"
                  " | idle-clients PORT N\n");
     return 2;
 }
@@ -94,6 +106,7 @@ int run(const std::vector<std::string_view>& args) {
         return make_file(std::string(args[1]), number(2));
     }
     if (args.size() == 2 && args[0] == "serve") return serve(std::string(args[1]));
+    if (args.size() == 2 && args[0] == "serve-lean") return serve_lean(std::string(args[1]));
     if (args.size() == 4 && args[0] == "fetch") {
         return fetch(port(1), static_cast<int>(number(2)), static_cast<int>(number(3)));
     }

@@ -1,12 +1,15 @@
 // Preloaded into the serving process (LD_PRELOAD) to count its socket and
-// file reads and writes without slowing it down the way a tracer does: under
+// file reads and writes (and the file checks and socket options of the
+// per-chunk path) without slowing it down the way a tracer does: under
 // strace the server is slowed so much that more request lines pile up per
 // receive than they would at full speed. Standard descriptors are left out
 // (the helper's own port line and stdin). At exit the counts go to stderr as
 // "calls NAME COUNT" lines.
 
 #include <dlfcn.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -29,11 +32,14 @@ enum Call {
     kSendmsg,
     kWrite,
     kWritev,
+    kSendfile,
+    kSetsockopt,
+    kFstat,
     kCallKinds
 };
-constexpr std::array<const char*, kCallKinds> kNames = {"recv",    "recvfrom", "recvmsg", "read",
-                                                        "readv",   "pread",    "send",    "sendto",
-                                                        "sendmsg", "write",    "writev"};
+constexpr std::array<const char*, kCallKinds> kNames = {
+    "recv",   "recvfrom", "recvmsg", "read",   "readv",    "pread",      "send",
+    "sendto", "sendmsg",  "write",   "writev", "sendfile", "setsockopt", "fstat"};
 
 std::array<std::atomic<long>, kCallKinds> counts{};
 
@@ -132,6 +138,36 @@ ssize_t writev(int fd, const iovec* vectors, int vector_count) {
     static const auto real = next<ssize_t (*)(int, const iovec*, int)>("writev");
     count(kWritev, fd);
     return real(fd, vectors, vector_count);
+}
+
+ssize_t sendfile(int out_fd, int in_fd, off_t* offset, size_t size) {
+    static const auto real = next<ssize_t (*)(int, int, off_t*, size_t)>("sendfile");
+    count(kSendfile, out_fd);
+    return real(out_fd, in_fd, offset, size);
+}
+
+ssize_t sendfile64(int out_fd, int in_fd, off64_t* offset, size_t size) {
+    static const auto real = next<ssize_t (*)(int, int, off64_t*, size_t)>("sendfile64");
+    count(kSendfile, out_fd);
+    return real(out_fd, in_fd, offset, size);
+}
+
+int setsockopt(int fd, int level, int name, const void* value, socklen_t length) {
+    static const auto real = next<int (*)(int, int, int, const void*, socklen_t)>("setsockopt");
+    count(kSetsockopt, fd);
+    return real(fd, level, name, value, length);
+}
+
+int fstat(int fd, struct stat* status) {
+    static const auto real = next<int (*)(int, struct stat*)>("fstat");
+    count(kFstat, fd);
+    return real(fd, status);
+}
+
+int fstat64(int fd, struct stat64* status) {
+    static const auto real = next<int (*)(int, struct stat64*)>("fstat64");
+    count(kFstat, fd);
+    return real(fd, status);
 }
 
 }  // extern "C"

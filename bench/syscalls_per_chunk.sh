@@ -14,15 +14,19 @@
 # A tracer slows the serving side so much that more request lines pile up
 # per receive than at full speed, which flatters the pipelined figure. So the
 # reads and writes are also counted at full speed by a preloaded counter
-# (libfilesend_call_counter.so: recv, send, pread and the like, standard
-# descriptors left out), median of RUNS runs of 1 GiB each; system calls it
-# cannot see (futex, poll, ...) are those the strace table shows. The same
+# (libfilesend_call_counter.so: recv, send, pread, sendfile, fstat,
+# setsockopt and the like, standard descriptors left out), median of RUNS
+# runs of FULL_PASSES x 64 MiB each; system calls it cannot see (futex,
+# poll, ...) are those the strace table shows. The same
 # runs give the serving process's CPU time per GiB and the share of the
 # fetch's wall time it was busy: near 1.0, the connection thread is what
-# limits the fetch.
+# limits the fetch. Each of those runs is paired with one of the lean
+# server (bench_peer serve-lean: pread + send per chunk, nothing else),
+# alternating, so that the ratio of the two CPU figures pairs runs made
+# under the same load.
 #
 #   bench/syscalls_per_chunk.sh [BUILD_DIR]     (default build/bench)
-#   PASSES=4 RUNS=5 CALLGRIND=0 TRACE_CLIENT=0 bench/syscalls_per_chunk.sh
+#   PASSES=4 RUNS=5 FULL_PASSES=16 CALLGRIND=0 TRACE_CLIENT=0 bench/syscalls_per_chunk.sh
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,6 +35,7 @@ peer=$build/bench/bench_peer
 passes=${PASSES:-4}
 [ "$passes" -ge 2 ] || { echo "PASSES must be 2 or more" >&2; exit 1; }
 runs=${RUNS:-5}
+full_passes=${FULL_PASSES:-16}  # 64 MiB each, per full-speed run
 counter=$build/bench/libfilesend_call_counter.so
 callgrind=${CALLGRIND:-1}
 trace_client=${TRACE_CLIENT:-0}
@@ -45,7 +50,7 @@ trap 'rm -rf "$work"' EXIT
 serve_and_fetch() {
     local depth=$1
     shift
-    coproc SERVER { exec "$@" "$peer" serve "$work/served.bin" 2>"$work/serve.err"; }
+    coproc SERVER { exec "$@" "$peer" "${serve_mode:-serve}" "$work/served.bin" 2>"$work/serve.err"; }
     local port
     if ! read -r -t 60 port <&"${SERVER[0]}"; then
         echo "the serving side did not start" >&2
@@ -123,32 +128,49 @@ done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# 64 MiB a pass: the CPU figures need at least 1 GiB per run to rise above
-# the 10 ms tick of /proc/PID/stat.
+# 64 MiB a pass: the CPU figures need at least 1 GiB per run (FULL_PASSES
+# 16) to rise above the 10 ms tick of /proc/PID/stat.
+# One full-speed run of the given mode: appends its calls per chunk, CPU
+# seconds per GiB and busy share to the files named after the mode and depth.
+full_speed_run() {
+    local mode=$1 depth=$2 chunks cpu wall
+    chunks=$(serve_mode=$mode passes=$full_passes serve_and_fetch "$depth" env LD_PRELOAD="$counter")
+    awk -v chunks="$chunks" '/^calls / { sum += $3 } END { printf "%.3f\n", sum / chunks }' \
+        "$work/serve.err" >>"$work/per_chunk.$mode.$depth"
+    read -r cpu wall <"$work/serve.cpu"
+    awk -v cpu="$cpu" -v chunks="$chunks" 'BEGIN { printf "%.3f\n", cpu / (chunks / 32768) }' \
+        >>"$work/cpu_per_gib.$mode.$depth"
+    awk -v cpu="$cpu" -v wall="$wall" 'BEGIN { printf "%.2f\n", cpu / wall }' \
+        >>"$work/busy.$mode.$depth"
+    awk -v c="$chunks" '/^calls / { printf "%s %.3f  ", $2, $3 / c }' "$work/serve.err" \
+        >"$work/last_counts.$mode.$depth"
+}
+
 if [ -f "$counter" ]; then
     for depth in 1 16; do
-        : >"$work/per_chunk.$depth"
-        : >"$work/cpu_per_gib.$depth"
-        : >"$work/busy.$depth"
-        for ((run = 0; run < runs; run++)); do
-            chunks=$(passes=16 serve_and_fetch "$depth" env LD_PRELOAD="$counter")
-            awk -v chunks="$chunks" '/^calls / { sum += $3 } END { printf "%.3f\n", sum / chunks }' \
-                "$work/serve.err" >>"$work/per_chunk.$depth"
-            read -r cpu wall <"$work/serve.cpu"
-            awk -v cpu="$cpu" -v chunks="$chunks" 'BEGIN { printf "%.3f\n", cpu / (chunks / 32768) }' \
-                >>"$work/cpu_per_gib.$depth"
-            awk -v cpu="$cpu" -v wall="$wall" 'BEGIN { printf "%.2f\n", cpu / wall }' \
-                >>"$work/busy.$depth"
-            cp "$work/serve.err" "$work/last_counts.$depth"
+        for side in serve serve-lean; do
+            : >"$work/per_chunk.$side.$depth"
+            : >"$work/cpu_per_gib.$side.$depth"
+            : >"$work/busy.$side.$depth"
         done
-        echo "reads and writes per chunk at full speed, $depth in flight:" \
-            "$(median <"$work/per_chunk.$depth") median of $runs" \
-            "(min $(sort -n "$work/per_chunk.$depth" | head -1)," \
-            "max $(sort -n "$work/per_chunk.$depth" | tail -1));" \
-            "last run: $(awk -v c="$chunks" '/^calls / { printf "%s %.3f  ", $2, $3 / c }' \
-                "$work/last_counts.$depth")"
-        echo "  serving process at full speed: CPU $(median <"$work/cpu_per_gib.$depth") s/GiB," \
-            "busy $(median <"$work/busy.$depth") of the fetch's wall time (medians of $runs)"
+        for ((run = 0; run < runs; run++)); do
+            full_speed_run serve "$depth"
+            full_speed_run serve-lean "$depth"
+        done
+        for side in serve serve-lean; do
+            label=filesend
+            [ "$side" = serve ] || label="lean pread + send server"
+            echo "$label, reads and writes per chunk at full speed, $depth in flight:" \
+                "$(median <"$work/per_chunk.$side.$depth") median of $runs" \
+                "(min $(sort -n "$work/per_chunk.$side.$depth" | head -1)," \
+                "max $(sort -n "$work/per_chunk.$side.$depth" | tail -1));" \
+                "last run: $(cat "$work/last_counts.$side.$depth")"
+            echo "  serving process at full speed: CPU $(median <"$work/cpu_per_gib.$side.$depth") s/GiB," \
+                "busy $(median <"$work/busy.$side.$depth") of the fetch's wall time (medians of $runs)"
+        done
+        echo "  filesend's CPU per GiB over the lean server's, $depth in flight:" \
+            "$(paste "$work/cpu_per_gib.serve.$depth" "$work/cpu_per_gib.serve-lean.$depth" |
+                awk '$2 > 0 { print $1 / $2 }' | median) (median of the paired runs' ratios)"
     done
 fi
 

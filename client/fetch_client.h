@@ -17,13 +17,14 @@
 #include "client/chunk_sink.h"
 #include "client/client_socket.h"
 #include "client/header_line.h"
+#include "core/chunk_size.h"
 
 namespace filesend {
 
 class FetchClient {
 public:
     // The largest chunk the server sends for one offset request.
-    static constexpr std::int64_t kChunkSize = 32768;
+    static constexpr std::int64_t kChunkSize = kMaxChunkSize;
     static constexpr std::size_t kReceiveBufferSize = 256 * 1024;
 
     using ChunkHandler = std::function<void(std::int64_t offset, std::span<const char> bytes)>;

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/chunk_size.h"
+#include "core/served_file.h"
+
 namespace filesend {
 
 // Fixed settings of every connection.
-inline constexpr std::int32_t kRecvBufferSize = 32768;  // largest chunk, largest receive
-inline constexpr std::int32_t kSendBufferSize = 32768;  // size of the chunk buffer
+inline constexpr std::int32_t kRecvBufferSize = 32768;  // largest single receive from the socket
 inline constexpr std::int32_t kMaxLineLength = 16384;   // bytes before LF, a CR included
 
 class Connection {
@@ -33,12 +35,16 @@ public:
     // Sends every byte in one write, continuing after partial sends.
     virtual void write_bytes(std::span<const char> bytes) = 0;
 
-    // The connection's own chunk buffer of kSendBufferSize bytes, reused by
+    // The connection's own chunk buffer of kMaxChunkSize bytes, reused by
     // every offset request of this connection.
     virtual std::span<char> send_buffer() = 0;
 
-    // The chunk limit of this connection (kRecvBufferSize).
-    virtual std::int32_t recv_buffer_size() const { return kRecvBufferSize; }
+    // Sends `length` bytes (at most kMaxChunkSize) of the file from the
+    // offset, all of them, as write_bytes does. Fewer bytes in the file, or
+    // a read that fails, throw NoDataToRead. This one reads them into
+    // send_buffer() first; a connection that can hand the file to the system
+    // directly does that instead.
+    virtual void write_file_bytes(const ServedFile& file, std::int64_t offset, std::int32_t length);
 };
 
 }  // namespace filesend

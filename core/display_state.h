@@ -8,8 +8,13 @@
 
 namespace filesend {
 
+// What the status text says, so that a front end can tell a chunk's position
+// from the rest without reading the text.
+enum class StatusKind { none, preparing, position, cancelled, complete };
+
 struct DisplayState {
     std::string status_text;  // UTF-8; empty before the first status change
+    StatusKind status_kind = StatusKind::none;
     // The bar holds 32 bits; files of 2 GiB and more are shown scaled down.
     std::int32_t progress_max = 100;
     std::int32_t progress_position = 0;  // within 0..progress_max

@@ -4,7 +4,6 @@
 
 #include "core/command_word.h"
 #include "core/integer_text.h"
-#include "core/status_texts.h"
 
 namespace filesend {
 
@@ -31,7 +30,7 @@ Request ProtocolHandler::serve_request(Connection& connection) {
         return Request::end;
     }
     if (word == "CANCEL") {
-        transfer_.set_status_text(kStatusCancelled);
+        transfer_.set_status(StatusKind::cancelled);
         return Request::cancel;
     }
     answer_offset(connection, word);
@@ -41,22 +40,21 @@ Request ProtocolHandler::serve_request(Connection& connection) {
 void ProtocolHandler::answer_begin(Connection& connection) {
     const std::int64_t size = transfer_.served_file_size();
     connection.write_line(header_line_text(size, transfer_.file_name_text()));
-    transfer_.set_status_text(kStatusPreparing);
+    transfer_.set_status(StatusKind::preparing);
 }
 
 void ProtocolHandler::answer_end() {
     // The very call of the window's Cancel, so that the two never diverge.
     if (on_end_ == OnEnd::release_file) transfer_.cancel();
-    transfer_.set_status_text(kStatusCompleted);
+    transfer_.set_status(StatusKind::complete);
 }
 
 void ProtocolHandler::answer_offset(Connection& connection, std::string_view word) {
     const std::int64_t offset = integer_text_to_int64(word);
-    const std::span<char> buffer = connection.send_buffer();
-    // The chunk is read under the file's lock, which is let go before the send.
-    const std::int32_t length = transfer_.read_chunk(offset, connection.recv_buffer_size(), buffer);
-    if (length > 0) connection.write_bytes(buffer.first(static_cast<std::size_t>(length)));
-    transfer_.report_chunk_sent(word, length);
+    // The chunk holds the file, not the transfer's lock, while it is sent.
+    const Transfer::Chunk chunk = transfer_.take_chunk(offset);
+    if (chunk.length > 0) connection.write_file_bytes(*chunk.file, chunk.offset, chunk.length);
+    transfer_.report_chunk_sent(word, chunk.length);
 }
 
 }  // namespace filesend

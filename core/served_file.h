@@ -1,6 +1,7 @@
 #pragma once
 // The file being served: a regular file, opened read-only and locked against
 // every other locking open, with its size fixed for as long as it is held.
+// The system calls are made in one file per platform.
 
 #include <cstdint>
 #include <span>
@@ -38,6 +39,17 @@ public:
     // Reads up to buffer.size() bytes at the offset; fewer only at the end of
     // the file or when the system's read fails.
     std::size_t read_at(std::int64_t offset, std::span<char> buffer) const noexcept;
+
+    // What a send of the file's bytes did: how many went, and the system's
+    // error number when a call failed (0 when the file ended or all went).
+    struct SendResult {
+        std::size_t sent = 0;
+        int error = 0;
+    };
+    // Sends up to `length` bytes from the offset to the connected socket
+    // without copying them through this process where the system allows,
+    // continuing after partial sends; never raises SIGPIPE.
+    SendResult send_to_socket(int socket, std::int64_t offset, std::size_t length) const noexcept;
 
     // True when the file's size, modification or change time is no longer
     // what it was at open, or can no longer be told. Where the lock is only

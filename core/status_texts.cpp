@@ -16,6 +16,21 @@ constexpr std::string_view kPositionSizeLabel = "/大小";
 
 }  // namespace
 
+std::string_view status_text_of(StatusKind kind) {
+    switch (kind) {
+        case StatusKind::preparing:
+            return kStatusPreparing;
+        case StatusKind::cancelled:
+            return kStatusCancelled;
+        case StatusKind::complete:
+            return kStatusCompleted;
+        case StatusKind::none:
+        case StatusKind::position:
+            break;
+    }
+    return {};
+}
+
 void put_position_text(std::string& text, std::string_view command_word, std::int64_t size) {
     char digits[24];
     const auto [digits_end, error] = std::to_chars(std::begin(digits), std::end(digits), size);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/chunk_size.h"
 #include "core/errors.h"
 #include "core/status_texts.h"
 
@@ -50,7 +51,7 @@ bool Transfer::arm(const std::string& path) {
     if (!ServedFile::exists(path)) return false;
     // Opened before anything changes, so a failed open leaves all as it was;
     // the file served before is closed here too, after the locks are let go.
-    std::optional<ServedFile> other{ServedFile(path)};
+    std::shared_ptr<const ServedFile> other = std::make_shared<const ServedFile>(path);
     const std::int64_t size = other->size();
     const auto file_lock = lock_for_swapping();
     served_file_.swap(other);
@@ -65,17 +66,20 @@ bool Transfer::arm(const std::string& path) {
 }
 
 void Transfer::cancel() {
-    std::optional<ServedFile> released;  // closed after the locks are let go
+    // Closed after the locks are let go, or by the last chunk still on its way.
+    std::shared_ptr<const ServedFile> released;
     const auto file_lock = lock_for_swapping();
     released.swap(served_file_);
     const StateChange change(*this);
     state_.status_text.assign(kStatusCancelled);
+    state_.status_kind = StatusKind::cancelled;
     state_.armed = false;
 }
 
-void Transfer::set_status_text(std::string_view text) {
+void Transfer::set_status(StatusKind kind) {
     const StateChange change(*this);
-    state_.status_text.assign(text);
+    state_.status_text.assign(status_text_of(kind));
+    state_.status_kind = kind;
 }
 
 void Transfer::set_file_name_text(std::string text) {
@@ -94,22 +98,17 @@ std::int64_t Transfer::served_file_size() const {
     return served_file_->size();
 }
 
-std::int32_t Transfer::read_chunk(std::int64_t offset, std::int32_t limit,
-                                  std::span<char> buffer) const {
+Transfer::Chunk Transfer::take_chunk(std::int64_t offset) const {
     const auto file_lock = lock_for_reading();
     if (!served_file_) throw_no_served_file();
     const std::int64_t size = served_file_->size();
     if (offset < 0) throw_no_data_to_read();
-    const std::int64_t largest = std::min<std::int64_t>(limit, std::ssize(buffer));
-    const std::int64_t length = std::min(size - offset, largest);
+    const std::int64_t length = std::min<std::int64_t>(size - offset, kMaxChunkSize);
     if (length < 0) throw_no_data_to_read();
-    const auto wanted = static_cast<std::size_t>(length);
-    const std::size_t got = served_file_->read_at(offset, buffer.first(wanted));
-    // Asked after the read, so that bytes read while another program wrote
-    // are never sent: a receiver must not put two versions together.
+    // A file another program changed is not sent at all: a receiver must not
+    // put two versions together.
     if (served_file_->changed_since_opened()) throw_file_changed();
-    if (got != wanted) throw_no_data_to_read();
-    return static_cast<std::int32_t>(length);
+    return Chunk{served_file_, offset, static_cast<std::int32_t>(length)};
 }
 
 void Transfer::report_chunk_sent(std::string_view command_word, std::int32_t length) {
@@ -119,6 +118,7 @@ void Transfer::report_chunk_sent(std::string_view command_word, std::int32_t len
     if (!served_file_) throw_no_served_file();
     const StateChange change(*this);
     put_position_text(state_.status_text, command_word, served_file_->size());
+    state_.status_kind = StatusKind::position;
     advance_progress(length);
 }
 

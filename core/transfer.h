@@ -6,10 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <shared_mutex>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,10 +36,12 @@ public:
     // everything as it was), then in one step serves it in place of any
     // file served before, with the progress at 0 of its size: armed.
     bool arm(const std::string& path);
-    // In one step: the status "传输取消...", the file released once no
-    // request reads it, idle. Any thread; idle already: only the text.
+    // In one step: the status "传输取消...", the file given up, idle. Any
+    // thread; idle already: only the text. The file closes (and its lock
+    // goes) once no chunk on its way holds it; the cancel never waits for one.
     void cancel();
-    void set_status_text(std::string_view text);
+    // The fixed text of a status kind (preparing, cancelled, complete).
+    void set_status(StatusKind kind);
 
     // The name the header line reports: the path as the user gave it last.
     void set_file_name_text(std::string text);
@@ -49,13 +50,18 @@ public:
     // The served file's full size; NoServedFile when none is served.
     std::int64_t served_file_size() const;
 
-    // Reads the chunk at the offset, min(size - offset, limit) bytes, into the
-    // start of the buffer while holding the file against a release, and
-    // returns its length before anything is sent. NoServedFile when none is served;
-    // NoDataToRead for a negative offset, an offset past the end or a short
-    // read; FileChanged when the file changed since it was armed. The limit
-    // is cut to the buffer's size.
-    std::int32_t read_chunk(std::int64_t offset, std::int32_t limit, std::span<char> buffer) const;
+    // The chunk at the offset, min(size - offset, kMaxChunkSize) bytes, with
+    // its own hold on the served file: a release meanwhile lets the file go
+    // only once the chunk has gone, and never waits for its send.
+    // NoServedFile when none is served; NoDataToRead for a negative offset or
+    // an offset past the end; FileChanged when the file changed since it was
+    // armed, so that it is never sent.
+    struct Chunk {
+        std::shared_ptr<const ServedFile> file;
+        std::int64_t offset = 0;
+        std::int32_t length = 0;
+    };
+    Chunk take_chunk(std::int64_t offset) const;
 
     // After a chunk went out, in one step: the position text with the size of
     // the file served now, and the progress advanced by the chunk's length.
@@ -72,14 +78,15 @@ private:
     std::unique_lock<std::shared_mutex> lock_for_swapping();
     void advance_progress(std::int32_t length);
 
-    // Requests read under the shared side, arm and cancel take the exclusive
-    // side: a release waits for reads in flight, and later requests find no
-    // file. The rwlock prefers readers, so a steady stream of requests could
-    // keep a release waiting for ever; readers and the releaser pass the gate
-    // first, and a release that holds the gate lets no new reader in.
+    // Requests take the file under the shared side, arm and cancel swap it
+    // under the exclusive side: a release waits for the size queries and
+    // checks in flight (never for a send), and later requests find no file.
+    // The rwlock prefers readers, so a steady stream of requests could keep a
+    // release waiting for ever; readers and the releaser pass the gate first,
+    // and a release that holds the gate lets no new reader in.
     mutable std::mutex file_gate_;
     mutable std::shared_mutex file_mutex_;
-    std::optional<ServedFile> served_file_;
+    std::shared_ptr<const ServedFile> served_file_;
 
     // Taken inside the file lock, never around it.
     mutable std::mutex state_mutex_;

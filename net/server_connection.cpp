@@ -7,10 +7,20 @@
 #include "net/socket_error.h"
 
 namespace filesend {
+namespace {
+
+// A file send fails on either side; these failures are the file's, so the
+// chunk ends the connection as a failed read does.
+bool file_side_failure(int errno_value) {
+    return errno_value == EIO || errno_value == EINVAL || errno_value == EOVERFLOW ||
+           errno_value == ESPIPE || errno_value == ENXIO;
+}
+
+}  // namespace
 
 ServerConnection::ServerConnection(Socket socket)
     : socket_(std::move(socket)),
-      send_buffer_(std::make_unique_for_overwrite<char[]>(kSendBufferSize)) {}
+      send_buffer_(std::make_unique_for_overwrite<char[]>(kMaxChunkSize)) {}
 
 std::string ServerConnection::read_line() {
     std::string line;
@@ -27,7 +37,12 @@ std::string ServerConnection::read_line() {
 void ServerConnection::push_held_back_reply() {
     reply_held_back_ = false;
     try {
-        socket_.push_pending();
+        if (segments_held_back_) {
+            segments_held_back_ = false;
+            socket_.push_held_back_segments();
+        } else {
+            socket_.push_pending();
+        }
     } catch (const SocketError&) {
         // A socket that cannot take the option has failed; the receive that
         // follows reports it.
@@ -59,7 +74,7 @@ void ServerConnection::write_line(std::string_view text) {
 void ServerConnection::write_bytes(std::span<const char> bytes) { send(bytes); }
 
 std::span<char> ServerConnection::send_buffer() {
-    return {send_buffer_.get(), static_cast<std::size_t>(kSendBufferSize)};
+    return {send_buffer_.get(), static_cast<std::size_t>(kMaxChunkSize)};
 }
 
 void ServerConnection::send(std::span<const char> bytes) {
@@ -71,12 +86,45 @@ void ServerConnection::send(std::span<const char> bytes) {
     const bool more_follows = input_.has_line();
     try {
         socket_.send_all(bytes, more_follows);
-        reply_held_back_ = more_follows;
+        reply_held_back_ = more_follows || segments_held_back_;
         bytes_sent_ += bytes.size();
     } catch (const SocketError& error) {
         if (connection_broken(error) || stream_shut_down(error)) close_socket();
         throw;
     }
+}
+
+void ServerConnection::write_file_bytes(const ServedFile& file, std::int64_t offset,
+                                        std::int32_t length) {
+    if (closed_) fail_closed();
+    // A file send takes no MSG_MORE: the socket holds the segments back
+    // instead, from the first chunk of a batch until the connection waits
+    // for the client again.
+    const bool more_follows = input_.has_line();
+    if (more_follows && !segments_held_back_) hold_back_segments();
+    const auto wanted = static_cast<std::size_t>(length);
+    const ServedFile::SendResult result = file.send_to_socket(socket_.fd(), offset, wanted);
+    if (result.error != 0) fail_file_send(result.error);
+    if (result.sent != wanted) throw NoDataToRead("No data to read.");
+    reply_held_back_ = more_follows || segments_held_back_;
+    bytes_sent_ += wanted;
+}
+
+void ServerConnection::hold_back_segments() {
+    try {
+        socket_.hold_back_segments();
+        segments_held_back_ = true;
+    } catch (const SocketError&) {
+        // A socket that cannot take the option has failed; the send that
+        // follows reports it.
+    }
+}
+
+void ServerConnection::fail_file_send(int errno_value) {
+    if (file_side_failure(errno_value)) throw NoDataToRead("No data to read.");
+    const SocketError error = socket_error(errno_value);
+    if (connection_broken(error) || stream_shut_down(error)) close_socket();
+    throw error;
 }
 
 void ServerConnection::fail_closed() const {

@@ -28,10 +28,11 @@ struct Tally {
 };
 
 // Clients fetch chunks at random offsets while Cancel releases the file:
-// every chunk that goes out holds the file's bytes at its offset, nothing is
-// read from the released file (that would show as a short read), and a
-// request that starts after the release finds no file.
-TEST_F(ConcurrencyTest, ReleaseWaitsForReadsAndLaterRequestsFindNoFile) {
+// every chunk that goes out holds the file's bytes at its offset (a chunk
+// taken before the release still reads the file it holds; a closed file
+// would show as a short read), and a request that starts after the release
+// finds no file.
+TEST_F(ConcurrencyTest, ChunksAcrossAReleaseHoldTheFilesBytesAndLaterRequestsFindNoFile) {
     constexpr std::size_t kSize = 1 << 20;
     constexpr int kClients = 6;
     constexpr int kMaxRequestsPerClient = 3000;
@@ -60,7 +61,7 @@ TEST_F(ConcurrencyTest, ReleaseWaitsForReadsAndLaterRequestsFindNoFile) {
                 } else if (failure.kind != "none") {
                     tally.other_failures.push_back(failure.kind + ": " + failure.text);
                 } else {
-                    const std::size_t length = std::min<std::size_t>(kSize - offset, 32768);
+                    const std::size_t length = std::min<std::size_t>(kSize - offset, kMaxChunkSize);
                     const bool right = connection.writes().size() == 1 &&
                                        connection.writes()[0] == file.substr(offset, length);
                     ++(right ? tally.correct_chunks : tally.wrong_chunks);

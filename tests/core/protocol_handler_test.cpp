@@ -28,13 +28,14 @@ TEST_F(ProtocolHandlerTest, WorkedExampleAnswersEachLineInOrder) {
     struct Step {
         std::string reply;
         std::string status;
+        StatusKind kind;
         int progress;
     };
     const std::vector<Step> steps = {
-        {"70000|a.bin\r\n", "准备传输...", 0},
-        {pattern_bytes(0, 32768), position_text("0", 70000), 32768},
-        {pattern_bytes(32768, 32768), position_text("32768", 70000), 65536},
-        {pattern_bytes(65536, 4464), position_text("65536", 70000), 70000},
+        {"70000|a.bin\r\n", "准备传输...", StatusKind::preparing, 0},
+        {pattern_bytes(0, 32768), position_text("0", 70000), StatusKind::position, 32768},
+        {pattern_bytes(32768, 32768), position_text("32768", 70000), StatusKind::position, 65536},
+        {pattern_bytes(65536, 4464), position_text("65536", 70000), StatusKind::position, 70000},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
@@ -43,6 +44,7 @@ TEST_F(ProtocolHandlerTest, WorkedExampleAnswersEachLineInOrder) {
         EXPECT_TRUE(connection.writes()[i] == steps[i].reply);  // no binary dump on failure
         EXPECT_EQ(connection.writes()[i].size(), steps[i].reply.size());
         EXPECT_EQ(shown.status_text(), steps[i].status);
+        EXPECT_EQ(shown.status_kind(), steps[i].kind);
         EXPECT_EQ(shown.progress_position(), steps[i].progress);
     }
 
@@ -52,6 +54,7 @@ TEST_F(ProtocolHandlerTest, WorkedExampleAnswersEachLineInOrder) {
     const std::vector<std::string> texts = shown.status_texts();
     EXPECT_EQ(std::vector<std::string>(texts.begin() + texts_before_end, texts.end()),
               (std::vector<std::string>{"传输取消...", "传输完成..."}));
+    EXPECT_EQ(shown.status_kind(), StatusKind::complete);
     EXPECT_EQ(shown.progress_position(), 70000);
     EXPECT_FALSE(transfer.armed());
     EXPECT_FALSE(shown.armed());

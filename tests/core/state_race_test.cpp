@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <latch>
 #include <string>
 #include <thread>
@@ -44,16 +45,17 @@ TEST_F(StateRaceTest, EndDuringSendLeavesTheButtonsShowingTheFilesState) {
     EXPECT_EQ(shown.armed(), transfer.armed());
 }
 
-// A connection whose chunk send runs a step of the test first, as if the
-// chunk took that long on the wire.
+// A connection whose chunk send runs a step of the test before it takes a
+// byte from the file, as if the chunk took that long on the wire.
 class SlowSendConnection : public MemoryConnection {
 public:
     SlowSendConnection(std::string input, std::function<void()> during_send)
         : MemoryConnection(std::move(input)), during_send_(std::move(during_send)) {}
 
-    void write_bytes(std::span<const char> bytes) override {
+    void write_file_bytes(const ServedFile& file, std::int64_t offset,
+                          std::int32_t length) override {
         during_send_();
-        MemoryConnection::write_bytes(bytes);
+        MemoryConnection::write_file_bytes(file, offset, length);
     }
 
 private:
@@ -67,10 +69,39 @@ TEST_F(StateRaceTest, ChunkSentAcrossAnEndChangesNeitherStatusNorProgress) {
 
     EXPECT_THROW(answer(chunk), NoServedFile);
 
-    EXPECT_EQ(chunk.writes().size(), 1u);  // the chunk itself was read before the END
+    // The chunk still goes out whole, from the file it was taken from.
+    ASSERT_EQ(chunk.writes().size(), 1u);
+    EXPECT_TRUE(chunk.writes()[0] == test_support::pattern_bytes(0, kMaxChunkSize));
     EXPECT_EQ(shown.status_text(), kStatusCompleted);
     EXPECT_EQ(shown.progress_position(), 0);
     EXPECT_FALSE(shown.armed());
+}
+
+// A Cancel while a chunk is on its way to a slow receiver returns without
+// waiting for it, and a request after it finds no file; the file, and its
+// lock, go once the chunk has gone.
+TEST_F(StateRaceTest, CancelNeverWaitsForAChunkOnItsWay) {
+    const std::string path = arm_pattern_file("a.bin", 100000);
+    bool cancel_returned = false;
+    Failure later_request;
+    Failure other_open;
+    SlowSendConnection chunk("40000\n", [&] {
+        auto cancel = std::async(std::launch::async, [&] { transfer.cancel(); });
+        cancel_returned = cancel.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        MemoryConnection later("0\n");
+        later_request = failure_of([&] { answer(later); });
+        other_open = failure_of([&] { ServedFile{path}; });
+    });
+
+    EXPECT_THROW(answer(chunk), NoServedFile);  // no position after the Cancel
+
+    EXPECT_TRUE(cancel_returned);
+    EXPECT_EQ(later_request.kind, "NoServedFile");
+    EXPECT_EQ(other_open.kind, "OpenFailed");  // still held while the chunk was on its way
+    ASSERT_EQ(chunk.writes().size(), 1u);
+    EXPECT_TRUE(chunk.writes()[0] == test_support::pattern_bytes(40000, kMaxChunkSize));
+    EXPECT_EQ(shown.status_text(), kStatusCancelled);
+    EXPECT_NO_THROW(ServedFile{path});
 }
 
 }  // namespace

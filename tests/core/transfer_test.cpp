@@ -94,6 +94,7 @@ TEST_F(TransferTest, ArmedFileKeepsOtherOpensOutUntilCancel) {
 
     transfer.cancel();
     EXPECT_EQ(shown.status_text(), "传输取消...");
+    EXPECT_EQ(shown.status_kind(), StatusKind::cancelled);
     EXPECT_FALSE(shown.armed());
     EXPECT_EQ(shown.progress_position(), 300);  // Cancel leaves the bar alone
     EXPECT_FALSE(transfer.armed());

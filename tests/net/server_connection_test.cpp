@@ -1,21 +1,30 @@
 #include "net/server_connection.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/served_file.h"
 #include "tests/net/loopback_pair.h"
+#include "tests/support/temp_dir.h"
 
 namespace filesend {
 namespace {
 
 using namespace std::chrono_literals;
 using test_support::LoopbackClient;
+using test_support::pattern_bytes;
 
 constexpr auto kMaxLine = static_cast<std::size_t>(kMaxLineLength);
 
@@ -121,28 +130,122 @@ TEST(ServerConnectionTest, EachReplyLeavesInOneWriteWithItsExactBytes) {
 TEST(ServerConnectionTest, SendBufferIsOneFixedChunkBuffer) {
     ConnectionFixture f;
     std::span<char> first = f.connection.send_buffer();
-    EXPECT_EQ(first.size(), static_cast<std::size_t>(kSendBufferSize));
+    EXPECT_EQ(first.size(), static_cast<std::size_t>(kMaxChunkSize));
     EXPECT_EQ(f.connection.send_buffer().data(), first.data());
 }
 
+// Bytes from memory and bytes straight from the file fail the same way.
 TEST(ServerConnectionTest, WriteToAResetPeerFailsAndClosesWithoutKillingTheProcess) {
-    ConnectionFixture f;
-    f.client.reset();
-    std::string chunk(static_cast<std::size_t>(kSendBufferSize), 'z');
-    // The first send may still be taken by the system before the reset is
-    // known; within a few the failure must come.
-    int errno_value = 0;
-    for (int attempt = 0; attempt < 50 && errno_value == 0; ++attempt) {
-        try {
-            f.connection.write_bytes(chunk);
-            std::this_thread::sleep_for(10ms);
-        } catch (const SocketError& error) {
-            errno_value = error.errno_value();
+    test_support::TempDir dir;
+    const ServedFile file(dir.write_pattern_file("a.bin", 100000));
+    const std::string chunk(static_cast<std::size_t>(kMaxChunkSize), 'z');
+    struct Case {
+        const char* name;
+        std::function<void(ServerConnection&)> write;
+    };
+    const std::vector<Case> cases = {
+        {"from memory", [&](ServerConnection& c) { c.write_bytes(chunk); }},
+        {"from the file", [&](ServerConnection& c) { c.write_file_bytes(file, 0, kMaxChunkSize); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectionFixture f;
+        f.client.reset();
+        int errno_value = 0;
+        // The first send may still be taken by the system before the reset is
+        // known; within a few the failure must come.
+        for (int attempt = 0; attempt < 50 && errno_value == 0; ++attempt) {
+            try {
+                c.write(f.connection);
+                std::this_thread::sleep_for(10ms);
+            } catch (const SocketError& error) {
+                errno_value = error.errno_value();
+            }
         }
+        EXPECT_TRUE(errno_value == ECONNRESET || errno_value == EPIPE) << errno_value;
+        EXPECT_FALSE(f.connection.connected());
+        EXPECT_THROW(f.connection.write_line("again"), ConnectionClosed);
+
+        // A stop wakes the connection by shutting its socket down: the
+        // send after it fails with EPIPE, which must not raise SIGPIPE.
+        ConnectionFixture stopped;
+        stopped.connection.wake();
+        try {
+            c.write(stopped.connection);
+            ADD_FAILURE() << "a send after the wake went through";
+        } catch (const SocketError& error) {
+            EXPECT_EQ(error.errno_value(), EPIPE);
+        }
+        EXPECT_FALSE(stopped.connection.connected());
     }
-    EXPECT_TRUE(errno_value == ECONNRESET || errno_value == EPIPE) << errno_value;
-    EXPECT_FALSE(f.connection.connected());
-    EXPECT_THROW(f.connection.write_line("again"), ConnectionClosed);
+}
+
+bool holds_segments_back(const Socket& socket) {
+    int corked = 0;
+    socklen_t size = sizeof corked;
+    ::getsockopt(socket.fd(), IPPROTO_TCP, TCP_CORK, &corked, &size);
+    return corked != 0;
+}
+
+// Requests in flight are answered in a batch whose segments are held back
+// until the connection waits for the client again; nothing may stay behind.
+TEST(ServerConnectionTest, FileBytesLeaveExactlyAsAskedAloneAndInABatch) {
+    test_support::TempDir dir;
+    const std::int64_t size = 100000;
+    const ServedFile file(dir.write_pattern_file("a.bin", static_cast<std::size_t>(size)));
+    auto length_at = [&](std::int64_t offset) {
+        return static_cast<std::int32_t>(std::min<std::int64_t>(size - offset, kMaxChunkSize));
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> offsets;
+    };
+    const std::vector<Case> cases = {{"one in flight", {7}},
+                                     {"a batch", {0, 32768, 65536, 98304, 99999}},
+                                     {"one after a batch", {12345}}};
+    ConnectionFixture f(test_support::make_loopback_pair(0ms));
+    std::size_t lines = 0;
+    for (const Case& c : cases) lines += c.offsets.size();
+    std::jthread server([&] {
+        try {
+            for (std::size_t i = 0; i < lines; ++i) {
+                const std::int64_t offset = std::stoll(f.connection.read_line());
+                f.connection.write_file_bytes(file, offset, length_at(offset));
+            }
+            f.connection.read_line();
+        } catch (const Error&) {
+            // The end of the test's stream.
+        }
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string request;
+        std::string expected;
+        for (const std::int64_t offset : c.offsets) {
+            request += std::to_string(offset) + "\n";
+            expected += pattern_bytes(offset, static_cast<std::size_t>(length_at(offset)));
+        }
+        f.client.send(request);
+        const test_support::ReadResult got = f.client.receive(expected.size());
+        EXPECT_TRUE(got.bytes == expected) << got.bytes.size() << " of " << expected.size();
+        // Sent by the connection's push before it waited, not by the
+        // system's timer.
+        EXPECT_FALSE(holds_segments_back(f.connection.socket()));
+    }
+    f.client.shutdown_send();
+}
+
+// A program that ignores the lock can shorten the file after the check:
+// the chunk then ends the connection as a failed read does.
+TEST(ServerConnectionTest, AFileShortenedUnderASendFailsAsAFailedRead) {
+    test_support::TempDir dir;
+    const std::string path = dir.write_pattern_file("a.bin", 100000);
+    const ServedFile file(path);
+    std::filesystem::resize_file(path, 40000);
+    ConnectionFixture f;
+    EXPECT_THROW(f.connection.write_file_bytes(file, 32768, kMaxChunkSize), NoDataToRead);
+    EXPECT_THROW(f.connection.write_file_bytes(file, 65536, kMaxChunkSize), NoDataToRead);
+    EXPECT_EQ(f.connection.bytes_sent(), 0u);
 }
 
 TEST(ServerConnectionTest, WakeFromAnotherThreadEndsABlockedRead) {

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 using test_support::LoopbackClient;
 using test_support::wait_until;
 
-constexpr std::size_t kChunk = static_cast<std::size_t>(kRecvBufferSize);
+constexpr std::size_t kChunk = static_cast<std::size_t>(kMaxChunkSize);
 
 // The service serving one armed file on a port the system picked.
 class ServedTransfer {

@@ -9,7 +9,7 @@
 namespace filesend {
 
 MemoryConnection::MemoryConnection(std::string input)
-    : input_(std::move(input)), send_buffer_(kSendBufferSize) {}
+    : input_(std::move(input)), send_buffer_(kMaxChunkSize) {}
 
 std::string MemoryConnection::read_line() {
     std::string line;

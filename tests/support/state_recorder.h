@@ -31,6 +31,7 @@ public:
     // The state now: the last one recorded, or the state at start.
     DisplayState last() const;
     std::string status_text() const { return last().status_text; }
+    StatusKind status_kind() const { return last().status_kind; }
     std::int32_t progress_position() const { return last().progress_position; }
     std::int32_t progress_max() const { return last().progress_max; }
     bool armed() const { return last().armed; }

@@ -70,19 +70,20 @@ DisplayEvent event(std::string_view text) { return {WallClock::now(), std::strin
 
 TEST(ConsoleDisplay, KeepsEveryEventInOrderAndOnlyTheLatestPosition) {
     ConsoleDisplay display;
-    auto show = [&display](std::string_view text, std::int32_t position) {
-        display.on_change(DisplayState{std::string(text), 1000, position, true, 0});
+    auto show = [&display](std::string_view text, StatusKind kind, std::int32_t position) {
+        display.on_change(DisplayState{std::string(text), kind, 1000, position, true, 0});
     };
-    show(kStatusPreparing, 0);
+    show(kStatusPreparing, StatusKind::preparing, 0);
     display.receiver_connected(7, "127.0.0.1:40001");
     display.receiver_answered(7, Request::begin);
-    show("当前传输位置0/大小1000", 500);
+    // The kind, not the text, tells a position from an event.
+    show("当前传输位置0/大小1000", StatusKind::position, 500);
     display.receiver_answered(7, Request::chunk);
-    show("当前传输位置500/大小1000", 1000);
+    show("position 500 of 1000", StatusKind::position, 1000);
     display.receiver_answered(7, Request::chunk);
-    show(kStatusCancelled, 1000);
-    show(kStatusCancelled, 1000);  // the same text again is no new event
-    show(kStatusCompleted, 1000);
+    show(kStatusCancelled, StatusKind::cancelled, 1000);
+    show(kStatusCancelled, StatusKind::cancelled, 1000);  // the same text again is no new event
+    show(kStatusCompleted, StatusKind::complete, 1000);
     display.receiver_connected(8, "127.0.0.1:40002");
 
     DisplaySnapshot snapshot;
@@ -96,6 +97,7 @@ TEST(ConsoleDisplay, KeepsEveryEventInOrderAndOnlyTheLatestPosition) {
     EXPECT_EQ(texts[3], kStatusCompleted);
     EXPECT_EQ(texts[4], "127.0.0.1:40002 connected");
     EXPECT_EQ(snapshot.status, kStatusCompleted);
+    EXPECT_EQ(snapshot.status_kind, StatusKind::complete);
     EXPECT_EQ(snapshot.progress_position, 1000);
     ASSERT_EQ(snapshot.receivers.size(), 2u);
     EXPECT_EQ(snapshot.receivers[0].chunks, 2);
@@ -165,6 +167,7 @@ std::string draw_transfer(ServePrinter& printer, CapturedOutput& out, int column
                           {"255.255.255.254:65534", snapshot.taken_at, 0, Request::begin}};
     for (int tick = 0; tick < 10; ++tick) {
         snapshot.status = "当前传输位置" + std::to_string(tick * 32768) + "/大小2097152000";
+        snapshot.status_kind = StatusKind::position;
         snapshot.progress_position = tick * 100;
         snapshot.receivers[0].chunks = tick * 1000;
         snapshot.taken_at += 100ms;
@@ -226,6 +229,7 @@ TEST(ServePrinter, WritesTimestampedLinesInOrderAndThePositionOnceASecond) {
     // Ten positions within 900 ms, then the receiver's END a moment later.
     for (int tick = 0; tick < 10; ++tick) {
         snapshot.status = "当前传输位置" + std::to_string(tick * 32768) + "/大小2097152";
+        snapshot.status_kind = StatusKind::position;
         snapshot.progress_position = tick * 100;
         printer.render(snapshot, 0);
         snapshot.events.clear();
@@ -233,6 +237,7 @@ TEST(ServePrinter, WritesTimestampedLinesInOrderAndThePositionOnceASecond) {
     }
     snapshot.events = {event(kStatusCompleted), event("Stopping: waiting for the connections")};
     snapshot.status = std::string(kStatusCompleted);
+    snapshot.status_kind = StatusKind::complete;
     snapshot.closed = true;
     printer.render(snapshot, 0);
 

@@ -8,8 +8,6 @@
 
 namespace filesend {
 
-bool is_position_text(std::string_view text) { return text.starts_with("当前传输位置"); }
-
 std::string ending_text(std::optional<Request> last_request, std::string_view reason) {
     if (!reason.empty()) {
         // "Socket Error # 10054" CR LF "Connection reset by peer.": one line.
@@ -27,13 +25,14 @@ std::string ending_text(std::optional<Request> last_request, std::string_view re
 
 void ConsoleDisplay::on_change(const DisplayState& state) {
     const std::lock_guard lock(mutex_);
+    status_kind_ = state.status_kind;
     progress_max_ = state.progress_max;
     progress_position_ = state.progress_position;
     // The same text again (a flood of CANCEL lines) is no new event.
     if (state.status_text != status_) {
         // assign() reuses the capacity, so the per-chunk text costs no allocation.
         status_.assign(state.status_text);
-        if (!is_position_text(status_)) push_event(status_);
+        if (state.status_kind != StatusKind::position) push_event(status_);
     }
     changed();
 }
@@ -111,6 +110,7 @@ void ConsoleDisplay::take_snapshot(DisplaySnapshot& snapshot) {
     events_.clear();
     snapshot.dropped_events = std::exchange(dropped_events_, 0);
     snapshot.status.assign(status_);
+    snapshot.status_kind = status_kind_;
     snapshot.progress_max = progress_max_;
     snapshot.progress_position = progress_position_;
     snapshot.bytes_sent = bytes_sent_ended_;

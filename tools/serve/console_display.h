@@ -46,6 +46,7 @@ struct DisplaySnapshot {
     // The latest status text; position texts come one per chunk and are only
     // ever the latest, never events.
     std::string status;
+    StatusKind status_kind = StatusKind::none;
     std::int32_t progress_max = 0;
     std::int32_t progress_position = 0;
     std::vector<ReceiverLine> receivers;  // in the order they connected
@@ -97,6 +98,7 @@ private:
     std::deque<DisplayEvent> events_;
     std::size_t dropped_events_ = 0;
     std::string status_;
+    StatusKind status_kind_ = StatusKind::none;
     std::int32_t progress_max_ = 0;
     std::int32_t progress_position_ = 0;
     std::map<std::uint64_t, ReceiverLine> receivers_;
@@ -107,8 +109,5 @@ private:
 // CANCEL", "closed the connection", or "failed: " and the failure's text
 // on one line, without its closing period.
 std::string ending_text(std::optional<Request> last_request, std::string_view reason);
-
-// True for the per-chunk text "当前传输位置…/大小…".
-bool is_position_text(std::string_view text);
 
 }  // namespace filesend

@@ -109,7 +109,7 @@ void ServePrinter::render_plain(const DisplaySnapshot& snapshot) {
         text += timestamp_text(event.at) + " " + fit_to_columns(event.text, 1 << 20) + "\n";
     }
     // A position overtaken by another status text is no longer worth a line.
-    position_pending_ = is_position_text(snapshot.status) &&
+    position_pending_ = snapshot.status_kind == StatusKind::position &&
                         (position_pending_ || snapshot.status != printed_position_);
     if (position_pending_ &&
         (snapshot.taken_at - last_position_at_ >= kPlainPositionInterval || snapshot.closed)) {

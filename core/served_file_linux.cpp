@@ -1,8 +1,8 @@
-#include "core/served_file.h"
-
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/served_file.h"
 #include "core/system_error_text.h"
 
 namespace filesend {
@@ -92,6 +93,52 @@ std::size_t ServedFile::read_at(std::int64_t offset, std::span<char> buffer) con
         }
     }
     return done;
+}
+
+namespace {
+
+// sendfile takes no MSG_NOSIGNAL, and a peer that is gone must never kill
+// the process with SIGPIPE. The signal goes to the thread that sends, so each
+// sending thread blocks it once, for good, and a failed send takes back the
+// one it raised.
+void block_broken_pipe_signal_on_this_thread() noexcept {
+    thread_local const bool blocked = [] {
+        sigset_t broken_pipe;
+        sigemptyset(&broken_pipe);
+        sigaddset(&broken_pipe, SIGPIPE);
+        return ::pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr) == 0;
+    }();
+    static_cast<void>(blocked);
+}
+
+void take_back_broken_pipe_signal() noexcept {
+    sigset_t broken_pipe;
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    const timespec no_wait{};
+    ::sigtimedwait(&broken_pipe, nullptr, &no_wait);
+}
+
+}  // namespace
+
+ServedFile::SendResult ServedFile::send_to_socket(int socket, std::int64_t offset,
+                                                  std::size_t length) const noexcept {
+    block_broken_pipe_signal_on_this_thread();
+    SendResult result;
+    auto position = static_cast<off_t>(offset);
+    while (result.sent < length) {
+        const ssize_t sent = ::sendfile(socket, fd_.get(), &position, length - result.sent);
+        if (sent > 0) {
+            result.sent += static_cast<std::size_t>(sent);
+        } else if (sent == 0) {
+            break;
+        } else if (errno != EINTR) {
+            result.error = errno;
+            if (result.error == EPIPE) take_back_broken_pipe_signal();
+            break;
+        }
+    }
+    return result;
 }
 
 bool ServedFile::changed_since_opened() const noexcept {
