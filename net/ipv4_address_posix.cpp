@@ -1,9 +1,8 @@
-#include "net/ipv4_address.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
 #include "core/errors.h"
+#include "net/ipv4_address.h"
 
 namespace filesend {
 

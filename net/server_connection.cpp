@@ -80,7 +80,7 @@ void ServerConnection::receive_more() {
     try {
         got = socket_.receive(std::span<char>(input_.get() + input_end_, kReceiveSize));
     } catch (const SocketError& error) {
-        if (error.errno_value() == ECONNABORTED || stream_shut_down(error)) close_socket();
+        if (connection_aborted(error) || stream_shut_down(error)) close_socket();
         throw;
     }
     if (got == 0) {

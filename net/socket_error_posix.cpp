@@ -1,60 +1,57 @@
-#include "net/socket_error.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
+#include "net/socket_error.h"
+#include "net/socket_error_texts.h"
+
 namespace filesend {
 namespace {
 
-struct Entry {
-    int number;
-    const char* text;
-};
-
-const std::unordered_map<int, Entry>& mapped_errors() {
-    static const std::unordered_map<int, Entry> table = {
-        {EINTR, {10004, "Interrupted system call."}},
-        {EBADF, {10009, "Bad file number."}},
-        {EACCES, {10013, "Access denied."}},
-        {EFAULT, {10014, "Bad address."}},
-        {EINVAL, {10022, "Invalid argument."}},
-        {EMFILE, {10024, "Too many open files."}},
-        {EWOULDBLOCK, {10035, "Operation would block. "}},
-        {EINPROGRESS, {10036, "Operation now in progress."}},
-        {EALREADY, {10037, "Operation already in progress."}},
-        {ENOTSOCK, {10038, "Socket operation on non-socket."}},
-        {EDESTADDRREQ, {10039, "Destination address required."}},
-        {EMSGSIZE, {10040, "Message too long."}},
-        {EPROTOTYPE, {10041, "Protocol wrong type for socket."}},
-        {ENOPROTOOPT, {10042, "Bad protocol option."}},
-        {EPROTONOSUPPORT, {10043, "Protocol not supported."}},
-        {ESOCKTNOSUPPORT, {10044, "Socket type not supported."}},
-        {EOPNOTSUPP, {10045, "Operation not supported on socket."}},
-        {EPFNOSUPPORT, {10046, "Protocol family not supported."}},
-        {EAFNOSUPPORT, {10047, "Address family not supported by protocol family."}},
-        {EADDRINUSE, {10048, "Address already in use."}},
-        {EADDRNOTAVAIL, {10049, "Cannot assign requested address."}},
-        {ENETDOWN, {10050, "Network is down."}},
-        {ENETUNREACH, {10051, "Network is unreachable."}},
-        {ENETRESET, {10052, "Net dropped connection or reset."}},
-        {ECONNABORTED, {10053, "Software caused connection abort."}},
-        {ECONNRESET, {10054, "Connection reset by peer."}},
-        {ENOBUFS, {10055, "No buffer space available."}},
-        {EISCONN, {10056, "Socket is already connected."}},
-        {ENOTCONN, {10057, "Socket is not connected."}},
+// The users' number for each errno that has a counterpart among them.
+const std::unordered_map<int, int>& mapped_errors() {
+    static const std::unordered_map<int, int> table = {
+        {EINTR, 10004},
+        {EBADF, 10009},
+        {EACCES, 10013},
+        {EFAULT, 10014},
+        {EINVAL, 10022},
+        {EMFILE, 10024},
+        {EWOULDBLOCK, 10035},
+        {EINPROGRESS, 10036},
+        {EALREADY, 10037},
+        {ENOTSOCK, 10038},
+        {EDESTADDRREQ, 10039},
+        {EMSGSIZE, 10040},
+        {EPROTOTYPE, 10041},
+        {ENOPROTOOPT, 10042},
+        {EPROTONOSUPPORT, 10043},
+        {ESOCKTNOSUPPORT, 10044},
+        {EOPNOTSUPP, 10045},
+        {EPFNOSUPPORT, 10046},
+        {EAFNOSUPPORT, 10047},
+        {EADDRINUSE, 10048},
+        {EADDRNOTAVAIL, 10049},
+        {ENETDOWN, 10050},
+        {ENETUNREACH, 10051},
+        {ENETRESET, 10052},
+        {ECONNABORTED, 10053},
+        {ECONNRESET, 10054},
+        {ENOBUFS, 10055},
+        {EISCONN, 10056},
+        {ENOTCONN, 10057},
         // A send after the peer or this side shut the stream down.
-        {EPIPE, {10058, "Cannot send or receive after socket is closed."}},
-        {ESHUTDOWN, {10058, "Cannot send or receive after socket is closed."}},
-        {ETOOMANYREFS, {10059, "Too many references, cannot splice."}},
-        {ETIMEDOUT, {10060, "Connection timed out."}},
-        {ECONNREFUSED, {10061, "Connection refused."}},
-        {ELOOP, {10062, "Too many levels of symbolic links."}},
-        {ENAMETOOLONG, {10063, "File name too long."}},
-        {EHOSTDOWN, {10064, "Host is down."}},
-        {EHOSTUNREACH, {10065, "No route to host."}},
-        {ENOTEMPTY, {10066, "Directory not empty"}},
+        {EPIPE, 10058},
+        {ESHUTDOWN, 10058},
+        {ETOOMANYREFS, 10059},
+        {ETIMEDOUT, 10060},
+        {ECONNREFUSED, 10061},
+        {ELOOP, 10062},
+        {ENAMETOOLONG, 10063},
+        {EHOSTDOWN, 10064},
+        {EHOSTUNREACH, 10065},
+        {ENOTEMPTY, 10066},
     };
     return table;
 }
@@ -70,9 +67,9 @@ std::string message_for(int errno_value) {
     const auto found = table.find(errno_value);
     const bool mapped = found != table.end();
     char head[48];
-    std::snprintf(head, sizeof head, "Socket Error # %d\r\n",
-                  mapped ? found->second.number : errno_value);
-    return head + (mapped ? std::string(found->second.text) : system_text(errno_value));
+    std::snprintf(head, sizeof head, "Socket Error # %d\r\n", mapped ? found->second : errno_value);
+    return head +
+           (mapped ? std::string(socket_error_text(found->second)) : system_text(errno_value));
 }
 
 }  // namespace
@@ -85,6 +82,22 @@ bool connection_broken(const SocketError& error) {
 
 bool stream_shut_down(const SocketError& error) {
     return error.errno_value() == EPIPE || error.errno_value() == ESHUTDOWN;
+}
+
+bool connection_aborted(const SocketError& error) { return error.errno_value() == ECONNABORTED; }
+
+bool address_in_use(const SocketError& error) { return error.errno_value() == EADDRINUSE; }
+
+// A shut-down listening socket fails its accepts with EINVAL on Linux.
+bool listening_socket_gone(const SocketError& error) {
+    const int errno_value = error.errno_value();
+    return errno_value == ENOTSOCK || errno_value == EBADF || errno_value == EINVAL;
+}
+
+bool out_of_resources(const SocketError& error) {
+    const int errno_value = error.errno_value();
+    return errno_value == EMFILE || errno_value == ENFILE || errno_value == ENOBUFS ||
+           errno_value == ENOMEM;
 }
 
 }  // namespace filesend
