@@ -183,6 +183,25 @@ TEST(TcpServerWindows, StopEndsABlockedAcceptAndBlockedReceives) {
     server.stop();
 }
 
+// The server ends its connections itself, so they linger on its port; a new
+// start there must still succeed.
+TEST(TcpServerWindows, RestartsOnItsPortWhileItsLastConnectionsLinger) {
+    TcpServer server;
+    server.set_request_handler(answer);
+    server.start(kLoopback, 0);
+    const std::uint16_t port = server.bound_port();
+    {
+        Client client(port);
+        client.send("x\n");
+        EXPECT_EQ(client.receive(7), "got x\r\n");
+        server.stop();
+        bool ended = false;
+        client.receive_all(ended);
+    }
+    EXPECT_NO_THROW(server.start(kLoopback, port));
+    EXPECT_EQ(server.bound_port(), port);
+}
+
 TEST(TcpServerWindows, APortAnotherServerListensOnFailsToBind) {
     TcpServer holder;
     holder.start(kLoopback, 0);
