@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "net/winsock.h"
+
 namespace filesend {
 namespace {
 
@@ -32,6 +34,7 @@ std::vector<unsigned char> adapters() {
 }  // namespace
 
 std::vector<std::string> listen_addresses() {
+    start_winsock();
     std::vector<std::string> addresses;
     std::vector<unsigned char> list = adapters();
     const auto* adapter =

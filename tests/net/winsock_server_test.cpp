@@ -15,6 +15,8 @@
 
 #include "core/errors.h"
 #include "core/system_error_text.h"
+#include "net/ipv4_address.h"
+#include "net/listen_addresses.h"
 #include "net/socket_error.h"
 #include "net/tcp_server.h"
 
@@ -57,6 +59,18 @@ TEST(SocketErrorWindows, TellsTheKindsTheServerActsOn) {
     EXPECT_TRUE(listening_socket_gone(socket_error(WSAEINTR)));
     EXPECT_FALSE(listening_socket_gone(socket_error(WSAECONNRESET)));
     EXPECT_TRUE(out_of_resources(socket_error(WSAEMFILE)));
+}
+
+// The adapters' addresses: IPv4 texts that parse back, never loopback unless
+// it stands alone for "no other address".
+TEST(ListenAddressesWindows, AreTheAdaptersIpv4AddressesWithoutLoopback) {
+    const std::vector<std::string> addresses = listen_addresses();
+    ASSERT_FALSE(addresses.empty());
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(dotted_text(listen_address_from_text(address)), address);
+        EXPECT_TRUE(addresses.size() == 1 || address.rfind("127.", 0) != 0);
+    }
 }
 
 constexpr std::uint32_t kLoopback = 0x0100007F;  // 127.0.0.1 in network order
