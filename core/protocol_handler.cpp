@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "core/command_word.h"
+#include "core/header_file_name.h"
 #include "core/integer_text.h"
 
 namespace filesend {
 
 std::string header_line_text(std::int64_t size, std::string_view path) {
-    const std::size_t separator = path.find_last_of("/\\");
-    std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
-    std::replace(name.begin(), name.end(), '\r', '_');
-    std::replace(name.begin(), name.end(), '\n', '_');
-    return std::to_string(size) + '|' + name;
+    return std::to_string(size) + '|' + header_file_name(path);
 }
 
 ProtocolHandler::ProtocolHandler(Transfer& transfer, OnEnd on_end)

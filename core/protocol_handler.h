@@ -35,8 +35,7 @@ private:
     const OnEnd on_end_;
 };
 
-// "<size>|<name>" where the name is what follows the last '/' or '\' of the
-// path, CR and LF made '_' so that no name can split the header line.
+// "<size>|<name>" where the name is the path's header_file_name.
 std::string header_line_text(std::int64_t size, std::string_view path);
 
 }  // namespace filesend

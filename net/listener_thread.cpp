@@ -1,6 +1,5 @@
 #include "net/listener_thread.h"
 
-#include <cerrno>
 #include <chrono>
 #include <new>
 #include <string>
@@ -12,25 +11,6 @@
 #include "net/socket_error.h"
 
 namespace filesend {
-namespace {
-
-// Accept failures that mean the listening socket itself was shut down (EINVAL
-// on Linux) or closed; any other failure concerns one client only.
-bool listening_socket_gone(const SocketError& error) {
-    const int errno_value = error.errno_value();
-    return errno_value == ENOTSOCK || errno_value == EBADF || errno_value == EINVAL;
-}
-
-// Accept failures for want of descriptors or memory: the pending client stays
-// queued and the socket stays readable, so trying again at once would spin.
-bool out_of_resources(const SocketError& error) {
-    const int errno_value = error.errno_value();
-    return errno_value == EMFILE || errno_value == ENFILE || errno_value == ENOBUFS ||
-           errno_value == ENOMEM;
-}
-
-}  // namespace
-
 ListenerThread::ListenerThread(Socket listening,
                                std::shared_ptr<const ConnectionCallbacks> callbacks,
                                ConnectionList& connections)

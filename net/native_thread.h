@@ -1,15 +1,12 @@
 #pragma once
-// A joinable thread on a stack of a chosen size that it owns. std::thread
-// cannot set one; with one thread per client small stacks keep idle
-// connections cheap, and owning the stack keeps joins cheap (see
-// net/thread_stack.h).
-
-#include <pthread.h>
+// A joinable thread on a stack of a chosen size. std::thread cannot set one;
+// with one thread per client small stacks keep idle connections cheap. On
+// POSIX the thread owns its stack, which keeps joins cheap (see
+// net/thread_stack.h); on Windows the size is the thread's reserved stack.
 
 #include <cstddef>
 #include <functional>
-
-#include "net/thread_stack.h"
+#include <memory>
 
 namespace filesend {
 
@@ -17,7 +14,7 @@ class NativeThread {
 public:
     static constexpr std::size_t kConnectionStackSize = 256 * 1024;
 
-    NativeThread() = default;
+    NativeThread();
     // Joins a running thread, then frees its stack: a thread never outlives
     // its owner.
     ~NativeThread();
@@ -30,12 +27,11 @@ public:
     void join();
 
 private:
-    static void* run(void* self);
+    // The platform's thread and, on POSIX, its stack.
+    struct Native;
 
     std::function<void()> body_;
-    ThreadStack stack_;
-    pthread_t handle_{};
-    bool started_ = false;
+    std::unique_ptr<Native> native_;
 };
 
 }  // namespace filesend

@@ -54,7 +54,7 @@ void ServerConnection::receive_more() {
     try {
         got = socket_.receive(input_.receive_space());
     } catch (const SocketError& error) {
-        if (error.errno_value() == ECONNABORTED || stream_shut_down(error)) close_socket();
+        if (connection_aborted(error) || stream_shut_down(error)) close_socket();
         throw;
     }
     if (got == 0) {

@@ -8,17 +8,21 @@
 #include <string>
 #include <utility>
 
-#include "core/unique_fd.h"
-
 namespace filesend {
+
+// The system's handle of a socket: a descriptor on POSIX, a SOCKET on
+// Windows. Both fit, and both systems' "no socket" is -1 here.
+using NativeSocket = std::intptr_t;
+inline constexpr NativeSocket kNoSocket = -1;
 
 class Socket {
 public:
     Socket() = default;
-    explicit Socket(UniqueFd fd) : fd_(std::move(fd)) {}
+    // Takes the handle over; it is closed with this object.
+    explicit Socket(NativeSocket handle) : handle_(handle) {}
     // Closes the socket the way every close here does (see close()).
     ~Socket() { close(); }
-    Socket(Socket&& other) noexcept = default;
+    Socket(Socket&& other) noexcept : handle_(std::exchange(other.handle_, kNoSocket)) {}
     Socket& operator=(Socket&& other) noexcept;
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
@@ -27,8 +31,8 @@ public:
     // SocketError.
     static Socket open_tcp_ipv4();
 
-    bool is_open() const { return fd_.valid(); }
-    int fd() const { return fd_.get(); }
+    bool is_open() const { return handle_ != kNoSocket; }
+    NativeSocket native_handle() const { return handle_; }
 
     // Lets a restart bind its port while connections of the last run still
     // linger, yet still fails while another socket listens there.
@@ -64,16 +68,19 @@ public:
     void push_held_back_segments() const;
 
     // Wakes every blocked call on this socket from another thread without
-    // releasing the descriptor (a plain close would not wake a blocked recv).
-    // On a listening socket it ends a blocked accept, and every later accept
-    // fails at once.
+    // releasing the handle, which its owner may still use: a handle closed
+    // under another thread could be reused by a new socket before that thread
+    // notices. Every later receive, send or accept on it fails or returns at
+    // once.
     void shutdown_both() const;
     // Shuts down the sending direction, then closes; a failing shutdown does
     // not stop the close.
     void close();
 
 private:
-    UniqueFd fd_;
+    int fd() const;  // POSIX only
+
+    NativeSocket handle_ = kNoSocket;
 };
 
 }  // namespace filesend

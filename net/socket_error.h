@@ -1,14 +1,18 @@
 #pragma once
-// Socket failures keep the platform's errno for the program's decisions and
-// show users the numbering and wording they know (10053, 10054, ...).
+// Socket failures keep the platform's error number (errno on POSIX, the
+// WSAGetLastError code on Windows) for the program's decisions and show users
+// the numbering and wording they know (10053, 10054, ...). The questions the
+// program asks of an error are answered here, per platform
+// (socket_error_posix.cpp, socket_error_windows.cpp).
 
 #include "core/errors.h"
 
 namespace filesend {
 
-// The error for a failed socket call whose errno is given. An errno with a
-// counterpart in the users' numbering shows that number and text; any other
-// keeps its own number and the system's text.
+// The error for a failed socket call whose platform error number is given.
+// A number with a counterpart in the users' numbering shows that number and
+// text; any other keeps its own number and the system's text. (Windows' own
+// numbers are the users' numbering.)
 SocketError socket_error(int errno_value);
 
 // The peer or the network ended the connection under a receive or send
@@ -16,5 +20,15 @@ SocketError socket_error(int errno_value);
 bool connection_broken(const SocketError& error);
 // A send or receive after the stream was shut down (EPIPE, ESHUTDOWN).
 bool stream_shut_down(const SocketError& error);
+// The connection was aborted on this side (10053).
+bool connection_aborted(const SocketError& error);
+// The address and port are taken by another socket (10048).
+bool address_in_use(const SocketError& error);
+// An accept failed because the listening socket was shut down or closed; any
+// other accept failure concerns one client only.
+bool listening_socket_gone(const SocketError& error);
+// An accept failed for want of descriptors or memory: the pending client stays
+// queued and the socket stays readable, so trying again at once would spin.
+bool out_of_resources(const SocketError& error);
 
 }  // namespace filesend

@@ -1,7 +1,6 @@
 #include "net/tcp_server.h"
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <utility>
@@ -33,7 +32,7 @@ Socket open_listening_socket(std::uint32_t address, std::uint16_t port) {
         // listening yet shows up here rather than at the bind.
         socket.listen(TcpServer::kListenQueue);
     } catch (const SocketError& error) {
-        if (error.errno_value() == EADDRINUSE) fail_address_in_use();
+        if (address_in_use(error)) fail_address_in_use();
         throw;
     }
     return socket;

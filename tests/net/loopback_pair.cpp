@@ -16,7 +16,8 @@ Socket loopback_listener() {
     address.sin_family = AF_INET;
     address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listening.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::bind(static_cast<int>(listening.native_handle()),
+               reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         throw std::runtime_error("bind to 127.0.0.1 failed");
     }
     listening.listen(1);
@@ -33,7 +34,8 @@ LoopbackPair make_loopback_pair(std::chrono::milliseconds accepted_receive_timeo
     timeval tv{};
     tv.tv_sec = static_cast<time_t>(accepted_receive_timeout.count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>((accepted_receive_timeout.count() % 1000) * 1000);
-    ::setsockopt(accepted.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(static_cast<int>(accepted.native_handle()), SOL_SOCKET, SO_RCVTIMEO, &tv,
+                 sizeof tv);
     return {std::move(accepted), std::move(client)};
 }
 

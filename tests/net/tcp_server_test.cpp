@@ -113,7 +113,8 @@ TEST(TcpServerTest, AcceptedSocketsSendWithoutDelay) {
         const auto& accepted = dynamic_cast<const ServerConnection&>(connection);
         int no_delay = 0;
         socklen_t length = sizeof no_delay;
-        ::getsockopt(accepted.socket().fd(), IPPROTO_TCP, TCP_NODELAY, &no_delay, &length);
+        ::getsockopt(static_cast<int>(accepted.socket().native_handle()), IPPROTO_TCP, TCP_NODELAY,
+                     &no_delay, &length);
         connection.write_line(no_delay != 0 ? "on" : "off");
     });
     LoopbackClient client(server->bound_port());

@@ -1,5 +1,3 @@
-#include "net/socket.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -12,6 +10,7 @@
 #include <utility>
 
 #include "core/io_loop.h"
+#include "net/socket.h"
 #include "net/socket_error.h"
 
 namespace filesend {
@@ -20,6 +19,12 @@ namespace {
 void check(int result) {
     if (result < 0) throw socket_error(errno);
 }
+
+}  // namespace
+
+int Socket::fd() const { return static_cast<int>(handle_); }
+
+namespace {
 
 void set_int_option(int fd, int level, int name, int value) {
     check(::setsockopt(fd, level, name, &value, sizeof value));
@@ -30,15 +35,15 @@ void set_int_option(int fd, int level, int name, int value) {
 Socket& Socket::operator=(Socket&& other) noexcept {
     if (this != &other) {
         close();
-        fd_ = std::move(other.fd_);
+        handle_ = std::exchange(other.handle_, kNoSocket);
     }
     return *this;
 }
 
 Socket Socket::open_tcp_ipv4() {
-    UniqueFd opened(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    check(opened.get());
-    return Socket(std::move(opened));
+    const int opened = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    check(opened);
+    return Socket(opened);
 }
 
 void Socket::set_reuse_address() { set_int_option(fd(), SOL_SOCKET, SO_REUSEADDR, 1); }
@@ -80,14 +85,15 @@ bool Socket::wait_readable(int timeout_ms) const {
 Socket Socket::accept(std::string* peer_address) const {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    UniqueFd client(::accept4(fd(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC));
-    check(client.get());
+    const int client = ::accept4(fd(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    check(client);
+    Socket accepted(client);
     if (peer_address != nullptr) {
         char host[INET_ADDRSTRLEN] = "";
         ::inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
         *peer_address = std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
     }
-    return Socket(std::move(client));
+    return accepted;
 }
 
 std::size_t Socket::receive(std::span<char> buffer) const {
@@ -113,13 +119,13 @@ void Socket::hold_back_segments() const { set_int_option(fd(), IPPROTO_TCP, TCP_
 void Socket::push_held_back_segments() const { set_int_option(fd(), IPPROTO_TCP, TCP_CORK, 0); }
 
 void Socket::shutdown_both() const {
-    if (fd_.valid()) ::shutdown(fd(), SHUT_RDWR);
+    if (is_open()) ::shutdown(fd(), SHUT_RDWR);
 }
 
 void Socket::close() {
-    if (!fd_.valid()) return;
+    if (!is_open()) return;
     ::shutdown(fd(), SHUT_WR);
-    fd_.reset();
+    ::close(static_cast<int>(std::exchange(handle_, kNoSocket)));
 }
 
 }  // namespace filesend

@@ -1,7 +1,10 @@
-#include "net/native_thread.h"
+#include <pthread.h>
 
 #include <system_error>
 #include <utility>
+
+#include "net/native_thread.h"
+#include "net/thread_stack.h"
 
 namespace filesend {
 namespace {
@@ -34,31 +37,40 @@ private:
     pthread_attr_t attributes_;
 };
 
+void* run(void* body) {
+    (*static_cast<std::function<void()>*>(body))();
+    return nullptr;
+}
+
 }  // namespace
+
+struct NativeThread::Native {
+    ThreadStack stack;
+    pthread_t handle{};
+    bool started = false;
+};
+
+NativeThread::NativeThread() = default;
 
 NativeThread::~NativeThread() { join(); }
 
 void NativeThread::start(std::function<void()> body, std::size_t stack_size) {
     body_ = std::move(body);
-    stack_ = ThreadStack(stack_size + kSanitizerRoom);
+    native_ = std::make_unique<Native>();
+    native_->stack = ThreadStack(stack_size + kSanitizerRoom);
     ThreadAttributes attributes;
-    attributes.set_stack(stack_);
-    if (int error = ::pthread_create(&handle_, attributes.get(), &NativeThread::run, this);
+    attributes.set_stack(native_->stack);
+    if (int error = ::pthread_create(&native_->handle, attributes.get(), &run, &body_);
         error != 0) {
         throw std::system_error(error, std::generic_category(), "pthread_create");
     }
-    started_ = true;
+    native_->started = true;
 }
 
 void NativeThread::join() {
-    if (!started_) return;
-    ::pthread_join(handle_, nullptr);
-    started_ = false;
-}
-
-void* NativeThread::run(void* self) {
-    static_cast<NativeThread*>(self)->body_();
-    return nullptr;
+    if (!native_ || !native_->started) return;
+    ::pthread_join(native_->handle, nullptr);
+    native_->started = false;
 }
 
 }  // namespace filesend

@@ -1,13 +1,14 @@
-#include "net/ipv4_address.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include "core/errors.h"
+#include "net/ipv4_address.h"
+#include "net/winsock.h"
 
 namespace filesend {
 
 std::uint32_t listen_address_from_text(const std::string& text) {
+    start_winsock();
     in_addr parsed{};
     if (::inet_pton(AF_INET, text.c_str(), &parsed) != 1) {
         throw NotAnAddress("'" + text + "' is not an IPv4 address");
@@ -23,6 +24,7 @@ std::uint32_t listen_address_from_text(const std::string& text) {
 }
 
 std::string dotted_text(std::uint32_t address) {
+    start_winsock();
     in_addr raw{};
     raw.s_addr = address;
     char text[INET_ADDRSTRLEN] = "";

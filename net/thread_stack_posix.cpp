@@ -1,11 +1,11 @@
-#include "net/thread_stack.h"
-
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 #include <utility>
+
+#include "net/thread_stack.h"
 
 namespace filesend {
 namespace {

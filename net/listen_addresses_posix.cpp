@@ -1,5 +1,3 @@
-#include "net/listen_addresses.h"
-
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -7,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+
+#include "net/listen_addresses.h"
 
 namespace filesend {
 namespace {

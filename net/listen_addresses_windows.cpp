@@ -1,0 +1,62 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "net/listen_addresses.h"
+// After the socket headers, which it needs.
+#include <iphlpapi.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "net/winsock.h"
+
+namespace filesend {
+namespace {
+
+constexpr ULONG kFlags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+
+// The adapters' list; empty when the system cannot give it.
+std::vector<unsigned char> adapters() {
+    ULONG size = 16 * 1024;
+    std::vector<unsigned char> list;
+    // The list can grow between the calls: a few tries, each with the size
+    // the last one asked for.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        list.resize(size);
+        const ULONG result = GetAdaptersAddresses(
+            AF_INET, kFlags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(list.data()), &size);
+        if (result == NO_ERROR) return list;
+        if (result != ERROR_BUFFER_OVERFLOW) break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> listen_addresses() {
+    start_winsock();
+    std::vector<std::string> addresses;
+    std::vector<unsigned char> list = adapters();
+    const auto* adapter =
+        list.empty() ? nullptr : reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(list.data());
+    for (; adapter != nullptr; adapter = adapter->Next) {
+        if (adapter->OperStatus != IfOperStatusUp) continue;
+        if (adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+        for (const auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
+             unicast = unicast->Next) {
+            const sockaddr* address = unicast->Address.lpSockaddr;
+            if (address == nullptr || address->sa_family != AF_INET) continue;
+            const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address);
+            char text[INET_ADDRSTRLEN];
+            if (inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text) == nullptr) continue;
+            if (std::string_view(text) == "127.0.0.1") continue;
+            if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) {
+                addresses.emplace_back(text);
+            }
+        }
+    }
+    if (addresses.empty()) addresses.emplace_back("127.0.0.1");
+    return addresses;
+}
+
+}  // namespace filesend

@@ -1,0 +1,146 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "net/socket.h"
+// After the socket headers, which must come before windows.h.
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <utility>
+
+#include "net/socket_error.h"
+#include "net/winsock.h"
+
+namespace filesend {
+namespace {
+
+SOCKET raw(NativeSocket handle) { return static_cast<SOCKET>(handle); }
+
+void check(int result) {
+    if (result == SOCKET_ERROR) throw socket_error(WSAGetLastError());
+}
+
+NativeSocket checked(SOCKET socket) {
+    if (socket == INVALID_SOCKET) throw socket_error(WSAGetLastError());
+    return static_cast<NativeSocket>(socket);
+}
+
+void set_int_option(NativeSocket handle, int level, int name, int value) {
+    check(::setsockopt(raw(handle), level, name, reinterpret_cast<const char*>(&value),
+                       sizeof value));
+}
+
+sockaddr_in bound_to(NativeSocket handle) {
+    sockaddr_in address{};
+    int length = sizeof address;
+    check(::getsockname(raw(handle), reinterpret_cast<sockaddr*>(&address), &length));
+    return address;
+}
+
+// One call's share of a span: Winsock counts in int.
+int call_size(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size, INT_MAX)); }
+
+}  // namespace
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, kNoSocket);
+    }
+    return *this;
+}
+
+Socket Socket::open_tcp_ipv4() {
+    start_winsock();
+    // Overlapped, as socket() makes them, so that a blocked call can be
+    // cancelled; not inherited by child processes.
+    return Socket(checked(::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                                       WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT)));
+}
+
+// Nothing to set: Windows already lets a restart bind its port while
+// connections of the last run linger, and SO_REUSEADDR there would let this
+// socket bind a port that another socket listens on.
+void Socket::set_reuse_address() {}
+
+void Socket::set_no_delay() const { set_int_option(handle_, IPPROTO_TCP, TCP_NODELAY, 1); }
+
+void Socket::bind(std::uint32_t ipv4_address, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = ipv4_address;
+    check(::bind(raw(handle_), reinterpret_cast<const sockaddr*>(&address), sizeof address));
+}
+
+void Socket::listen(int backlog) { check(::listen(raw(handle_), backlog)); }
+
+std::uint32_t Socket::local_address() const { return bound_to(handle_).sin_addr.s_addr; }
+
+std::uint16_t Socket::local_port() const { return ntohs(bound_to(handle_).sin_port); }
+
+bool Socket::wait_readable(int timeout_ms) const {
+    WSAPOLLFD entry{raw(handle_), POLLRDNORM, 0};
+    const int ready = ::WSAPoll(&entry, 1, timeout_ms);
+    if (ready == SOCKET_ERROR) throw socket_error(WSAGetLastError());
+    return ready > 0;
+}
+
+Socket Socket::accept(std::string* peer_address) const {
+    sockaddr_in peer{};
+    int length = sizeof peer;
+    Socket accepted(checked(::accept(raw(handle_), reinterpret_cast<sockaddr*>(&peer), &length)));
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(raw(accepted.handle_)), HANDLE_FLAG_INHERIT, 0);
+    if (peer_address != nullptr) {
+        char host[INET_ADDRSTRLEN] = "";
+        ::inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
+        *peer_address = std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
+    }
+    return accepted;
+}
+
+std::size_t Socket::receive(std::span<char> buffer) const {
+    const int got = ::recv(raw(handle_), buffer.data(), call_size(buffer.size()), 0);
+    if (got == SOCKET_ERROR) throw socket_error(WSAGetLastError());
+    return static_cast<std::size_t>(got);
+}
+
+// Windows has no way to hold a tail back for the next write: more_follows
+// changes nothing here.
+void Socket::send_all(std::span<const char> bytes, bool /*more_follows*/) const {
+    while (!bytes.empty()) {
+        const int sent = ::send(raw(handle_), bytes.data(), call_size(bytes.size()), 0);
+        if (sent == SOCKET_ERROR) throw socket_error(WSAGetLastError());
+        bytes = bytes.subspan(static_cast<std::size_t>(sent));
+    }
+}
+
+void Socket::push_pending() const {}
+
+void Socket::hold_back_segments() const {}
+
+void Socket::push_held_back_segments() const {}
+
+// shutdown alone wakes no blocked call (and on a listening socket it fails),
+// and a closesocket from this thread would free the handle under its owner.
+// So: the stream is shut down, which fails every later receive or send of a
+// connection; the socket turns non-blocking, so an accept or receive that
+// the owner has not reached yet returns at once; and the calls already
+// blocked are cancelled.
+void Socket::shutdown_both() const {
+    if (!is_open()) return;
+    ::shutdown(raw(handle_), SD_BOTH);
+    u_long non_blocking = 1;
+    ::ioctlsocket(raw(handle_), FIONBIO, &non_blocking);
+    ::CancelIoEx(reinterpret_cast<HANDLE>(raw(handle_)), nullptr);
+}
+
+void Socket::close() {
+    if (!is_open()) return;
+    ::shutdown(raw(handle_), SD_SEND);
+    ::closesocket(raw(std::exchange(handle_, kNoSocket)));
+}
+
+}  // namespace filesend

@@ -1,0 +1,233 @@
+// The network layer on Winsock: the error numbers users see, and a server on
+// loopback that answers, refuses a taken port and stops at once with clients
+// blocked on it.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/system_error_text.h"
+#include "net/ipv4_address.h"
+#include "net/listen_addresses.h"
+#include "net/socket_error.h"
+#include "net/tcp_server.h"
+
+namespace filesend {
+namespace {
+
+TEST(SocketErrorWindows, ShowsTheSystemsOwnNumbersWithTheKnownTexts) {
+    struct Row {
+        int code;
+        std::string message;
+    };
+    const Row rows[] = {
+        {WSAECONNABORTED, "Socket Error # 10053\r\nSoftware caused connection abort."},
+        {WSAECONNRESET, "Socket Error # 10054\r\nConnection reset by peer."},
+        {WSAESHUTDOWN, "Socket Error # 10058\r\nCannot send or receive after socket is closed."},
+        {WSAEADDRINUSE, "Socket Error # 10048\r\nAddress already in use."},
+        {WSAEWOULDBLOCK, "Socket Error # 10035\r\nOperation would block. "},
+        {WSAENOTEMPTY, "Socket Error # 10066\r\nDirectory not empty"},
+        {WSAHOST_NOT_FOUND, "Socket Error # 11001\r\nHost not found."},
+        // No socket error: the number and the system's own text.
+        {ERROR_OPERATION_ABORTED,
+         "Socket Error # 995\r\n" + system_error_text(ERROR_OPERATION_ABORTED)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        const SocketError error = socket_error(row.code);
+        EXPECT_EQ(error.what(), row.message);
+        EXPECT_EQ(error.errno_value(), row.code);
+    }
+}
+
+TEST(SocketErrorWindows, TellsTheKindsTheServerActsOn) {
+    EXPECT_TRUE(connection_broken(socket_error(WSAECONNABORTED)));
+    EXPECT_TRUE(connection_broken(socket_error(WSAECONNRESET)));
+    EXPECT_FALSE(connection_broken(socket_error(WSAESHUTDOWN)));
+    EXPECT_TRUE(stream_shut_down(socket_error(WSAESHUTDOWN)));
+    EXPECT_TRUE(connection_aborted(socket_error(WSAECONNABORTED)));
+    EXPECT_FALSE(connection_aborted(socket_error(WSAECONNRESET)));
+    EXPECT_TRUE(address_in_use(socket_error(WSAEADDRINUSE)));
+    EXPECT_TRUE(listening_socket_gone(socket_error(WSAEINTR)));
+    EXPECT_FALSE(listening_socket_gone(socket_error(WSAECONNRESET)));
+    EXPECT_TRUE(out_of_resources(socket_error(WSAEMFILE)));
+}
+
+// The adapters' addresses: IPv4 texts that parse back, never loopback unless
+// it stands alone for "no other address".
+TEST(ListenAddressesWindows, AreTheAdaptersIpv4AddressesWithoutLoopback) {
+    const std::vector<std::string> addresses = listen_addresses();
+    ASSERT_FALSE(addresses.empty());
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(dotted_text(listen_address_from_text(address)), address);
+        EXPECT_TRUE(addresses.size() == 1 || address.rfind("127.", 0) != 0);
+    }
+}
+
+constexpr std::uint32_t kLoopback = 0x0100007F;  // 127.0.0.1 in network order
+constexpr DWORD kClientTimeoutMs = 5000;
+
+// A blocking loopback client whose receives give up after kClientTimeoutMs.
+class Client {
+public:
+    explicit Client(std::uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) {
+        if (socket_ == INVALID_SOCKET) throw std::runtime_error("no client socket");
+        const DWORD timeout = kClientTimeoutMs;
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                     sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = kLoopback;
+        if (::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            throw std::runtime_error("connect failed: " + std::to_string(WSAGetLastError()));
+        }
+    }
+    ~Client() { ::closesocket(socket_); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    void send(const std::string& bytes) {
+        ::send(socket_, bytes.data(), static_cast<int>(bytes.size()), 0);
+    }
+    // The next n bytes, or fewer when the stream ends or the time runs out.
+    std::string receive(std::size_t n) {
+        std::string bytes;
+        char buffer[256];
+        for (int reads = 0; reads < 100 && bytes.size() < n; ++reads) {
+            const int wanted = static_cast<int>(std::min(sizeof buffer, n - bytes.size()));
+            const int got = ::recv(socket_, buffer, wanted, 0);
+            if (got <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+    // What arrives until the stream ends or the time runs out; ended tells
+    // whether the server ended the stream (FIN or reset).
+    std::string receive_all(bool& ended) {
+        std::string bytes;
+        char buffer[256];
+        for (int reads = 0; reads < 100; ++reads) {
+            const int got = ::recv(socket_, buffer, sizeof buffer, 0);
+            if (got > 0) {
+                bytes.append(buffer, static_cast<std::size_t>(got));
+                continue;
+            }
+            ended = got == 0 || WSAGetLastError() != WSAETIMEDOUT;
+            return bytes;
+        }
+        ended = false;
+        return bytes;
+    }
+
+private:
+    SOCKET socket_;
+};
+
+// Waits, bounded, until the server holds the given number of connections.
+bool wait_for_connections(const TcpServer& server, std::size_t count) {
+    for (int tries = 0; tries < 500; ++tries) {
+        if (server.connection_count() == count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Answers each line with "got <line>".
+void answer(ConnectionId, Connection& connection) {
+    const std::string line = connection.read_line();
+    connection.write_line("got " + line);
+}
+
+TEST(TcpServerWindows, AnswersEachLineOnItsOwnConnection) {
+    TcpServer server;
+    server.set_request_handler(answer);
+    server.start(kLoopback, 0);
+    ASSERT_NE(server.bound_port(), 0);
+    {
+        Client first(server.bound_port());
+        Client second(server.bound_port());
+        first.send("one\r\ntwo\n");
+        second.send("three\r\n");
+        EXPECT_EQ(first.receive(18), "got one\r\ngot two\r\n");
+        EXPECT_EQ(second.receive(11), "got three\r\n");
+        server.stop();
+        for (Client* client : {&first, &second}) {
+            bool ended = false;
+            EXPECT_EQ(client->receive_all(ended), "");
+            EXPECT_TRUE(ended);
+        }
+    }
+}
+
+// The listener blocks in accept and every connection thread in a receive;
+// nothing polls. A stop must still end them all well within its wait, or it
+// throws StopTimeout.
+TEST(TcpServerWindows, StopEndsABlockedAcceptAndBlockedReceives) {
+    TcpServer server;
+    server.set_request_handler(answer);
+    server.start(kLoopback, 0);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<Client>(server.bound_port()));
+    ASSERT_TRUE(wait_for_connections(server, 3));
+    // Let every thread reach its blocking receive.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NO_THROW(server.stop());
+    EXPECT_FALSE(server.active());
+    EXPECT_EQ(server.connection_count(), 0u);
+    for (const auto& client : clients) {
+        bool ended = false;
+        EXPECT_EQ(client->receive_all(ended), "");
+        EXPECT_TRUE(ended);
+    }
+    // Started again on the same kind of address, it answers again.
+    server.start(kLoopback, 0);
+    Client again(server.bound_port());
+    again.send("x\n");
+    EXPECT_EQ(again.receive(7), "got x\r\n");
+    server.stop();
+}
+
+// The server ends its connections itself, so they linger on its port; a new
+// start there must still succeed.
+TEST(TcpServerWindows, RestartsOnItsPortWhileItsLastConnectionsLinger) {
+    TcpServer server;
+    server.set_request_handler(answer);
+    server.start(kLoopback, 0);
+    const std::uint16_t port = server.bound_port();
+    {
+        Client client(port);
+        client.send("x\n");
+        EXPECT_EQ(client.receive(7), "got x\r\n");
+        server.stop();
+        bool ended = false;
+        client.receive_all(ended);
+    }
+    EXPECT_NO_THROW(server.start(kLoopback, port));
+    EXPECT_EQ(server.bound_port(), port);
+}
+
+TEST(TcpServerWindows, APortAnotherServerListensOnFailsToBind) {
+    TcpServer holder;
+    holder.start(kLoopback, 0);
+    TcpServer second;
+    try {
+        second.start(kLoopback, holder.bound_port());
+        ADD_FAILURE() << "bound a port that another server listens on";
+    } catch (const BindFailed& error) {
+        EXPECT_STREQ(error.what(), "Could not bind socket. Address and port are already in use.");
+    }
+    EXPECT_FALSE(second.active());
+}
+
+}  // namespace
+}  // namespace filesend
