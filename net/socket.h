@@ -77,9 +77,10 @@ public:
     // not stop the close.
     void close();
 
-private:
-    int fd() const;  // POSIX only
+    // The descriptor, for calls that take one (sendfile); POSIX only.
+    int fd() const;
 
+private:
     NativeSocket handle_ = kNoSocket;
 };
 

@@ -1,0 +1,92 @@
+// The served file on Windows: opened with no sharing at all, so while it is
+// armed no other program can open it, and a file open elsewhere cannot be
+// armed. Nothing can change it behind the open, so no change is looked for.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/errors.h"
+#include "core/served_file.h"
+#include "core/system_error_text.h"
+
+namespace filesend {
+namespace {
+
+std::wstring wide_text(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const auto length = static_cast<int>(utf8.size());
+    const int wide_length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(wide_length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), wide_length);
+    return text;
+}
+
+[[noreturn]] void throw_open_error(const std::string& path, const std::string& reason) {
+    std::string message = "Cannot open file \"";
+    message.append(absolute_path_text(path)).append("\". ").append(reason);
+    throw OpenFailed(message);
+}
+
+[[noreturn]] void throw_last_error(const std::string& path) {
+    throw_open_error(path, system_error_text(static_cast<int>(GetLastError())));
+}
+
+HANDLE handle_of(const UniqueFd& fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd.get())); }
+
+}  // namespace
+
+std::string absolute_path_text(const std::string& path) {
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(std::filesystem::path(wide_text(path))).lexically_normal();
+    const std::u8string utf8 = absolute.u8string();
+    return {utf8.begin(), utf8.end()};
+}
+
+bool ServedFile::exists(const std::string& path) {
+    if (path.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(wide_text(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+ServedFile::ServedFile(const std::string& path) {
+    const HANDLE handle = CreateFileW(wide_text(path).c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw_last_error(path);
+    // The descriptor owns the handle from here: closing it closes the handle.
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        throw_open_error(path, system_error_text(ERROR_TOO_MANY_OPEN_FILES));
+    }
+    fd_ = UniqueFd(fd);
+    if (GetFileType(handle) != FILE_TYPE_DISK) throw_open_error(path, "not a regular file");
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle, &size)) throw_last_error(path);
+    size_ = size.QuadPart;
+    opened_stamp_.size = size_;
+}
+
+std::size_t ServedFile::read_at(std::int64_t offset, std::span<char> buffer) const noexcept {
+    const HANDLE handle = handle_of(fd_);
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const auto position = static_cast<std::uint64_t>(offset) + done;
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(position >> 32);
+        DWORD got = 0;
+        const auto wanted = static_cast<DWORD>(buffer.size() - done);
+        if (!ReadFile(handle, buffer.data() + done, wanted, &got, &at) || got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+bool ServedFile::changed_since_opened() const noexcept { return false; }
+
+}  // namespace filesend
