@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "core/errors.h"
 
@@ -11,7 +10,7 @@ namespace filesend {
 
 class FetchError : public Error {
 public:
-    explicit FetchError(std::string message) : Error("FetchError", std::move(message)) {}
+    explicit FetchError(const std::string& message) : Error("FetchError", message) {}
 };
 
 // The receive timeout ran out with no byte from the server.
@@ -24,8 +23,8 @@ public:
 // `offset` was whole; `bytes_arrived` of it had come.
 class FetchConnectionEnded : public FetchError {
 public:
-    FetchConnectionEnded(std::string message, std::int64_t offset, std::size_t bytes_arrived)
-        : FetchError(std::move(message)), offset_(offset), bytes_arrived_(bytes_arrived) {}
+    FetchConnectionEnded(const std::string& message, std::int64_t offset, std::size_t bytes_arrived)
+        : FetchError(message), offset_(offset), bytes_arrived_(bytes_arrived) {}
     std::int64_t offset() const { return offset_; }
     std::size_t bytes_arrived() const { return bytes_arrived_; }
 

@@ -91,7 +91,7 @@ std::optional<Int> parse_integer_text(std::string_view text) {
     std::string message;
     message.reserve(text.size() + 32);
     message.append("'").append(text).append("' is not a valid integer value");
-    throw NotANumber(std::move(message));
+    throw NotANumber(message);
 }
 
 }  // namespace

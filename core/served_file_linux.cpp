@@ -21,7 +21,7 @@ namespace {
 [[noreturn]] void throw_open_error(const std::string& path, const std::string& reason) {
     std::string message = "Cannot open file \"";
     message.append(absolute_path_text(path)).append("\". ").append(reason);
-    throw OpenFailed(std::move(message));
+    throw OpenFailed(message);
 }
 
 [[noreturn]] void throw_open_error(const std::string& path, int errnum) {

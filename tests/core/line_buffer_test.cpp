@@ -90,7 +90,7 @@ TEST(LineBuffer, ManyShortLinesThenALongOneReuseTheRoom) {
         expected.push_back(std::to_string(i * 32768));
         input += expected.back() + "\n";
     }
-    expected.push_back(std::string(kMaxLine, 'x'));
+    expected.emplace_back(kMaxLine, 'x');
     input += expected.back() + "\n";
     LineBuffer buffer;
     EXPECT_EQ(take_all(buffer, input, 32768), expected);

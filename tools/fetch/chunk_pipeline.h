@@ -45,7 +45,7 @@ public:
 
     ChunkPipeline(Writer write, Sha256Digest& digest, PrefixHasher hash_prefix = {});
     // Lets the writing thread finish what it was given, then joins it.
-    ~ChunkPipeline();
+    ~ChunkPipeline() override;
     ChunkPipeline(const ChunkPipeline&) = delete;
     ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
