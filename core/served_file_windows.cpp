@@ -13,18 +13,10 @@
 #include "core/errors.h"
 #include "core/served_file.h"
 #include "core/system_error_text.h"
+#include "core/wide_text.h"
 
 namespace filesend {
 namespace {
-
-std::wstring wide_text(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const auto length = static_cast<int>(utf8.size());
-    const int wide_length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(wide_length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), wide_length);
-    return text;
-}
 
 [[noreturn]] void throw_open_error(const std::string& path, const std::string& reason) {
     std::string message = "Cannot open file \"";
@@ -42,19 +34,19 @@ HANDLE handle_of(const UniqueFd& fd) { return reinterpret_cast<HANDLE>(_get_osfh
 
 std::string absolute_path_text(const std::string& path) {
     const std::filesystem::path absolute =
-        std::filesystem::absolute(std::filesystem::path(wide_text(path))).lexically_normal();
+        std::filesystem::absolute(std::filesystem::path(wide_from_utf8(path))).lexically_normal();
     const std::u8string utf8 = absolute.u8string();
     return {utf8.begin(), utf8.end()};
 }
 
 bool ServedFile::exists(const std::string& path) {
     if (path.empty()) return false;
-    const DWORD attributes = GetFileAttributesW(wide_text(path).c_str());
+    const DWORD attributes = GetFileAttributesW(wide_from_utf8(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 ServedFile::ServedFile(const std::string& path) {
-    const HANDLE handle = CreateFileW(wide_text(path).c_str(), GENERIC_READ, 0, nullptr,
+    const HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ, 0, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw_last_error(path);
     // The descriptor owns the handle from here: closing it closes the handle.
