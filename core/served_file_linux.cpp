@@ -11,22 +11,11 @@
 #include <filesystem>
 #include <utility>
 
-#include "core/errors.h"
+#include "core/open_failure.h"
 #include "core/served_file.h"
-#include "core/system_error_text.h"
 
 namespace filesend {
 namespace {
-
-[[noreturn]] void throw_open_error(const std::string& path, const std::string& reason) {
-    std::string message = "Cannot open file \"";
-    message.append(absolute_path_text(path)).append("\". ").append(reason);
-    throw OpenFailed(message);
-}
-
-[[noreturn]] void throw_open_error(const std::string& path, int errnum) {
-    throw_open_error(path, system_error_text(errnum));
-}
 
 // The system's own files (/proc/self/status, sysfs, ...) are regular files
 // whose size says nothing of what a read makes up.
@@ -66,17 +55,17 @@ bool ServedFile::exists(const std::string& path) {
 ServedFile::ServedFile(const std::string& path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; regular files ignore it.
     fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd_.valid()) throw_open_error(path, errno);
+    if (!fd_.valid()) throw_open_failed(path, errno);
     struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0) throw_open_error(path, errno);
+    if (::fstat(fd_.get(), &status) != 0) throw_open_failed(path, errno);
     // A FIFO, a device or a file the system makes up as it is read has no
     // size that holds: it would be offered as an empty file.
     if (!S_ISREG(status.st_mode) || made_up_as_read(fd_.get())) {
-        throw_open_error(path, "not a regular file");
+        throw_open_failed(path, "not a regular file");
     }
-    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) throw_open_error(path, errno);
+    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) throw_open_failed(path, errno);
     // Taken after the lock, so that no locking writer can come in between.
-    if (::fstat(fd_.get(), &status) != 0) throw_open_error(path, errno);
+    if (::fstat(fd_.get(), &status) != 0) throw_open_failed(path, errno);
     size_ = static_cast<std::int64_t>(status.st_size);
     opened_stamp_ = stamp_of(status);
 }

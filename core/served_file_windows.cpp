@@ -10,23 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "core/errors.h"
+#include "core/open_failure.h"
 #include "core/served_file.h"
-#include "core/system_error_text.h"
 #include "core/wide_text.h"
 
 namespace filesend {
 namespace {
-
-[[noreturn]] void throw_open_error(const std::string& path, const std::string& reason) {
-    std::string message = "Cannot open file \"";
-    message.append(absolute_path_text(path)).append("\". ").append(reason);
-    throw OpenFailed(message);
-}
-
-[[noreturn]] void throw_last_error(const std::string& path) {
-    throw_open_error(path, system_error_text(static_cast<int>(GetLastError())));
-}
 
 HANDLE handle_of(const UniqueFd& fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd.get())); }
 
@@ -48,17 +37,17 @@ bool ServedFile::exists(const std::string& path) {
 ServedFile::ServedFile(const std::string& path) {
     const HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ, 0, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw_last_error(path);
+    if (handle == INVALID_HANDLE_VALUE) throw_open_failed(path, static_cast<int>(GetLastError()));
     // The descriptor owns the handle from here: closing it closes the handle.
     const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (fd < 0) {
         CloseHandle(handle);
-        throw_open_error(path, system_error_text(ERROR_TOO_MANY_OPEN_FILES));
+        throw_open_failed(path, ERROR_TOO_MANY_OPEN_FILES);
     }
     fd_ = UniqueFd(fd);
-    if (GetFileType(handle) != FILE_TYPE_DISK) throw_open_error(path, "not a regular file");
+    if (GetFileType(handle) != FILE_TYPE_DISK) throw_open_failed(path, "not a regular file");
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle, &size)) throw_last_error(path);
+    if (!GetFileSizeEx(handle, &size)) throw_open_failed(path, static_cast<int>(GetLastError()));
     size_ = size.QuadPart;
     opened_stamp_.size = size_;
 }
