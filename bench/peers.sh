@@ -90,8 +90,11 @@ serve_port=$(free_port)
 serve_pid=$!
 wait_for_listener "$serve_port"
 if [ -n "${BEFORE_BUILD:-}" ]; then
+  # A copy: a served file is locked against a second service.
+  mkdir "$work/before"
+  cp "$work/www/source.bin" "$work/before/source.bin"
   before_port=$(free_port)
-  "$before_serve_bin" "$work/www/source.bin" --port "$before_port" --bind 127.0.0.1 >"$work/before.log" 2>&1 &
+  "$before_serve_bin" "$work/before/source.bin" --port "$before_port" --bind 127.0.0.1 >"$work/before.log" 2>&1 &
   before_pid=$!
   wait_for_listener "$before_port"
 fi
@@ -213,12 +216,12 @@ for round in $(seq 1 "$rounds"); do
 done
 
 echo
-printf '%-10s %-9s %9s %16s %14s\n' case side MiB/s "receivers s/GiB" "sender s/GiB"
+printf '%-10s %-13s %9s %16s %14s\n' case side MiB/s "receivers s/GiB" "sender s/GiB"
 for c in "${cases[@]}"; do
   read -r count kind <<<"$c"
   for side in "${sides[@]}"; do
     rows=$(awk -v c="$count" -v k="$kind" -v s="$side" '$1 == c && $2 == k && $3 == s' "$results")
-    printf '%-10s %-9s %9s %16s %14s\n' "$count $kind" "$side" \
+    printf '%-10s %-13s %9s %16s %14s\n' "$count $kind" "$side" \
       "$(cut -d' ' -f4 <<<"$rows" | median)" "$(cut -d' ' -f5 <<<"$rows" | median)" \
       "$(cut -d' ' -f6 <<<"$rows" | median)"
   done
@@ -227,6 +230,6 @@ for c in "${cases[@]}"; do
     [ "$side" = peer ] && continue
     ratio=$(awk -v c="$count" -v k="$kind" -v s="$side" '$1 == c && $2 == k { v[$3, ++n[$3]] = $4 }
       END { for (i = 1; i <= n[s]; i++) print v[s, i] / v["peer", i] }' "$results" | median)
-    printf '%-10s %-9s %9.2f\n' "" "$side/peer" "$ratio"
+    printf '%-10s %-13s %9.2f\n' "" "$side/peer" "$ratio"
   done
 done
