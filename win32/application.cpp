@@ -77,9 +77,13 @@ std::optional<int> answer_command_line(const std::vector<std::wstring>& argument
             return 0;
         }
     }
+    bool options_ended = false;
     for (const std::wstring& argument : arguments) {
-        if (argument == L"--") continue;
-        const std::wstring mistake = argument.starts_with(L"-")
+        if (argument == L"--" && !options_ended) {
+            options_ended = true;
+            continue;
+        }
+        const std::wstring mistake = !options_ended && argument.starts_with(L"-")
                                          ? L"Unknown option '" + argument + L"'."
                                          : L"Unexpected argument '" + argument + L"'.";
         tell(Stream::error, L"filesend: " + mistake + L"\r\nTry 'filesend --help'.\r\n");

@@ -191,7 +191,8 @@ void ServerWindow::place_on_work_area() {
 // controls matches the one on the left); lower than laid out, the progress
 // bar would cover them.
 void ServerWindow::on_min_max_info(MINMAXINFO& info) const {
-    const SIZE frame = frame_size(minimum_client_size(dpi_), dpi_);
+    // The borders are the system's, drawn at the window's density as it knows it.
+    const SIZE frame = frame_size(minimum_client_size(dpi_), GetDpiForWindow(window_));
     info.ptMinTrackSize = {frame.cx, frame.cy};
 }
 
