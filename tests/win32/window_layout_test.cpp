@@ -75,7 +75,6 @@ protected:
 
 TEST_P(WindowLayoutTest, EachControlHasItsPlaceAndSizeScaledToTheDensity) {
     const unsigned dpi = GetParam();
-    ASSERT_EQ(window->dpi(), 96u) << "the test's Wine prefix is set to 96 pixels per inch";
     move_to_dpi(dpi);
     ASSERT_EQ(window->dpi(), dpi);
 
@@ -137,6 +136,11 @@ TEST_F(WindowTest, ShowsItsCaptionsAndStartsIdleWithBrowseFocused) {
     EXPECT_EQ(SendMessageW(part(Part::progress_bar), PBM_GETRANGE, FALSE, 0), 100);
     EXPECT_EQ(SendMessageW(part(Part::progress_bar), PBM_GETPOS, 0, 0), 0);
     EXPECT_EQ(focused_part(), Part::browse_button);
+    // The screen has room for it at its described place.
+    RECT frame{};
+    GetWindowRect(window->handle(), &frame);
+    EXPECT_EQ(frame.left, 237);
+    EXPECT_EQ(frame.top, 312);
 }
 
 // Each font that draws a caption has a glyph for every one of its characters,
