@@ -92,10 +92,17 @@ std::optional<int> answer_command_line(const std::vector<std::wstring>& argument
     return std::nullopt;
 }
 
+bool take_window_key(HWND window, MSG& message) {
+    // The dialog manager turns Enter and Esc into IDOK and IDCANCEL, which
+    // no control of the window has: the window is no dialog and names no
+    // default button, so they press nothing.
+    return IsWindow(window) && IsDialogMessageW(window, &message) != FALSE;
+}
+
 int run_event_loop(HWND window) {
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (IsWindow(window) && IsDialogMessageW(window, &message)) continue;
+        if (take_window_key(window, message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

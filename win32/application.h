@@ -25,9 +25,15 @@ std::optional<int> answer_command_line(const std::vector<std::wstring>& argument
 std::wstring help_text();
 std::wstring version_text();
 
+// The window's keys, for a message of its thread: Tab, Shift+Tab and the
+// arrow keys move the focus through its controls, Space presses the focused
+// button; Enter and Esc press nothing, since no button is the window's
+// default or cancel button, not even the focused one. Returns whether the
+// message was taken; one that was not is to be dispatched.
+bool take_window_key(HWND window, MSG& message);
+
 // Runs the window's event loop until the window has closed; returns the
-// status the loop ended with. Tab, Shift+Tab and the arrow keys move the
-// focus through the window's controls.
+// status the loop ended with.
 int run_event_loop(HWND window);
 
 }  // namespace filesend::win32

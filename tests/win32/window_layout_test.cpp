@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "win32/application.h"
 #include "win32/window_fonts.h"
 
 namespace filesend::win32::test {
@@ -177,6 +178,32 @@ TEST_F(WindowTest, TabMovesThroughTheControlsInOrderSkippingDisabledButtons) {
         EXPECT_EQ(GetNextDlgTabItem(window->handle(), part(order[i]), FALSE), part(order[i + 1]))
             << "after part " << static_cast<int>(order[i]);
     }
+}
+
+// As the event loop hands a key to the window.
+void press_key(HWND window, HWND focused, WPARAM key) {
+    for (const UINT message : {WM_KEYDOWN, WM_CHAR, WM_KEYUP}) {
+        MSG pressed{focused, message, key, 0, 0, {}};
+        if (!take_window_key(window, pressed)) {
+            TranslateMessage(&pressed);
+            DispatchMessageW(&pressed);
+        }
+    }
+    run_messages_until([] { return false; }, std::chrono::milliseconds(50));
+}
+
+TEST_F(WindowTest, EnterAndEscPressNothingAndTabMovesTheFocus) {
+    for (const Part focused : {Part::file_name_edit, Part::send_button, Part::exit_button}) {
+        for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+            SetFocus(part(focused));
+            press_key(window->handle(), part(focused), key);
+            EXPECT_TRUE(dialogs.boxes.empty()) << "part " << static_cast<int>(focused);
+            EXPECT_FALSE(window->closed());
+        }
+    }
+    SetFocus(part(Part::browse_button));
+    press_key(window->handle(), part(Part::browse_button), VK_TAB);
+    EXPECT_EQ(focused_part(), Part::send_button);
 }
 
 }  // namespace
