@@ -31,6 +31,15 @@ std::wstring status_part_text(HWND status_bar, int part) {
 
 }  // namespace
 
+TTTOOLINFOW where_tool(HWND status_bar) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = status_bar;
+    tool.uId = 1;
+    return tool;
+}
+
 ServerWindow::ServerWindow(WindowDialogs& dialogs, std::string caption)
     : dialogs_(dialogs), controller_(*this, std::move(caption)) {
     create_window();
@@ -188,6 +197,7 @@ void ServerWindow::show_state(const WindowState& state) {
 
 void ServerWindow::show_where_to_connect(const WhereToConnect& where) {
     where_text_ = wide_from_utf8(where.address);
+    every_address_ = wide_from_utf8(where.every_address);
     show_status_parts();
 }
 
@@ -199,6 +209,7 @@ void ServerWindow::show_status_parts() {
     if (where_text_.empty()) {
         const int whole[] = {-1};
         SendMessageW(status_bar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(whole));
+        show_where_tip({});
         return;
     }
     std::wstring text = where_text_;
@@ -216,6 +227,28 @@ void ServerWindow::show_status_parts() {
     const int parts[] = {std::max(0, static_cast<int>(client.right) - width), -1};
     SendMessageW(status_bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
     SendMessageW(status_bar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(text.c_str()));
+    RECT part{};
+    SendMessageW(status_bar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
+    show_where_tip(part);
+}
+
+// The tip shows over the part's rectangle (none: nowhere).
+void ServerWindow::show_where_tip(const RECT& part) {
+    TTTOOLINFOW tool = where_tool(control(Part::status_bar));
+    tool.rect = part;
+    SendMessageW(where_tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.lpszText = every_address_.data();
+    SendMessageW(where_tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::wstring ServerWindow::where_tip_text() const {
+    if (where_text_.empty()) return {};
+    std::wstring text(1024, L'\0');
+    TTTOOLINFOW tool = where_tool(control(Part::status_bar));
+    tool.lpszText = text.data();
+    SendMessageW(where_tip_, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+    text.resize(text.find(L'\0'));
+    return text;
 }
 
 std::optional<Control> ServerWindow::focused_control() const {

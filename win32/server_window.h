@@ -7,6 +7,7 @@
 #include <windows.h>
 
 // After <windows.h>, which it needs.
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <array>
@@ -22,6 +23,9 @@
 #include "win32/window_layout.h"
 
 namespace filesend::win32 {
+
+// The tool of the tip over where receivers connect, on the status bar.
+TTTOOLINFOW where_tool(HWND status_bar);
 
 class ServerWindow final : private WindowView {
 public:
@@ -49,6 +53,9 @@ public:
     // connect and how many are connected (empty while nothing listens).
     std::wstring status_text() const;
     std::wstring where_text() const;
+    // The tip over the status bar's second part: every address:port a
+    // receiver may use, one a line; empty while nothing listens.
+    std::wstring where_tip_text() const;
     // Whether the window has been destroyed (closed).
     bool closed() const { return window_.load() == nullptr; }
 
@@ -76,6 +83,7 @@ private:
     void place_controls();
     void place_on_work_area();
     void show_status_parts();
+    void show_where_tip(const RECT& part);
     HWND control_of(Control control) const;
 
     WindowDialogs& dialogs_;
@@ -86,7 +94,9 @@ private:
     UniqueFont window_font_;
     UniqueFont big5_font_;
     UniqueFont status_font_;
+    HWND where_tip_ = nullptr;  // owned by the window, destroyed with it
     std::wstring where_text_;
+    std::wstring every_address_;
     std::wstring receivers_text_;
     std::int32_t progress_max_ = -1;  // as last set on the bar
     // Set while a refresh message is queued, so that at most one is.

@@ -124,6 +124,15 @@ void ServerWindow::create_controls() {
         if (control == nullptr) throw std::runtime_error("A control of the window cannot be made");
         controls_[index_of(spec.part)] = control;
     }
+    where_tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                 WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
+                                 window_.load(), nullptr, instance, nullptr);
+    if (where_tip_ == nullptr) throw std::runtime_error("A control of the window cannot be made");
+    // Wide enough for one address a line.
+    SendMessageW(where_tip_, TTM_SETMAXTIPWIDTH, 0, 1000);
+    TTTOOLINFOW tool = where_tool(control(Part::status_bar));
+    tool.lpszText = every_address_.data();
+    SendMessageW(where_tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     EnableWindow(control(Part::cancel_button), FALSE);
     SendMessageW(control(Part::progress_bar), PBM_SETRANGE32, 0, 100);
 }

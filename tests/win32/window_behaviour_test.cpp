@@ -101,7 +101,9 @@ TEST_F(WindowTest, SendServesTheFileToAReceiverAndShowsTheTransfer) {
     EXPECT_EQ(focused_part(), Part::cancel_button);
     EXPECT_EQ(SendMessageW(part(Part::progress_bar), PBM_GETRANGE, FALSE, 0), kSize);
     const std::wstring where = L":" + std::to_wstring(port);
-    EXPECT_NE(window->where_text().find(where), std::wstring::npos) << window->where_text().size();
+    EXPECT_NE(window->where_text().find(where), std::wstring::npos);
+    const std::wstring every_address = window->where_tip_text();
+    EXPECT_NE(every_address.find(window->where_text()), std::wstring::npos);
 
     Receiver receiver(port, kSize);
     ASSERT_TRUE(

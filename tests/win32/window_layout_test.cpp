@@ -134,6 +134,7 @@ TEST_F(WindowTest, ShowsItsCaptionsAndStartsIdleWithBrowseFocused) {
     EXPECT_EQ(enabled_buttons(), idle());
     EXPECT_EQ(window->status_text(), L"");
     EXPECT_EQ(window->where_text(), L"");
+    EXPECT_EQ(window->where_tip_text(), L"");
     EXPECT_EQ(SendMessageW(part(Part::progress_bar), PBM_GETRANGE, FALSE, 0), 100);
     EXPECT_EQ(SendMessageW(part(Part::progress_bar), PBM_GETPOS, 0, 0), 0);
     EXPECT_EQ(focused_part(), Part::browse_button);
