@@ -185,14 +185,12 @@ void ServerWindow::place_on_work_area() {
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& area = monitor.rcWork;
-    LONG left = frame.left;
-    LONG top = frame.top;
-    left = std::min(left, area.right - (frame.right - frame.left));
-    top = std::min(top, area.bottom - (frame.bottom - frame.top));
-    left = std::max(left, area.left);
-    top = std::max(top, area.top);
-    if (left != frame.left || top != frame.top) {
-        SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    const PixelRect inside =
+        moved_inside({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+                     {area.left, area.top, area.right - area.left, area.bottom - area.top});
+    if (inside.left != frame.left || inside.top != frame.top) {
+        SetWindowPos(window_, nullptr, inside.left, inside.top, 0, 0,
+                     SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
 

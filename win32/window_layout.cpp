@@ -51,6 +51,15 @@ std::array<PixelRect, kPartCount> layout(PixelSize client, unsigned dpi) {
     return places;
 }
 
+PixelRect moved_inside(const PixelRect& frame, const PixelRect& area) {
+    PixelRect moved = frame;
+    moved.left = std::min(moved.left, area.left + area.width - frame.width);
+    moved.top = std::min(moved.top, area.top + area.height - frame.height);
+    moved.left = std::max(moved.left, area.left);
+    moved.top = std::max(moved.top, area.top);
+    return moved;
+}
+
 PixelSize minimum_client_size(unsigned dpi) {
     int left = kDesignClientSize.width;
     int right = 0;

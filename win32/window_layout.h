@@ -57,6 +57,11 @@ PixelSize scaled(const PixelSize& design, unsigned dpi);
 // those of its text, measured by the caller; here they are the design's.
 std::array<PixelRect, kPartCount> layout(PixelSize client, unsigned dpi);
 
+// The frame moved, never shrunk, so that as much of it as fits lies in the
+// area: its right and bottom edges first, then its left and top edges, so
+// that a frame larger than the area shows its top-left part.
+PixelRect moved_inside(const PixelRect& frame, const PixelRect& area);
+
 // The least client area that shows every control whole, with the margin
 // right of the controls as wide as the one on their left, at dpi.
 PixelSize minimum_client_size(unsigned dpi);
