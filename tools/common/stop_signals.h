@@ -1,36 +1,35 @@
 #pragma once
-// Takes the serve program's signals on a thread of its own that never
-// prints: Ctrl-C and SIGTERM then stop the program however long the output
-// takes, and a change of the terminal's size is drawn again.
+// The requests to stop a terminal program, alike on every platform: SIGINT
+// and SIGTERM on POSIX; Ctrl-C, Ctrl-Break and closing the console on
+// Windows. They reach the program on a thread that never prints, so that a
+// stop works however long the output takes; a change of the terminal's size
+// is told the same way where the system tells it (POSIX).
 
-#include <signal.h>
-
-#include <atomic>
 #include <functional>
-#include <thread>
+#include <memory>
 
 namespace filesend {
 
-class SignalThread {
+class StopSignals {
 public:
-    // Blocks the signals the thread takes in the calling thread. Call it
-    // before any other thread starts, so that every thread inherits the mask
-    // and the signals wait for this one.
-    static void block_signals();
+    // Gets the signal number a stop stands for, which the exit code of an
+    // interrupted program tells (128 + it): SIGINT for Ctrl-C, SIGTERM for
+    // the rest.
+    using OnStop = std::function<void(int signal)>;
 
-    // Throws std::system_error when the thread cannot be made.
-    SignalThread(std::function<void()> on_stop, std::function<void()> on_resize);
-    ~SignalThread();
-    SignalThread(const SignalThread&) = delete;
-    SignalThread& operator=(const SignalThread&) = delete;
+    // Keeps the signals from every thread but the listener's. Call it before
+    // any other thread starts, so that every thread inherits the mask.
+    static void block_in_every_thread();
+
+    // Throws std::system_error when the listener cannot be made.
+    StopSignals(OnStop on_stop, std::function<void()> on_resize);
+    ~StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
 
 private:
-    void run();
-
-    std::function<void()> on_stop_;
-    std::function<void()> on_resize_;
-    std::atomic<bool> closing_{false};
-    std::thread thread_;  // last: started once the rest is ready
+    struct Listener;
+    std::unique_ptr<Listener> listener_;
 };
 
 }  // namespace filesend

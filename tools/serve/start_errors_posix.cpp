@@ -1,5 +1,3 @@
-#include "tools/serve/start_errors.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,20 +6,13 @@
 
 #include "core/system_error_text.h"
 #include "core/unique_fd.h"
-#include "tools/common/terminal_text.h"
+#include "tools/serve/start_errors.h"
 
 namespace filesend {
-namespace {
 
-constexpr int kNoLimit = 1 << 20;
-
-// A path as the user typed it, with nothing in it that could move the cursor.
-std::string quoted(const std::string& path) { return "'" + fit_to_columns(path, kNoLimit) + "'"; }
-
-}  // namespace
-
+// Linux's lock is advisory: a held lock means another filesend serves it.
 std::string file_error_text(const std::string& path, const std::string& fallback) {
-    const std::string cannot_serve = "cannot serve " + quoted(path) + ": ";
+    const std::string cannot_serve = "cannot serve " + quoted_path(path) + ": ";
     struct stat status {};
     if (path.empty() || ::stat(path.c_str(), &status) != 0) {
         const int error = path.empty() ? ENOENT : errno;
@@ -33,22 +24,10 @@ std::string file_error_text(const std::string& path, const std::string& fallback
     if (!fd.valid()) return cannot_serve + system_error_text(errno);
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
-            return quoted(path) + " is being served by another program (locked)";
+            return quoted_path(path) + " is being served by another program (locked)";
         return cannot_serve + system_error_text(errno);
     }
     return fallback;
-}
-
-std::string listen_error_text(std::uint16_t port, const Error& error) {
-    const std::string port_text = "port " + std::to_string(port);
-    if (dynamic_cast<const BindFailed*>(&error)) return port_text + " is already in use";
-    // A socket error's message is "Socket Error # n" CR LF and the text.
-    std::string text = error.what();
-    if (const auto line_end = text.find("\r\n"); line_end != std::string::npos) {
-        text.erase(0, line_end + 2);
-    }
-    while (!text.empty() && text.back() == '.') text.pop_back();
-    return "cannot listen on " + port_text + ": " + text;
 }
 
 }  // namespace filesend
