@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -253,11 +254,21 @@ TEST_F(FetchProgramWindows, RefusesNamesAWindowsFolderCannotHold) {
     }
 }
 
-TEST_F(FetchProgramWindows, ChosenOutputTakesAnyName) {
+// --output chooses the name whatever the sender's, but a device name never.
+TEST_F(FetchProgramWindows, ChosenOutputReplacesTheSendersNameButNamesNoDevice) {
     const Sender sender(root_.path(), bytes_, "C:\\pub\\AUX");
-    const FetchRun run = run_fetch(work_, sender.port(), {"--output", "aux-copy.bin"});
-    EXPECT_EQ(run.exit_code, 0u) << run.errors;
+    const FetchRun chosen = run_fetch(work_, sender.port(), {"--output", "aux-copy.bin"});
+    EXPECT_EQ(chosen.exit_code, 0u) << chosen.errors;
     EXPECT_TRUE(holds(target("aux-copy.bin"), bytes_));
+
+    const FetchRun device = run_fetch(work_, sender.port(), {"--output", "con.txt"});
+    EXPECT_EQ(device.exit_code, 1u);
+    EXPECT_TRUE(contains(device.errors,
+                         "The output con.txt cannot be a file's name here: it is "
+                         "the name of a device on Windows (con)"))
+        << device.errors;
+    // Nothing beside the file fetched before.
+    EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 1);
 }
 
 // A sender on Windows writes the name in its ANSI code page; the fetch reads

@@ -32,6 +32,15 @@ FetchTarget target_at(const std::filesystem::path& output) {
         throw FetchError("The output " + printable_text(utf8_from_path(output)) +
                          " is neither a folder nor a file name");
     }
+    // A name this system's folders cannot hold would fail at the create, or
+    // on Windows open a device.
+    const std::string reason = local_unusable_name_reason(name);
+    if (!reason.empty()) {
+        throw FetchError("The output " + printable_text(utf8_from_path(output)) +
+                         " cannot be a "
+                         "file's name here: it " +
+                         reason);
+    }
     return {output.parent_path(), name};
 }
 
