@@ -8,14 +8,17 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
+#include "core/standard_streams.h"
+#include "tools/common/program_entry.h"
+#include "tools/common/terminal_stream.h"
 #include "tools/fetch/checked_output.h"
 #include "tools/fetch/fetch_console.h"
 #include "tools/fetch/fetch_options.h"
-#include "tools/fetch/fetch_program.h"
 #include "tools/fetch/fetch_target.h"
 #include "tools/fetch/interrupt_watch.h"
 #include "tools/fetch/output_folder.h"
@@ -40,9 +43,7 @@ struct FetchStreams {
     CheckedStream error{stderr, "standard error"};
 };
 
-bool progress_wanted(const FetchOptions& options) {
-    return !options.quiet && error_stream_is_terminal();
-}
+bool progress_wanted(const FetchOptions& options) { return !options.quiet && is_terminal(stderr); }
 
 // A signal shuts the connection down, so a step that fails after one failed
 // because of it: it is said to be interrupted, with what is in place.
@@ -137,8 +138,8 @@ void check_resumed_part(FetchClient& client, const PartFile& part, const FileHea
     const auto ranges = unless_interrupted(
         kept, [&] { return check_part_against_server(client, part, options.depth); });
     if (!options.quiet && !ranges.empty()) {
-        std::fprintf(stderr, "%s matches the server at %s\n", part.shown_name().c_str(),
-                     ranges_text(ranges).c_str());
+        write_text(stderr,
+                   part.shown_name() + " matches the server at " + ranges_text(ranges) + "\n");
     }
 }
 
@@ -154,10 +155,11 @@ void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOpt
     part.reserve(header.size);
     const std::int64_t start = part.resumed_length();
     if (!options.quiet) {
-        std::fprintf(stderr, "Fetching %lld bytes into %s", static_cast<long long>(header.size),
-                     shown(target.final_path()).c_str());
-        if (start > 0) std::fprintf(stderr, ", resuming at %lld", static_cast<long long>(start));
-        std::fputc('\n', stderr);
+        // The name in UTF-8, which a console shows only when told so.
+        std::string line =
+            "Fetching " + std::to_string(header.size) + " bytes into " + shown(target.final_path());
+        if (start > 0) line += ", resuming at " + std::to_string(start);
+        write_text(stderr, line + "\n");
     }
 
     const std::string sha256 = receive_file(
@@ -218,19 +220,22 @@ void fetch(const FetchOptions& options, const FetchStreams& streams) {
 }  // namespace
 }  // namespace filesend
 
-int filesend::run_fetch_program(int argc, char** argv) {
-    const ClosedAtStart closed = prepare_standard_streams();
+int filesend::run_program(std::vector<std::string> args) {
+    const ClosedStandardStreams closed = open_closed_standard_streams();
+    prepare_standard_streams();
     FetchStreams streams;
     streams.output.closed_at_start = closed.output;
     streams.error.closed_at_start = closed.error;
     FetchOptions options;
-    if (const auto exit_code = parse_fetch_options(argc, argv, options)) return *exit_code;
+    std::vector<char*> argv = argument_pointers(args);
+    const int argc = static_cast<int>(args.size());
+    if (const auto exit_code = parse_fetch_options(argc, argv.data(), options)) return *exit_code;
     install_interrupt_handlers();
     try {
         fetch(options, streams);
     } catch (const std::exception& error) {
         std::fflush(stdout);
-        std::fprintf(stderr, "filesend-fetch: %s\n", error.what());
+        write_text(stderr, std::string("filesend-fetch: ") + error.what() + "\n");
         const int signal = interrupting_signal();
         return signal != 0 ? 128 + signal : EXIT_FAILURE;
     }

@@ -28,8 +28,6 @@ void install_interrupt_handlers() {
     action.sa_flags = 0;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
-    // A reader of standard output that goes away is a write failure, not a kill.
-    ::signal(SIGPIPE, SIG_IGN);
 }
 
 int interrupting_signal() { return g_signal.load(); }
