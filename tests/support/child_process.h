@@ -26,8 +26,9 @@ public:
     // killed by a signal gives 128 + the signal); nullopt when still running.
     std::optional<int> wait_for_exit(std::chrono::milliseconds within);
     // On Windows SIGINT and SIGBREAK are the console's Ctrl-C and Ctrl-Break
-    // of the child's own console process group.
-    void send_signal(int signal);
+    // for the child's own process group; any other signal ends the child
+    // with 128 + the signal. False when the system would not send it.
+    bool send_signal(int signal);
     bool running();
 
     std::string output() const;  // stdout so far

@@ -77,8 +77,8 @@ std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds within)
     return exit_code_;
 }
 
-void ChildProcess::send_signal(int signal) {
-    if (!exit_code_) ::kill(pid_t(process_), signal);
+bool ChildProcess::send_signal(int signal) {
+    return !exit_code_ && ::kill(pid_t(process_), signal) == 0;
 }
 
 }  // namespace filesend::test_support

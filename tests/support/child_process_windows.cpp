@@ -58,6 +58,21 @@ private:
     HANDLE handle_;
 };
 
+// A console control event reaches every process of a console. The children
+// share one console of the test's own (hidden), on which the test itself
+// ignores Ctrl-C: an event meant for a child never reaches the test or
+// whatever started it.
+void share_a_console_of_the_tests_own() {
+    static const bool made = [] {
+        FreeConsole();
+        if (!AllocConsole()) return false;
+        ShowWindow(GetConsoleWindow(), SW_HIDE);
+        SetConsoleCtrlHandler(nullptr, TRUE);
+        return true;
+    }();
+    if (!made) throw std::runtime_error("cannot make a console for the child processes");
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
@@ -68,6 +83,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         "child" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
     stdout_path_ = log_dir / (stem + ".out");
     stderr_path_ = log_dir / (stem + ".err");
+    share_a_console_of_the_tests_own();
     const InheritedFile input(L"NUL", GENERIC_READ, OPEN_EXISTING);
     const InheritedFile output(stdout_path_, GENERIC_WRITE, CREATE_ALWAYS);
     const InheritedFile errors(stderr_path_, GENERIC_WRITE, CREATE_ALWAYS);
@@ -111,17 +127,15 @@ std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds within)
     return exit_code_;
 }
 
-void ChildProcess::send_signal(int signal) {
-    if (exit_code_) return;
+bool ChildProcess::send_signal(int signal) {
+    if (exit_code_) return false;
     switch (signal) {
         case SIGINT:
-            GenerateConsoleCtrlEvent(CTRL_C_EVENT, process_id_);
-            break;
+            return GenerateConsoleCtrlEvent(CTRL_C_EVENT, process_id_) != 0;
         case SIGBREAK:
-            GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process_id_);
-            break;
+            return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process_id_) != 0;
         default:
-            TerminateProcess(handle_of(process_), static_cast<UINT>(128 + signal));
+            return TerminateProcess(handle_of(process_), static_cast<UINT>(128 + signal)) != 0;
     }
 }
 
