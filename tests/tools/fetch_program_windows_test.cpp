@@ -9,14 +9,13 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +23,8 @@
 #include "core/wide_text.h"
 #include "net/socket.h"
 #include "service/file_service.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 #include "tools/fetch/sha256_digest.h"
 #include "tools/fetch/utf8_path.h"
 
@@ -31,7 +32,8 @@ namespace filesend {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr DWORD kFetchTimeMs = 60000;
+constexpr std::chrono::seconds kFetchTime{60};
+using test_support::ChildProcess;
 
 std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,88 +70,25 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// A folder of the test's own under the system's temporary folder.
-class TestFolder {
-public:
-    TestFolder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("filesend-fetch-test-" + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~TestFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 struct FetchRun {
-    DWORD exit_code = 0;
+    int exit_code = -1;
     std::string output;
     std::string errors;
 };
 
-std::wstring quoted(const std::wstring& argument) {
-    std::wstring text = L"\"";
-    for (const wchar_t c : argument) {
-        if (c == L'"') text += L'\\';
-        text += c;
-    }
-    return text + L"\"";
-}
-
-HANDLE inheritable_file(const fs::path& path) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Runs the fetch in `folder` with its output and errors in files beside it;
-// a fetch that outlives the limit is ended and fails the test. `started`
-// runs while the fetch does.
+// Runs the fetch in `folder`; a fetch that outlives the limit is ended and
+// fails the test. `started` gets the running fetch.
 FetchRun run_fetch(const fs::path& folder, std::uint16_t port, std::vector<std::string> extra,
-                   const std::function<void()>& started = {}) {
-    std::wstring command = quoted(fs::path(FILESEND_FETCH_PATH).wstring()) + L" 127.0.0.1 --port " +
-                           std::to_wstring(port) + L" --timeout 10";
-    for (const std::string& argument : extra) command += L" " + quoted(wide_from_utf8(argument));
-    const fs::path output_path = folder.parent_path() / (folder.filename().wstring() + L".out");
-    const fs::path errors_path = folder.parent_path() / (folder.filename().wstring() + L".err");
-    FetchRun run;
-    {
-        const HANDLE output = inheritable_file(output_path);
-        const HANDLE errors = inheritable_file(errors_path);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = output;
-        startup.hStdError = errors;
-        PROCESS_INFORMATION process{};
-        const BOOL launched = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
-                                             nullptr, folder.c_str(), &startup, &process);
-        CloseHandle(output);
-        CloseHandle(errors);
-        if (!launched) {
-            ADD_FAILURE() << "cannot start the fetch: error " << GetLastError();
-            return run;
-        }
-        if (started) started();
-        if (WaitForSingleObject(process.hProcess, kFetchTimeMs) != WAIT_OBJECT_0) {
-            ADD_FAILURE() << "the fetch did not end in time";
-            TerminateProcess(process.hProcess, 99);
-            WaitForSingleObject(process.hProcess, INFINITE);
-        }
-        GetExitCodeProcess(process.hProcess, &run.exit_code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    run.output = read_bytes(output_path);
-    run.errors = read_bytes(errors_path);
-    return run;
+                   const std::function<void(ChildProcess&)>& started = {}) {
+    std::vector<std::string> args{"127.0.0.1", "--port", std::to_string(port), "--timeout", "10"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const fs::path logs = folder.parent_path() / "logs";
+    fs::create_directories(logs);
+    ChildProcess fetch(FILESEND_FETCH_PATH, args, folder, logs);
+    if (started) started(fetch);
+    const auto exit_code = fetch.wait_for_exit(kFetchTime);
+    EXPECT_TRUE(exit_code.has_value()) << "the fetch did not end in time";
+    return {exit_code.value_or(-1), fetch.output(), fetch.errors()};
 }
 
 // The real service, serving `bytes` under the header name that the
@@ -175,7 +114,7 @@ class FetchProgramWindows : public ::testing::Test {
 protected:
     fs::path target(const std::string& name) const { return work_ / path_from_utf8(name); }
 
-    TestFolder root_;
+    test_support::TempDir root_;
     fs::path work_ = [this] {
         fs::create_directory(root_.path() / "work");
         return root_.path() / "work";
@@ -186,7 +125,7 @@ protected:
 
 TEST_F(FetchProgramWindows, FetchesTheBytesExactlyAndPrintsTheirChecksum) {
     const FetchRun run = run_fetch(work_, sender_.port(), {});
-    EXPECT_EQ(run.exit_code, 0u) << run.errors;
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
     EXPECT_TRUE(holds(target("data.bin"), bytes_));
     EXPECT_FALSE(fs::exists(target("data.bin.part")));
     EXPECT_FALSE(fs::exists(target("data.bin.part.size")));
@@ -197,14 +136,14 @@ TEST_F(FetchProgramWindows, FetchesTheBytesExactlyAndPrintsTheirChecksum) {
 TEST_F(FetchProgramWindows, ReplacesAFileOnlyWithForce) {
     write_bytes(target("data.bin"), "the user's own file");
     const FetchRun refused = run_fetch(work_, sender_.port(), {});
-    EXPECT_EQ(refused.exit_code, 1u);
+    EXPECT_EQ(refused.exit_code, 1);
     EXPECT_TRUE(contains(refused.errors, "data.bin already exists: give --force"))
         << refused.errors;
     EXPECT_EQ(read_bytes(target("data.bin")), "the user's own file");
     EXPECT_FALSE(fs::exists(target("data.bin.part")));
 
     const FetchRun forced = run_fetch(work_, sender_.port(), {"--force"});
-    EXPECT_EQ(forced.exit_code, 0u) << forced.errors;
+    EXPECT_EQ(forced.exit_code, 0) << forced.errors;
     EXPECT_TRUE(holds(target("data.bin"), bytes_));
 }
 
@@ -214,11 +153,11 @@ TEST_F(FetchProgramWindows, ResumesAPartFromItsLength) {
     write_bytes(target("data.bin.part.size"), std::to_string(bytes_.size()) + "\n");
 
     const FetchRun without = run_fetch(work_, sender_.port(), {});
-    EXPECT_EQ(without.exit_code, 1u);
+    EXPECT_EQ(without.exit_code, 1);
     EXPECT_TRUE(contains(without.errors, "give --resume")) << without.errors;
 
     const FetchRun resumed = run_fetch(work_, sender_.port(), {"--resume"});
-    EXPECT_EQ(resumed.exit_code, 0u) << resumed.errors;
+    EXPECT_EQ(resumed.exit_code, 0) << resumed.errors;
     EXPECT_TRUE(contains(resumed.errors, "resuming at 100000")) << resumed.errors;
     EXPECT_TRUE(holds(target("data.bin"), bytes_));
     EXPECT_EQ(resumed.output, sha256_of(bytes_) + "  data.bin\n");
@@ -247,7 +186,7 @@ TEST_F(FetchProgramWindows, RefusesNamesAWindowsFolderCannotHold) {
         SCOPED_TRACE(c.name_text);
         const Sender sender(root_.path(), bytes_, c.name_text);
         const FetchRun run = run_fetch(work_, sender.port(), {});
-        EXPECT_EQ(run.exit_code, 1u);
+        EXPECT_EQ(run.exit_code, 1);
         EXPECT_TRUE(contains(run.errors, "Refusing the file name")) << run.errors;
         EXPECT_TRUE(contains(run.errors, c.reason)) << run.errors;
         EXPECT_TRUE(fs::is_empty(work_));
@@ -258,11 +197,11 @@ TEST_F(FetchProgramWindows, RefusesNamesAWindowsFolderCannotHold) {
 TEST_F(FetchProgramWindows, ChosenOutputReplacesTheSendersNameButNamesNoDevice) {
     const Sender sender(root_.path(), bytes_, "C:\\pub\\AUX");
     const FetchRun chosen = run_fetch(work_, sender.port(), {"--output", "aux-copy.bin"});
-    EXPECT_EQ(chosen.exit_code, 0u) << chosen.errors;
+    EXPECT_EQ(chosen.exit_code, 0) << chosen.errors;
     EXPECT_TRUE(holds(target("aux-copy.bin"), bytes_));
 
     const FetchRun device = run_fetch(work_, sender.port(), {"--output", "con.txt"});
-    EXPECT_EQ(device.exit_code, 1u);
+    EXPECT_EQ(device.exit_code, 1);
     EXPECT_TRUE(contains(device.errors,
                          "The output con.txt cannot be a file's name here: it is "
                          "the name of a device on Windows (con)"))
@@ -291,7 +230,7 @@ TEST_F(FetchProgramWindows, ReadsANameThatIsNotUtf8InTheAnsiCodePage) {
         ++run_cases;
         const Sender sender(root_.path(), bytes_, std::string("C:\\pub\\") + c.name);
         const FetchRun run = run_fetch(work_, sender.port(), {});
-        EXPECT_EQ(run.exit_code, 0u) << run.errors;
+        EXPECT_EQ(run.exit_code, 0) << run.errors;
         EXPECT_TRUE(holds(target(c.name), bytes_));
         EXPECT_EQ(run.output, sha256_of(bytes_) + "  " + c.name + "\n");
     }
@@ -316,7 +255,7 @@ TEST_F(FetchProgramWindows, NeverWritesThroughAPartThatIsALink) {
     for (const std::vector<std::string>& extra :
          {std::vector<std::string>{}, std::vector<std::string>{"--resume"}}) {
         const FetchRun run = run_fetch(work_, sender_.port(), extra);
-        EXPECT_EQ(run.exit_code, 1u);
+        EXPECT_EQ(run.exit_code, 1);
         EXPECT_TRUE(contains(run.errors, "data.bin.part is a symbolic link")) << run.errors;
         EXPECT_TRUE(holds(elsewhere, bytes_.substr(0, 1000)));
         EXPECT_FALSE(fs::exists(target("data.bin")));
@@ -342,7 +281,9 @@ public:
 
 private:
     void serve() {
-        if (!listener_.wait_readable(static_cast<int>(kFetchTimeMs))) return;
+        if (!listener_.wait_readable(
+                static_cast<int>(std::chrono::milliseconds(kFetchTime).count())))
+            return;
         connection_ = listener_.accept();
         char request[4096];
         connection_.receive(request);  // BEGIN
@@ -352,7 +293,8 @@ private:
         connection_.send_all(patterned_bytes(32768));
         asked_.set_value();
         // Silent until the fetch ends the connection.
-        while (connection_.wait_readable(static_cast<int>(kFetchTimeMs)) &&
+        while (connection_.wait_readable(
+                   static_cast<int>(std::chrono::milliseconds(kFetchTime).count())) &&
                connection_.receive(request) > 0) {
         }
     }
@@ -364,29 +306,18 @@ private:
     std::jthread thread_;
 };
 
-// The events reach every process of the console, this test's too, which
-// takes them as handled.
-BOOL WINAPI ignore_console_event(DWORD) { return TRUE; }
-
-// Ctrl-C needs a console; ctest runs this once more on a terminal (script),
-// where Wine gives the programs one, and says so with FILESEND_TEST_CONSOLE.
-// Ctrl-Break takes the same path in the fetch, but Wine 8 cannot send it
-// (GenerateConsoleCtrlEvent fails with ERROR_INVALID_HANDLE).
+// Ctrl-C for the fetch's own process group, on a console the test support
+// shares with it. Ctrl-Break takes the same path in the fetch, but Wine 8
+// cannot send it (GenerateConsoleCtrlEvent fails with ERROR_INVALID_HANDLE).
 TEST_F(FetchProgramWindows, CtrlCKeepsThePartAndExitsWith130) {
-    if (GetConsoleWindow() == nullptr) {
-        ASSERT_EQ(std::getenv("FILESEND_TEST_CONSOLE"), nullptr) << "no console on a terminal";
-        GTEST_SKIP() << "needs a console: run it on a terminal";
-    }
-    SetConsoleCtrlHandler(ignore_console_event, TRUE);
     SilentSender sender;
     auto asked = sender.asked();
-    const FetchRun run = run_fetch(work_, sender.port(), {"--timeout", "60"}, [&] {
-        ASSERT_EQ(asked.wait_for(std::chrono::milliseconds(kFetchTimeMs)),
-                  std::future_status::ready);
-        EXPECT_NE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0) << GetLastError();
-    });
-    SetConsoleCtrlHandler(ignore_console_event, FALSE);
-    EXPECT_EQ(run.exit_code, 130u) << run.errors;
+    const FetchRun run =
+        run_fetch(work_, sender.port(), {"--timeout", "60"}, [&](ChildProcess& fetch) {
+            ASSERT_EQ(asked.wait_for(kFetchTime), std::future_status::ready);
+            EXPECT_TRUE(fetch.send_signal(SIGINT)) << GetLastError();
+        });
+    EXPECT_EQ(run.exit_code, 130) << run.errors;
     const auto kept = static_cast<std::size_t>(fs::file_size(target("slow.bin.part")));
     EXPECT_TRUE(contains(run.errors, "filesend-fetch: Interrupted; slow.bin.part holds the first " +
                                          std::to_string(kept) + " bytes"))

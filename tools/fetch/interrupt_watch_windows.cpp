@@ -48,7 +48,11 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-void install_interrupt_handlers() { ::SetConsoleCtrlHandler(on_console_event, TRUE); }
+void install_interrupt_handlers() {
+    // A program started in a new process group has Ctrl-C turned off.
+    ::SetConsoleCtrlHandler(nullptr, FALSE);
+    ::SetConsoleCtrlHandler(on_console_event, TRUE);
+}
 
 int interrupting_signal() { return g_signal.load(); }
 
