@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@
 #include "tests/tools/serve_stop_events.h"
 
 namespace filesend {
+
+// Names the row in the test's name instead of dumping its bytes.
+void PrintTo(const ServeStopEvent& event, std::ostream* out) { *out << event.name; }
+
 namespace {
 
 namespace fs = std::filesystem;
