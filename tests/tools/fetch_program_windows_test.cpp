@@ -210,6 +210,33 @@ TEST_F(FetchProgramWindows, ChosenOutputReplacesTheSendersNameButNamesNoDevice) 
     EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 1);
 }
 
+// A part with a second name would hand the fetched bytes to whoever holds
+// that name.
+TEST_F(FetchProgramWindows, ResumesNoPartWithAnotherName) {
+    write_bytes(target("data.bin.part"), bytes_.substr(0, 1000));
+    write_bytes(target("data.bin.part.size"), std::to_string(bytes_.size()) + "\n");
+    const fs::path other = root_.path() / "other-name.bin";
+    ASSERT_NE(CreateHardLinkW(other.c_str(), target("data.bin.part").c_str(), nullptr), 0)
+        << GetLastError();
+    const FetchRun run = run_fetch(work_, sender_.port(), {"--resume"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(contains(run.errors,
+                         "data.bin.part has other names (hard links), so it is not "
+                         "one this fetch left"))
+        << run.errors;
+    EXPECT_TRUE(holds(other, bytes_.substr(0, 1000)));
+    EXPECT_FALSE(fs::exists(target("data.bin")));
+}
+
+// The help says how a name is read on Windows.
+TEST_F(FetchProgramWindows, HelpSaysHowNamesAreReadOnWindows) {
+    const FetchRun run = run_fetch(work_, sender_.port(), {"--help"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.output, "Usage: filesend-fetch HOST")) << run.output;
+    EXPECT_TRUE(contains(run.output, "is read in the system's ANSI code\npage")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Names a Windows folder cannot hold")) << run.output;
+}
+
 // A sender on Windows writes the name in its ANSI code page; the fetch reads
 // a name that is not UTF-8 the same way. ctest runs this once in the default
 // code page and once in 936 (LC_ALL=zh_CN.UTF-8 for Wine).
