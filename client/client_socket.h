@@ -1,5 +1,6 @@
 #pragma once
-// A connected IPv4 TCP socket of the receiving side.
+// A connected IPv4 TCP socket of the receiving side; each platform's file
+// (client_socket_posix.cpp, client_socket_windows.cpp) makes its calls.
 
 #include <chrono>
 #include <cstddef>
@@ -7,8 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "core/unique_fd.h"
+#include <utility>
 
 namespace filesend {
 
@@ -30,10 +30,24 @@ public:
     void set_receive_timeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds receive_timeout() const { return receive_timeout_; }
 
-    int fd() const { return fd_.get(); }
+    ~ClientSocket() { close(); }
+    ClientSocket(ClientSocket&& other) noexcept
+        : handle_(std::exchange(other.handle_, kNoHandle)),
+          receive_timeout_(other.receive_timeout_) {}
+    ClientSocket& operator=(ClientSocket&&) = delete;
+    ClientSocket(const ClientSocket&) = delete;
+    ClientSocket& operator=(const ClientSocket&) = delete;
+
+    // The system's handle of the socket (a descriptor on POSIX, a SOCKET on
+    // Windows), for shutting it down from elsewhere.
+    std::intptr_t native_handle() const { return handle_; }
 
 private:
-    UniqueFd fd_;
+    // Both systems' "no socket" is -1 here.
+    static constexpr std::intptr_t kNoHandle = -1;
+    void close();
+
+    std::intptr_t handle_ = kNoHandle;
     std::chrono::milliseconds receive_timeout_{0};
 };
 

@@ -58,8 +58,8 @@ public:
     // Sends END: the server releases the file.
     void end();
 
-    // The connection's descriptor, for shutting it down from elsewhere.
-    int socket_fd() const { return socket_.fd(); }
+    // The connection's system handle, for shutting it down from elsewhere.
+    std::intptr_t socket_handle() const { return socket_.native_handle(); }
 
     // The header of the last begin(), if any.
     const std::optional<FileHeader>& header() const { return header_; }

@@ -18,10 +18,21 @@ filesend_missing_packages() {
   echo "${missing[@]}"
 }
 
+# The Windows tests run Wine in a Chinese locale (ANSI code page 936), and
+# Wine names files through the host's locale, which must exist for that.
+filesend_make_locales() {
+  locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8' && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing locale. Make it with: sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8" >&2
+    return 1
+  fi
+  localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+}
+
 filesend_install_deps() {
   local missing
   missing=$(filesend_missing_packages)
-  [ -z "$missing" ] && return 0
+  [ -z "$missing" ] && { filesend_make_locales; return; }
   if [ "$(id -u)" -ne 0 ]; then
     echo "Missing packages. Install them with:" >&2
     echo "  sudo apt-get update && sudo apt-get install -y $missing" >&2
@@ -30,4 +41,5 @@ filesend_install_deps() {
   echo "Installing: $missing"
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+  filesend_make_locales
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Across the two systems on loopback: the Linux filesend-fetch fetches from
-# filesend-serve.exe under Wine, and the bytes must arrive exactly (SHA-256).
+# filesend-serve.exe under Wine, and filesend-fetch.exe under Wine from the
+# Linux filesend-serve, resuming after it was killed part way; the bytes must
+# arrive exactly (SHA-256).
 #   tests/cross_system/serve_and_fetch.sh [LINUX_BUILD] [WINDOWS_BUILD]
 # Defaults: build/ci and build/windows of this checkout, both already built.
 # Every wait is bounded; every process started here is ended on exit.
@@ -119,7 +121,74 @@ wait_for_exit "$serve_pid" $stop_seconds || code=$?
 [ $code -eq 0 ] || fail "filesend-serve.exe ended with $code"
 echo "serve_and_fetch: Linux filesend-fetch got every byte from filesend-serve.exe under Wine"
 
-# ---------------------------------------------------------------------------
-# The other direction goes here: filesend-fetch.exe under Wine fetching from
-# the Linux filesend-serve, including --resume after an interrupted fetch.
-# ---------------------------------------------------------------------------
+# filesend-fetch.exe under Wine from the Linux filesend-serve: killed part way
+# (the sender held still, so that the kill lands mid-transfer), then resumed.
+start_linux_serve() {
+  local attempt
+  for attempt in $(seq 1 $port_attempts); do
+    serve_port=$(free_port)
+    (cd "$work/serve" && exec "$serve" "$@" --port "$serve_port") \
+      >"$work/linux-serve.log" 2>"$work/linux-serve-errors.log" </dev/null &
+    serve_pid=$!
+    pids+=("$serve_pid")
+    wait_for_text "$work/linux-serve.log" "Serving on port" "$serve_pid" $start_seconds && return 0
+    grep -qF "is already in use" "$work/linux-serve-errors.log" || fail "filesend-serve did not start"
+  done
+  fail "no port found for filesend-serve"
+}
+
+# Waits until the file holds at least `bytes`; false when the process ended
+# first or the time ran out.
+wait_for_size() {
+  local file=$1 bytes=$2 pid=$3 seconds=$4
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -ge "$bytes" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+serve=$linux_build/tools/serve/filesend-serve
+fetch_exe=$windows_build/tools/fetch/filesend-fetch.exe
+[ -x "$serve" ] && [ -f "$fetch_exe" ] || fail "$serve or $fetch_exe is missing; build both first"
+mkdir -p "$work/fetched-win"
+served="$work/serve/resumed data.bin"
+head -c $((64 * 1024 * 1024 + 777)) /dev/urandom >"$served"
+part="$work/fetched-win/resumed data.bin.part"
+
+start_linux_serve "resumed data.bin"
+(cd "$work/fetched-win" && exec "${wine_run[@]}" "$fetch_exe" 127.0.0.1 --port "$serve_port" \
+  --timeout 30) >"$work/fetch-win.log" 2>&1 </dev/null &
+fetch_pid=$!
+pids+=("$fetch_pid")
+wait_for_size "$part" $((1024 * 1024)) "$fetch_pid" $fetch_seconds ||
+  fail "filesend-fetch.exe wrote nothing, or ended before it was interrupted"
+kill -STOP "$serve_pid"
+sleep 0.5
+kill -KILL "$fetch_pid"
+wait "$fetch_pid" 2>/dev/null || true
+kill -CONT "$serve_pid"
+kept=$(stat -c %s "$part")
+[ "$kept" -lt "$(stat -c %s "$served")" ] || fail "the fetch had every byte before it was killed"
+[ -f "$work/fetched-win/resumed data.bin.part.size" ] || fail "the part's record is missing"
+[ ! -e "$work/fetched-win/resumed data.bin" ] || fail "the file got its name before every byte came"
+
+timeout $fetch_seconds "${wine_run[@]}" "$fetch_exe" 127.0.0.1 --port "$serve_port" \
+  --timeout 30 --resume --output "$work/fetched-win" \
+  >"$work/resume-win.log" 2>"$work/resume-win-errors.log" </dev/null ||
+  fail "filesend-fetch.exe --resume failed"
+grep -qF "resuming at $kept" "$work/resume-win-errors.log" ||
+  fail "the resume did not go on from the $kept bytes kept"
+sum=$(sha256_of "$served")
+[ "$(sha256_of "$work/fetched-win/resumed data.bin")" = "$sum" ] ||
+  fail "the resumed file differs from the served file"
+grep -qF "$sum" "$work/resume-win.log" || fail "filesend-fetch.exe printed another checksum"
+[ ! -e "$part" ] && [ ! -e "$part.size" ] || fail "the part or its record was left behind"
+kill -INT "$serve_pid"
+code=0
+wait_for_exit "$serve_pid" $stop_seconds || code=$?
+[ $code -eq 0 ] || fail "filesend-serve ended with $code after Ctrl-C"
+echo "serve_and_fetch: filesend-fetch.exe under Wine got every byte from filesend-serve," \
+  "resumed after a kill at $kept bytes"

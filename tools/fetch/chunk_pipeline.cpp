@@ -1,41 +1,19 @@
 #include "tools/fetch/chunk_pipeline.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "tools/fetch/sha256_digest.h"
+#include "tools/fetch/worker_thread.h"
 
 namespace filesend {
-namespace {
-
-// Threads started while it lives never take the process's signals, so that
-// the handler always runs on the receiving thread (see interrupt_watch.h).
-class SignalsBlocked {
-public:
-    SignalsBlocked() {
-        sigset_t all;
-        sigfillset(&all);
-        ::pthread_sigmask(SIG_BLOCK, &all, &previous_);
-    }
-    ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsBlocked(const SignalsBlocked&) = delete;
-    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
-private:
-    sigset_t previous_;
-};
-
-}  // namespace
 
 ChunkPipeline::ChunkPipeline(Writer write, Sha256Digest& digest, PrefixHasher hash_prefix)
     : write_(std::move(write)), digest_(digest), hash_prefix_(std::move(hash_prefix)) {
     buffers_.resize(kBufferCount);
     for (Buffer& buffer : buffers_) buffer.bytes.resize(kBufferSize);
-    const SignalsBlocked blocked;
-    writer_ = std::jthread([this] { run(); });
+    writer_ = start_worker_thread([this] { run(); });
 }
 
 ChunkPipeline::~ChunkPipeline() {

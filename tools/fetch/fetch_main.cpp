@@ -2,24 +2,22 @@
 // several offset requests in flight, into NAME.part and then NAME, or to
 // standard output.
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
-#include "core/io_loop.h"
 #include "core/standard_streams.h"
-#include "core/system_error_text.h"
+#include "tools/common/program_entry.h"
+#include "tools/common/terminal_stream.h"
 #include "tools/fetch/checked_output.h"
+#include "tools/fetch/fetch_console.h"
 #include "tools/fetch/fetch_options.h"
 #include "tools/fetch/fetch_target.h"
 #include "tools/fetch/interrupt_watch.h"
@@ -30,11 +28,14 @@
 #include "tools/fetch/sender_probe.h"
 #include "tools/fetch/sha256_digest.h"
 #include "tools/fetch/temporary_names.h"
+#include "tools/fetch/utf8_path.h"
 
 namespace filesend {
 namespace {
 
-std::string shown(const std::filesystem::path& path) { return printable_text(path.string()); }
+std::string shown(const std::filesystem::path& path) {
+    return printable_text(utf8_from_path(path));
+}
 
 // Where the fetch's own lines go, and whether standard output was closed.
 struct FetchStreams {
@@ -42,9 +43,7 @@ struct FetchStreams {
     CheckedStream error{stderr, "standard error"};
 };
 
-bool progress_wanted(const FetchOptions& options) {
-    return !options.quiet && isatty(STDERR_FILENO) == 1;
-}
+bool progress_wanted(const FetchOptions& options) { return !options.quiet && is_terminal(stderr); }
 
 // A signal shuts the connection down, so a step that fails after one failed
 // because of it: it is said to be interrupted, with what is in place.
@@ -70,16 +69,6 @@ void end_transfer(FetchClient& client, const FetchOptions& options, const std::s
     }
 }
 
-void write_to_stdout(std::span<const char> bytes) {
-    const IoOutcome written = io_all_bytes(bytes, [](std::span<const char> rest) {
-        return ::write(STDOUT_FILENO, rest.data(), rest.size());
-    });
-    if (written.done < bytes.size()) {
-        throw FetchError(std::string("Writing to standard output failed: ") +
-                         system_error_text(written.shortfall_error()));
-    }
-}
-
 void fetch_to_stdout(FetchClient& client, const FileHeader& header, const FetchOptions& options,
                      const FetchStreams& streams,
                      const std::function<bool(std::int64_t)>& sender_lost) {
@@ -92,7 +81,7 @@ void fetch_to_stdout(FetchClient& client, const FileHeader& header, const FetchO
                  .size = header.size,
                  .depth = options.depth,
                  .show_progress = progress_wanted(options),
-                 .write = write_to_stdout,
+                 .write = write_to_standard_output,
                  .hash_prefix = {},
                  .describe_kept =
                      [](std::int64_t kept) {
@@ -110,12 +99,12 @@ void fetch_to_stdout(FetchClient& client, const FileHeader& header, const FetchO
 // replaced, --force or not.
 void check_target(const OutputFolder& folder, const FetchTarget& target,
                   const FetchOptions& options) {
-    if (const auto mode = folder.entry_mode(target.name)) {
-        if (S_ISDIR(*mode)) {
+    if (const auto kind = folder.entry_kind(target.name)) {
+        if (*kind == EntryKind::folder) {
             throw FetchError(shown(target.final_path()) +
                              " is a folder: give --output a file path, or move the folder away");
         }
-        if (!S_ISREG(*mode) && !S_ISLNK(*mode)) {
+        if (*kind == EntryKind::other) {
             throw FetchError(shown(target.final_path()) +
                              " is not a regular file and is never replaced: to write the bytes "
                              "into it, give --output - and send standard output there");
@@ -149,8 +138,8 @@ void check_resumed_part(FetchClient& client, const PartFile& part, const FileHea
     const auto ranges = unless_interrupted(
         kept, [&] { return check_part_against_server(client, part, options.depth); });
     if (!options.quiet && !ranges.empty()) {
-        std::fprintf(stderr, "%s matches the server at %s\n", part.shown_name().c_str(),
-                     ranges_text(ranges).c_str());
+        write_text(stderr,
+                   part.shown_name() + " matches the server at " + ranges_text(ranges) + "\n");
     }
 }
 
@@ -166,10 +155,11 @@ void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOpt
     part.reserve(header.size);
     const std::int64_t start = part.resumed_length();
     if (!options.quiet) {
-        std::fprintf(stderr, "Fetching %lld bytes into %s", static_cast<long long>(header.size),
-                     shown(target.final_path()).c_str());
-        if (start > 0) std::fprintf(stderr, ", resuming at %lld", static_cast<long long>(start));
-        std::fputc('\n', stderr);
+        // The name in UTF-8, which a console shows only when told so.
+        std::string line =
+            "Fetching " + std::to_string(header.size) + " bytes into " + shown(target.final_path());
+        if (start > 0) line += ", resuming at " + std::to_string(start);
+        write_text(stderr, line + "\n");
     }
 
     const std::string sha256 = receive_file(
@@ -213,7 +203,7 @@ void fetch(const FetchOptions& options, const FetchStreams& streams) {
         throw FetchError("Cannot write the file to standard output: it was closed");
     }
     FetchClient client(options.host, options.port, options.timeout);
-    const SocketInterruptWatch interrupt_watch(client.socket_fd());
+    const SocketInterruptWatch interrupt_watch(client.socket_handle());
     client.set_receive_timeout(options.timeout);
     const FileHeader header = unless_interrupted("", [&] { return client.begin(); });
     const SenderAddress sender{options.host, options.port, options.timeout};
@@ -230,24 +220,23 @@ void fetch(const FetchOptions& options, const FetchStreams& streams) {
 }  // namespace
 }  // namespace filesend
 
-int main(int argc, char** argv) {
-    const filesend::ClosedStandardStreams closed = filesend::open_closed_standard_streams();
-    filesend::FetchStreams streams;
+int filesend::run_program(std::vector<std::string> args) {
+    const ClosedStandardStreams closed = open_closed_standard_streams();
+    prepare_standard_streams();
+    FetchStreams streams;
     streams.output.closed_at_start = closed.output;
     streams.error.closed_at_start = closed.error;
-    filesend::FetchOptions options;
-    if (const auto exit_code = filesend::parse_fetch_options(argc, argv, options)) {
-        return *exit_code;
-    }
-    // A reader of standard output that goes away is a write failure, not a kill.
-    ::signal(SIGPIPE, SIG_IGN);
-    filesend::install_interrupt_handlers();
+    FetchOptions options;
+    std::vector<char*> argv = argument_pointers(args);
+    const int argc = static_cast<int>(args.size());
+    if (const auto exit_code = parse_fetch_options(argc, argv.data(), options)) return *exit_code;
+    install_interrupt_handlers();
     try {
-        filesend::fetch(options, streams);
+        fetch(options, streams);
     } catch (const std::exception& error) {
         std::fflush(stdout);
-        std::fprintf(stderr, "filesend-fetch: %s\n", error.what());
-        const int signal = filesend::interrupting_signal();
+        write_text(stderr, std::string("filesend-fetch: ") + error.what() + "\n");
+        const int signal = interrupting_signal();
         return signal != 0 ? 128 + signal : EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

@@ -9,6 +9,8 @@
 #include "client/fetch_error.h"
 #include "core/errors.h"
 #include "tools/common/port_option.h"
+#include "tools/fetch/local_names.h"
+#include "tools/fetch/utf8_path.h"
 
 namespace filesend {
 namespace {
@@ -51,8 +53,7 @@ void apply_option(int choice, std::string_view text, FetchOptions& options) {
             break;
         case 'o':
             options.to_stdout = text == "-";
-            options.output =
-                options.to_stdout ? std::nullopt : std::optional(std::filesystem::path(text));
+            options.output = options.to_stdout ? std::nullopt : std::optional(path_from_utf8(text));
             break;
         case 'r':
             options.resume = true;
@@ -105,6 +106,7 @@ void print_usage(std::FILE* out) {
         "An existing NAME is never replaced without --force. Ctrl-C keeps NAME.part\n"
         "for --resume. Exit status: 0 done, 1 failed, 2 bad usage, 130 interrupted.\n",
         out);
+    std::fputs(local_names_help(), out);
 }
 
 std::optional<int> parse_fetch_options(int argc, char** argv, FetchOptions& options) {

@@ -3,6 +3,8 @@
 #include "client/fetch_error.h"
 #include "client/header_line.h"
 #include "client/received_name.h"
+#include "tools/fetch/local_names.h"
+#include "tools/fetch/utf8_path.h"
 
 namespace filesend {
 namespace {
@@ -13,15 +15,31 @@ namespace {
                      "\" sent by the server: " + reason + "; " + advice);
 }
 
+// Why the name cannot be a file's name in a folder here, or an empty text.
+std::string unusable_reason(const std::string& name) {
+    const std::string reason = unusable_name_reason(name);
+    return reason.empty() ? local_unusable_name_reason(name) : reason;
+}
+
 FetchTarget target_at(const std::filesystem::path& output) {
-    const std::string name = output.filename().string();
+    const std::string name = utf8_from_path(output.filename());
     if (name.empty() || name == "." || name == "..") {
         std::error_code error;
         if (!std::filesystem::exists(output, error)) {
-            throw FetchError("The folder " + printable_text(output.string()) + " does not exist");
+            throw FetchError("The folder " + printable_text(utf8_from_path(output)) +
+                             " does not exist");
         }
-        throw FetchError("The output " + printable_text(output.string()) +
+        throw FetchError("The output " + printable_text(utf8_from_path(output)) +
                          " is neither a folder nor a file name");
+    }
+    // A name this system's folders cannot hold would fail at the create, or
+    // on Windows open a device.
+    const std::string reason = local_unusable_name_reason(name);
+    if (!reason.empty()) {
+        throw FetchError("The output " + printable_text(utf8_from_path(output)) +
+                         " cannot be a "
+                         "file's name here: it " +
+                         reason);
     }
     return {output.parent_path(), name};
 }
@@ -31,15 +49,16 @@ FetchTarget target_at(const std::filesystem::path& output) {
 FetchTarget choose_target(const std::string& server_name,
                           const std::optional<std::filesystem::path>& output) {
     if (output && !std::filesystem::is_directory(*output)) return target_at(*output);
+    const std::string local_name = local_name_of(server_name);
     if (!output) {
-        const std::string reason = unusable_name_reason(server_name);
+        const std::string reason = unusable_reason(local_name);
         if (!reason.empty()) {
             refuse(server_name, "it " + reason, "choose a file with --output PATH");
         }
-        return {{}, server_name};
+        return {{}, local_name};
     }
-    const std::string name(last_component(server_name));
-    const std::string reason = unusable_name_reason(name);
+    const std::string name(last_component(local_name));
+    const std::string reason = unusable_reason(name);
     if (!reason.empty()) {
         refuse(server_name, "its last component " + reason, "give --output a file path");
     }

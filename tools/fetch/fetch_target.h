@@ -6,19 +6,22 @@
 #include <optional>
 #include <string>
 
+#include "tools/fetch/utf8_path.h"
+
 namespace filesend {
 
 struct FetchTarget {
     std::filesystem::path folder;  // empty: the current folder
-    std::string name;              // a plain name inside the folder
+    std::string name;              // a plain name inside the folder, UTF-8 where names are text
 
-    std::filesystem::path final_path() const { return folder / name; }
+    std::filesystem::path final_path() const { return folder / path_from_utf8(name); }
 };
 
 // No output: the server's name, which must be a plain usable name, in the
 // current folder. An output that is a folder: the last component of the name
 // inside it. Any other output: that path, whatever the name. Throws
-// FetchError saying why a name is refused.
+// FetchError saying why a name is refused. The server's name is read as
+// this system names files (see local_names.h).
 FetchTarget choose_target(const std::string& server_name,
                           const std::optional<std::filesystem::path>& output);
 

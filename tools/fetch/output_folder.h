@@ -1,31 +1,41 @@
 #pragma once
-// The folder a fetch writes into, opened once: every file in it is then
-// reached relative to this descriptor, so a folder renamed or swapped for a
-// link while fetching cannot send the bytes elsewhere.
-
-#include <sys/types.h>
+// The folder a fetch writes into, opened once and held open: on POSIX every
+// file in it is reached relative to the descriptor, and on Windows the open
+// folder cannot be renamed or removed, so a folder renamed or swapped for a
+// link while fetching cannot send the bytes elsewhere. Each platform's file
+// (output_folder_posix.cpp, output_folder_windows.cpp) makes its calls.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "core/unique_fd.h"
+#include "tools/fetch/native_file.h"
+#include "tools/fetch/utf8_path.h"
 
 namespace filesend {
+
+// What an entry of the folder is, the entry itself (a link is not followed;
+// on Windows every reparse point, a junction too, counts as a link).
+enum class EntryKind { regular_file, folder, link, other };
 
 class OutputFolder {
 public:
     // An empty path is the current folder. Throws FetchError.
     explicit OutputFolder(const std::filesystem::path& path);
 
-    int fd() const { return fd_.get(); }
-    // The path a name inside the folder is shown as.
-    std::filesystem::path path_of(const std::string& name) const { return path_ / name; }
+    // The system's handle of the open folder: a descriptor on POSIX, a
+    // HANDLE on Windows.
+    std::intptr_t native_handle() const { return handle_.get(); }
+    // The path a name inside the folder is shown as, and reached by where
+    // no handle-relative call exists.
+    std::filesystem::path path_of(const std::string& name) const {
+        return path_ / path_from_utf8(name);
+    }
     // Whether anything (a file, a folder, a link, even a dangling one) has the name.
-    bool holds(const std::string& name) const { return entry_mode(name).has_value(); }
-    // The type and permission bits of the entry itself (a link is not followed).
-    std::optional<mode_t> entry_mode(const std::string& name) const;
+    bool holds(const std::string& name) const { return entry_kind(name).has_value(); }
+    std::optional<EntryKind> entry_kind(const std::string& name) const;
     // The longest file name the folder's file system takes, in bytes.
     std::size_t name_max() const;
     // Makes the folder's entries (a rename) durable. Throws FetchError.
@@ -33,7 +43,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    UniqueFd fd_;
+    NativeFile handle_;
 };
 
 }  // namespace filesend

@@ -9,16 +9,18 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
-#include "core/unique_fd.h"
+#include "tools/fetch/native_file.h"
 #include "tools/fetch/temporary_names.h"
-
-struct stat;
 
 namespace filesend {
 
 class OutputFolder;
 class Sha256Digest;
+
+// The size a record holds, or -1 when its text is no record.
+std::int64_t parse_part_record(std::string_view text);
 
 class PartFile {
 public:
@@ -55,12 +57,28 @@ public:
     void commit(const std::string& final_name, bool replace);
 
 private:
+    // Each platform's file (part_file_posix.cpp, part_file_windows.cpp)
+    // makes the system calls; part_file.cpp holds what they share.
+
+    // Throws "ACTION NAME: the system's reason" for the last failure.
     [[noreturn]] void fail(const char* action, const std::string& name) const;
-    // Throws FetchError unless the entry is a regular file of this user's
-    // with no other name that others cannot write.
-    void refuse_if_foreign(const struct stat& status, const std::string& name) const;
-    // The same for the entry of that name in the folder, if there is one.
+    // Throws FetchError when `reason` (why the entry of that name is not one
+    // this fetch left) is not empty.
+    void refuse_if_foreign(const std::string& reason, const std::string& name) const;
+    // The same for the entry of that name in the folder, if there is one:
+    // refused unless it is a regular file of this user's with no other
+    // name that others cannot write.
     void refuse_if_foreign_entry(const std::string& name) const;
+    [[noreturn]] void refuse_existing_part() const;
+    [[noreturn]] void refuse_left_record() const;
+    [[noreturn]] void refuse_link(const std::string& name) const;
+    // Checks a resumed part's length, and then its record (-1: none
+    // usable), against the file's size.
+    void check_resumed_length(std::int64_t size) const;
+    void check_record(std::int64_t size, std::int64_t recorded) const;
+    [[noreturn]] void fail_commit(const std::string& final_name, bool final_appeared,
+                                  const std::string& reason) const;
+    std::string shown(const std::string& name) const;
     void create_record(std::int64_t size);
     bool remove_empty_record() const;
     void open_existing(std::int64_t size);
@@ -68,7 +86,7 @@ private:
 
     const OutputFolder& folder_;
     TemporaryNames names_;
-    UniqueFd fd_;
+    NativeFile file_;
     std::int64_t resumed_length_ = 0;
 };
 

@@ -11,7 +11,7 @@ namespace filesend {
 bool sender_lost_file(const SenderAddress& sender, const FileHeader& header, std::int64_t offset) {
     try {
         FetchClient probe(sender.host, sender.port, sender.timeout);
-        const SocketInterruptWatch interrupt_watch(probe.socket_fd());
+        const SocketInterruptWatch interrupt_watch(probe.socket_handle());
         probe.set_receive_timeout(sender.timeout);
         const FileHeader again = probe.begin();
         if (again.size != header.size || again.name != header.name) return false;

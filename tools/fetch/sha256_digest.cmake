@@ -1,7 +1,5 @@
 # filesend_sha256: SHA-256 from OpenSSL on Linux and from the system's CNG
-# (BCrypt) on Windows, behind one interface (sha256_digest.h). Included from
-# tools/fetch on Linux and from tools on Windows, where the rest of
-# tools/fetch does not build yet.
+# (BCrypt) on Windows, behind one interface (sha256_digest.h).
 add_library(filesend_sha256 STATIC ${CMAKE_CURRENT_LIST_DIR}/sha256_digest_hex.cpp)
 target_link_libraries(filesend_sha256 PUBLIC filesend_options)
 if(WIN32)

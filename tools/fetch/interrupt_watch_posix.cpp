@@ -1,9 +1,9 @@
-#include "tools/fetch/interrupt_watch.h"
-
 #include <signal.h>
 #include <sys/socket.h>
 
 #include <atomic>
+
+#include "tools/fetch/interrupt_watch.h"
 
 namespace filesend {
 namespace {
@@ -32,7 +32,8 @@ void install_interrupt_handlers() {
 
 int interrupting_signal() { return g_signal.load(); }
 
-SocketInterruptWatch::SocketInterruptWatch(int socket_fd) {
+SocketInterruptWatch::SocketInterruptWatch(std::intptr_t socket_handle) {
+    const int socket_fd = static_cast<int>(socket_handle);
     g_watched_socket.store(socket_fd);
     if (g_signal.load() != 0) ::shutdown(socket_fd, SHUT_RDWR);
 }

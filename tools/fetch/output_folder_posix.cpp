@@ -1,5 +1,3 @@
-#include "tools/fetch/output_folder.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include "client/fetch_error.h"
 #include "client/header_line.h"
 #include "core/system_error_text.h"
+#include "tools/fetch/output_folder.h"
 
 namespace filesend {
 namespace {
@@ -16,31 +15,36 @@ namespace {
 // What POSIX guarantees at least, for a file system that cannot say.
 constexpr long kFallbackNameMax = 255;
 
+int fd_of(std::intptr_t handle) { return static_cast<int>(handle); }
+
 }  // namespace
 
 OutputFolder::OutputFolder(const std::filesystem::path& path)
     : path_(path),
-      fd_(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (!fd_.valid()) {
+      handle_(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (!handle_.valid()) {
         throw FetchError("Cannot open the folder " +
                          printable_text(path.empty() ? "." : path.string()) + ": " +
                          system_error_text(errno));
     }
 }
 
-std::optional<mode_t> OutputFolder::entry_mode(const std::string& name) const {
+std::optional<EntryKind> OutputFolder::entry_kind(const std::string& name) const {
     struct stat status {};
-    if (::fstatat(fd_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
-    return status.st_mode;
+    if (::fstatat(fd_of(handle_.get()), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    if (S_ISREG(status.st_mode)) return EntryKind::regular_file;
+    if (S_ISDIR(status.st_mode)) return EntryKind::folder;
+    if (S_ISLNK(status.st_mode)) return EntryKind::link;
+    return EntryKind::other;
 }
 
 std::size_t OutputFolder::name_max() const {
-    const long limit = ::fpathconf(fd_.get(), _PC_NAME_MAX);
+    const long limit = ::fpathconf(fd_of(handle_.get()), _PC_NAME_MAX);
     return static_cast<std::size_t>(limit > 0 ? limit : kFallbackNameMax);
 }
 
 void OutputFolder::sync() const {
-    if (::fsync(fd_.get()) != 0) {
+    if (::fsync(fd_of(handle_.get())) != 0) {
         throw FetchError("Cannot flush the folder " + printable_text(path_.string()) + ": " +
                          system_error_text(errno));
     }

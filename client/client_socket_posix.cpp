@@ -1,5 +1,3 @@
-#include "client/client_socket.h"
-
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -7,16 +5,21 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 
+#include "client/client_socket.h"
 #include "client/fetch_error.h"
 #include "core/io_loop.h"
 #include "core/system_error_text.h"
+#include "core/unique_fd.h"
 
 namespace filesend {
 namespace {
+
+int fd_of(std::intptr_t handle) { return static_cast<int>(handle); }
 
 struct AddrInfoFree {
     void operator()(addrinfo* list) const { freeaddrinfo(list); }
@@ -74,7 +77,7 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
         const int on = 1;
         ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        fd_ = std::move(fd);
+        handle_ = fd.release();
         return;
     }
     const std::string reason =
@@ -87,7 +90,7 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
 void ClientSocket::send_all(std::string_view bytes) {
     const IoOutcome sent =
         io_all_bytes(std::span<const char>(bytes), [&](std::span<const char> rest) {
-            return ::send(fd_.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
+            return ::send(fd_of(handle_), rest.data(), rest.size(), MSG_NOSIGNAL);
         });
     if (sent.done < bytes.size()) {
         throw FetchError(std::string("Sending to the server failed: ") +
@@ -97,7 +100,7 @@ void ClientSocket::send_all(std::string_view bytes) {
 
 std::size_t ClientSocket::receive(std::span<char> into) {
     const ssize_t got =
-        retry_interrupted([&] { return ::recv(fd_.get(), into.data(), into.size(), 0); });
+        retry_interrupted([&] { return ::recv(fd_of(handle_), into.data(), into.size(), 0); });
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
         throw FetchTimeout("No data from the server for " +
@@ -106,11 +109,15 @@ std::size_t ClientSocket::receive(std::span<char> into) {
     throw FetchError(std::string("Receiving from the server failed: ") + system_error_text(errno));
 }
 
+void ClientSocket::close() {
+    if (handle_ != kNoHandle) ::close(fd_of(std::exchange(handle_, kNoHandle)));
+}
+
 void ClientSocket::set_receive_timeout(std::chrono::milliseconds timeout) {
     timeval tv{};
     tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-    if (::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+    if (::setsockopt(fd_of(handle_), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
         throw FetchError(std::string("Cannot set the receive timeout: ") +
                          system_error_text(errno));
     }

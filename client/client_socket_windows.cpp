@@ -1,0 +1,174 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "client/client_socket.h"
+// After the socket headers, which must come before windows.h.
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <utility>
+
+#include "client/fetch_error.h"
+#include "core/system_error_text.h"
+#include "core/wide_text.h"
+
+namespace filesend {
+namespace {
+
+SOCKET raw(std::intptr_t handle) { return static_cast<SOCKET>(handle); }
+
+// Started for the life of the process, once, even when threads race; the
+// client needs nothing of the network layer's own start.
+void start_winsock() {
+    static const int result = [] {
+        WSADATA data{};
+        return WSAStartup(MAKEWORD(2, 2), &data);
+    }();
+    if (result != 0) {
+        throw FetchError("Cannot start Windows Sockets: " + system_error_text(result));
+    }
+}
+
+// Closes a socket not yet handed to a ClientSocket.
+class OwnedSocket {
+public:
+    explicit OwnedSocket(SOCKET socket) : socket_(socket) {}
+    ~OwnedSocket() {
+        if (socket_ != INVALID_SOCKET) ::closesocket(socket_);
+    }
+    OwnedSocket(const OwnedSocket&) = delete;
+    OwnedSocket& operator=(const OwnedSocket&) = delete;
+    SOCKET get() const { return socket_; }
+    SOCKET release() { return std::exchange(socket_, INVALID_SOCKET); }
+
+private:
+    SOCKET socket_;
+};
+
+struct AddrInfoFree {
+    void operator()(ADDRINFOW* list) const { FreeAddrInfoW(list); }
+};
+using AddrInfoList = std::unique_ptr<ADDRINFOW, AddrInfoFree>;
+
+AddrInfoList resolve_ipv4(const std::string& host, std::uint16_t port) {
+    ADDRINFOW hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    ADDRINFOW* list = nullptr;
+    const int rc = GetAddrInfoW(wide_from_utf8(host).c_str(),
+                                wide_from_utf8(std::to_string(port)).c_str(), &hints, &list);
+    if (rc != 0) throw FetchError("Cannot resolve " + host + ": " + system_error_text(rc));
+    return AddrInfoList(list);
+}
+
+void set_blocking(SOCKET socket, bool blocking) {
+    u_long non_blocking = blocking ? 0 : 1;
+    ::ioctlsocket(socket, FIONBIO, &non_blocking);
+}
+
+// Connects without blocking and waits for the outcome at most `timeout`
+// (0: without a limit of its own). Returns 0 or the Winsock error of the
+// failure. select, not WSAPoll: older Windows' WSAPoll never reports a
+// refused connect.
+int connect_within(SOCKET socket, const ADDRINFOW& address, std::chrono::milliseconds timeout) {
+    set_blocking(socket, false);
+    if (::connect(socket, address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0) return 0;
+    const int started = WSAGetLastError();
+    if (started != WSAEWOULDBLOCK) return started;
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(socket, &writable);
+    FD_SET(socket, &failed);
+    timeval limit{};
+    limit.tv_sec = static_cast<long>(timeout.count() / 1000);
+    limit.tv_usec = static_cast<long>((timeout.count() % 1000) * 1000);
+    const int ready =
+        ::select(0, nullptr, &writable, &failed, timeout.count() > 0 ? &limit : nullptr);
+    if (ready == SOCKET_ERROR) return WSAGetLastError();
+    if (ready == 0) return WSAETIMEDOUT;
+    int error = 0;
+    int length = sizeof error;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0) {
+        return WSAGetLastError();
+    }
+    return error;
+}
+
+// One call's share of a span: Winsock counts in int.
+int call_size(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size, INT_MAX)); }
+
+}  // namespace
+
+ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
+                           std::chrono::milliseconds connect_timeout) {
+    start_winsock();
+    const AddrInfoList addresses = resolve_ipv4(host, port);
+    int last_error = 0;
+    for (const ADDRINFOW* a = addresses.get(); a != nullptr; a = a->ai_next) {
+        // Overlapped, as socket() makes them, so that an interrupt can cancel
+        // a blocked receive; not inherited by child processes.
+        OwnedSocket socket(::WSASocketW(a->ai_family, a->ai_socktype, a->ai_protocol, nullptr, 0,
+                                        WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
+        if (socket.get() == INVALID_SOCKET) {
+            last_error = WSAGetLastError();
+            continue;
+        }
+        last_error = connect_within(socket.get(), *a, connect_timeout);
+        if (last_error != 0) continue;
+        // Blocking from here on: receives and sends wait (within their timeout).
+        set_blocking(socket.get(), true);
+        const int on = 1;
+        ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on),
+                     sizeof on);
+        handle_ = static_cast<std::intptr_t>(socket.release());
+        return;
+    }
+    const std::string reason =
+        last_error == WSAETIMEDOUT && connect_timeout.count() > 0
+            ? "no answer within " + std::to_string(connect_timeout.count()) + " ms"
+            : system_error_text(last_error);
+    throw FetchError("Cannot connect to " + host + " port " + std::to_string(port) + ": " + reason);
+}
+
+void ClientSocket::send_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const int sent = ::send(raw(handle_), bytes.data(), call_size(bytes.size()), 0);
+        if (sent == SOCKET_ERROR) {
+            throw FetchError(std::string("Sending to the server failed: ") +
+                             system_error_text(WSAGetLastError()));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+}
+
+std::size_t ClientSocket::receive(std::span<char> into) {
+    const int got = ::recv(raw(handle_), into.data(), call_size(into.size()), 0);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    const int error = WSAGetLastError();
+    if (error == WSAETIMEDOUT) {
+        throw FetchTimeout("No data from the server for " +
+                           std::to_string(receive_timeout_.count()) + " ms");
+    }
+    throw FetchError(std::string("Receiving from the server failed: ") + system_error_text(error));
+}
+
+void ClientSocket::set_receive_timeout(std::chrono::milliseconds timeout) {
+    const DWORD milliseconds = static_cast<DWORD>(timeout.count());
+    if (::setsockopt(raw(handle_), SOL_SOCKET, SO_RCVTIMEO,
+                     reinterpret_cast<const char*>(&milliseconds), sizeof milliseconds) != 0) {
+        throw FetchError(std::string("Cannot set the receive timeout: ") +
+                         system_error_text(WSAGetLastError()));
+    }
+    receive_timeout_ = timeout;
+}
+
+void ClientSocket::close() {
+    if (handle_ != kNoHandle) ::closesocket(raw(std::exchange(handle_, kNoHandle)));
+}
+
+}  // namespace filesend

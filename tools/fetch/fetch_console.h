@@ -1,0 +1,13 @@
+#pragma once
+// The file's bytes to standard output, unchanged, on each system
+// (fetch_console_posix.cpp, fetch_console_windows.cpp); the text streams are
+// tools/common's (terminal_stream.h).
+
+#include <span>
+
+namespace filesend {
+
+// Writes every byte to standard output. Throws FetchError.
+void write_to_standard_output(std::span<const char> bytes);
+
+}  // namespace filesend

@@ -1,0 +1,29 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "client/fetch_error.h"
+#include "core/system_error_text.h"
+#include "tools/fetch/fetch_console.h"
+
+namespace filesend {
+
+// Straight to the handle: no text translation of the C runtime, and no
+// console conversion (the bytes are a file's, not text).
+void write_to_standard_output(std::span<const char> bytes) {
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    while (!bytes.empty()) {
+        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
+        DWORD written = 0;
+        if (::WriteFile(output, bytes.data(), wanted, &written, nullptr) == 0 || written == 0) {
+            const DWORD error = ::GetLastError();
+            throw FetchError(
+                std::string("Writing to standard output failed: ") +
+                system_error_text(static_cast<int>(error != 0 ? error : ERROR_WRITE_FAULT)));
+        }
+        bytes = bytes.subspan(written);
+    }
+}
+
+}  // namespace filesend
