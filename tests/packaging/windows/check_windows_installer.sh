@@ -55,6 +55,18 @@ machine=$(od -An -tx2 -j$((pe_header + 4)) -N2 "$installer" | tr -d ' ')
 [ "$machine" = 8664 ] && ok "the setup program is 64-bit" ||
     fail "the setup program is for machine 0x$machine, not x86-64"
 
+# The setup program and its uninstaller show filesend's icon, with its sizes,
+# not NSIS's own.
+icon_sizes() {
+    local icon=$package_dir/extracted.ico
+    rm -f "$icon"
+    wrestool -x --type=group_icon --output="$icon" "$1" 2>/dev/null &&
+        icotool -l "$icon" | sed -n 's/.* --width=\([0-9]*\) .*/\1/p' | sort -n | tr '\n' ' '
+}
+filesend_icon_sizes='16 24 32 48 64 128 256 '
+[ "$(icon_sizes "$installer")" = "$filesend_icon_sizes" ] && ok "the setup program has filesend's icon" ||
+    fail "the setup program's icon sizes: $(icon_sizes "$installer")"
+
 zip_listing=$(cmake -E tar tf "$zip")
 for program in "${programs[@]}"; do
     grep -qx "$name/$program.exe" <<<"$zip_listing" && ok "the zip holds $program.exe" ||
@@ -79,6 +91,8 @@ for program in "${programs[@]}"; do
         fail "installed $program.exe --version: '$output'"
 done
 
+[ "$(icon_sizes "$install_dir/Uninstall.exe")" = "$filesend_icon_sizes" ] && ok "the uninstaller has filesend's icon" ||
+    fail "the uninstaller's icon sizes: $(icon_sizes "$install_dir/Uninstall.exe")"
 [[ $(registry_value DisplayVersion) == *" $version" ]] && ok "listed among the installed apps as $version" ||
     fail "DisplayVersion: $(registry_value DisplayVersion)"
 [[ $(registry_value DisplayName) == *" filesend" ]] && ok "listed as filesend" ||
