@@ -5,6 +5,7 @@
 #
 #   bench/peers.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]        # build/release 512 3
 #   DISK_DIR=/var/tmp bench/peers.sh ...                  # where the disk cases write
+#   BEFORE_BUILD=DIR bench/peers.sh ...                   # an older build of filesend too
 #
 # Cases, each ROUNDS times:
 #   4 to tmpfs   four receivers at once into /dev/shm (filesend-fetch at depth 16
@@ -16,7 +17,9 @@
 #                curl -o /dev/null): the sender's CPU per GiB alone
 # Every file received is compared with the source. It prints MiB/s (all bytes
 # over the wall time), the CPU seconds per GiB of the receivers and of the
-# sender, the medians and filesend's ratios to the peer.
+# sender, the medians and filesend's ratios to the peer. With BEFORE_BUILD,
+# the programs of another build (an older commit) run as a third side,
+# "before", in the same rounds, so a change is measured under the same load.
 #
 # nginx-light and curl are installed when missing (as root), for this
 # benchmark only.
@@ -28,7 +31,15 @@ rounds=${3:-3}
 serve_bin=$build_dir/tools/serve/filesend-serve
 fetch_bin=$build_dir/tools/fetch/filesend-fetch
 peer_bin=$build_dir/bench/bench_peer
-for program in "$serve_bin" "$fetch_bin" "$peer_bin"; do
+sides=(filesend peer)
+if [ -n "${BEFORE_BUILD:-}" ]; then
+  before_dir=$(realpath "$BEFORE_BUILD")
+  before_serve_bin=$before_dir/tools/serve/filesend-serve
+  before_fetch_bin=$before_dir/tools/fetch/filesend-fetch
+  before_peer_bin=$before_dir/bench/bench_peer
+  sides=(before filesend peer)
+fi
+for program in "$serve_bin" "$fetch_bin" "$peer_bin" ${BEFORE_BUILD:+"$before_serve_bin" "$before_fetch_bin" "$before_peer_bin"}; do
   [ -x "$program" ] || { echo "peers.sh: $program is missing: build the release preset" >&2; exit 1; }
 done
 
@@ -43,9 +54,10 @@ fi
 
 work=$(mktemp -d /dev/shm/filesend-peers-XXXXXX)
 disk=$(mktemp -d "${DISK_DIR:-/var/tmp}/filesend-peers-XXXXXX")
-serve_pid="" nginx_pid=""
+serve_pid="" nginx_pid="" before_pid=""
 cleanup() {
   [ -n "$serve_pid" ] && kill "$serve_pid" 2>/dev/null && wait "$serve_pid" 2>/dev/null
+  [ -n "$before_pid" ] && kill "$before_pid" 2>/dev/null && wait "$before_pid" 2>/dev/null
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
   rm -rf "$work" "$disk"
 }
@@ -77,6 +89,15 @@ serve_port=$(free_port)
 "$serve_bin" "$work/www/source.bin" --port "$serve_port" --bind 127.0.0.1 >"$work/serve.log" 2>&1 &
 serve_pid=$!
 wait_for_listener "$serve_port"
+if [ -n "${BEFORE_BUILD:-}" ]; then
+  # A copy: a served file is locked against a second service.
+  mkdir "$work/before"
+  cp "$work/www/source.bin" "$work/before/source.bin"
+  before_port=$(free_port)
+  "$before_serve_bin" "$work/before/source.bin" --port "$before_port" --bind 127.0.0.1 >"$work/before.log" 2>&1 &
+  before_pid=$!
+  wait_for_listener "$before_port"
+fi
 
 nginx_port=$(free_port)
 cat >"$work/nginx/nginx.conf" <<EOF
@@ -121,6 +142,7 @@ receiver() {  # SIDE DEST INDEX
   local side=$1 dest=$2 index=$3
   case $side in
     filesend) echo "$fetch_bin 127.0.0.1 -p $serve_port -o $dest/r$index -d 16 --no-end --quiet" ;;
+    before) echo "$before_fetch_bin 127.0.0.1 -p $before_port -o $dest/r$index -d 16 --no-end --quiet" ;;
     peer) echo "curl -sf -o $dest/r$index/source.bin http://127.0.0.1:$nginx_port/source.bin" ;;
   esac
 }
@@ -139,8 +161,11 @@ run_case() {  # SIDE KIND COUNT
   case $kind in disk) dest=$disk ;; *) dest=$work/out ;; esac
   rm -rf "$dest/r"*
   for i in $(seq 1 "$count"); do mkdir -p "$dest/r$i"; done
-  sender_pid=$serve_pid
-  [ "$side" = peer ] && sender_pid=$nginx_pid
+  case $side in
+    filesend) sender_pid=$serve_pid ;;
+    before) sender_pid=$before_pid ;;
+    peer) sender_pid=$nginx_pid ;;
+  esac
   sync
   local sender_before start end receivers_cpu
   sender_before=$(cpu_ticks "$sender_pid")
@@ -149,11 +174,11 @@ run_case() {  # SIDE KIND COUNT
   receivers_cpu=$( { time {
     for i in $(seq 1 "$count"); do
       if [ "$kind" = sender ]; then
-        if [ "$side" = filesend ]; then
-          "$peer_bin" fetch "$serve_port" 16 1 >/dev/null &
-        else
-          curl -sf -o /dev/null "http://127.0.0.1:$nginx_port/source.bin" &
-        fi
+        case $side in
+          filesend) "$peer_bin" fetch "$serve_port" 16 1 >/dev/null & ;;
+          before) "$before_peer_bin" fetch "$before_port" 16 1 >/dev/null & ;;
+          peer) curl -sf -o /dev/null "http://127.0.0.1:$nginx_port/source.bin" & ;;
+        esac
       elif [ "$kind" = disk ] && [ "$side" = peer ]; then
         { $(receiver peer "$dest" "$i") && sync "$dest/r$i/source.bin"; } &
       else
@@ -181,7 +206,7 @@ echo "file: $size_mib MiB, $rounds rounds, $(nproc) cores, disk folder ${DISK_DI
 for round in $(seq 1 "$rounds"); do
   for c in "${cases[@]}"; do
     read -r count kind <<<"$c"
-    for side in filesend peer; do
+    for side in "${sides[@]}"; do
       figures=$(run_case "$side" "$kind" "$count")
       echo "$count $kind $side $figures" >>"$results"
       printf 'round %d  %-9s %-8s %6s MiB/s  receivers %5s s/GiB  sender %5s s/GiB  load %s\n' \
@@ -191,17 +216,20 @@ for round in $(seq 1 "$rounds"); do
 done
 
 echo
-printf '%-10s %-9s %9s %16s %14s\n' case side MiB/s "receivers s/GiB" "sender s/GiB"
+printf '%-10s %-13s %9s %16s %14s\n' case side MiB/s "receivers s/GiB" "sender s/GiB"
 for c in "${cases[@]}"; do
   read -r count kind <<<"$c"
-  for side in filesend peer; do
+  for side in "${sides[@]}"; do
     rows=$(awk -v c="$count" -v k="$kind" -v s="$side" '$1 == c && $2 == k && $3 == s' "$results")
-    printf '%-10s %-9s %9s %16s %14s\n' "$count $kind" "$side" \
+    printf '%-10s %-13s %9s %16s %14s\n' "$count $kind" "$side" \
       "$(cut -d' ' -f4 <<<"$rows" | median)" "$(cut -d' ' -f5 <<<"$rows" | median)" \
       "$(cut -d' ' -f6 <<<"$rows" | median)"
   done
-  # filesend over the peer, run by run, then the median of those ratios.
-  ratio=$(awk -v c="$count" -v k="$kind" '$1 == c && $2 == k { v[$3, ++n[$3]] = $4 }
-    END { for (i = 1; i <= n["filesend"]; i++) print v["filesend", i] / v["peer", i] }' "$results" | median)
-  printf '%-10s %-9s %9.2f\n' "" "ratio" "$ratio"
+  # A side over the peer, run by run, then the median of those ratios.
+  for side in "${sides[@]}"; do
+    [ "$side" = peer ] && continue
+    ratio=$(awk -v c="$count" -v k="$kind" -v s="$side" '$1 == c && $2 == k { v[$3, ++n[$3]] = $4 }
+      END { for (i = 1; i <= n[s]; i++) print v[s, i] / v["peer", i] }' "$results" | median)
+    printf '%-10s %-13s %9.2f\n' "" "$side/peer" "$ratio"
+  done
 done

@@ -27,12 +27,7 @@ std::string ServerConnection::read_line() {
 void ServerConnection::push_held_back_reply() {
     reply_held_back_ = false;
     try {
-        if (segments_held_back_) {
-            segments_held_back_ = false;
-            socket_.push_held_back_segments();
-        } else {
-            socket_.push_pending();
-        }
+        socket_.push_pending();
     } catch (const SocketError&) {
         // A socket that cannot take the option has failed; the receive that
         // follows reports it.
@@ -76,7 +71,7 @@ void ServerConnection::send(std::span<const char> bytes) {
     const bool more_follows = input_.has_line();
     try {
         socket_.send_all(bytes, more_follows);
-        reply_held_back_ = more_follows || segments_held_back_;
+        reply_held_back_ = more_follows;
         bytes_sent_ += bytes.size();
     } catch (const SocketError& error) {
         if (connection_broken(error) || stream_shut_down(error)) close_socket();

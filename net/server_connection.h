@@ -24,8 +24,7 @@ public:
     void write_line(std::string_view text) override;
     void write_bytes(std::span<const char> bytes) override;
     std::span<char> send_buffer() override;
-    // Straight from the file to the socket; consecutive chunks of requests
-    // in flight share segments, as write_bytes lets them.
+    // Straight from the file to the socket where the system can.
     void write_file_bytes(const ServedFile& file, std::int64_t offset,
                           std::int32_t length) override;
 
@@ -51,7 +50,6 @@ private:
     void push_held_back_reply();
     void receive_more();
     void send(std::span<const char> bytes);
-    void hold_back_segments();
     [[noreturn]] void fail_file_send(int errno_value);
     [[noreturn]] void fail_closed() const;
 
@@ -65,8 +63,6 @@ private:
     std::string line_out_;
     std::uint64_t bytes_sent_ = 0;
     bool reply_held_back_ = false;
-    // Set while the socket holds partial segments back for file sends.
-    bool segments_held_back_ = false;
     bool closed_ = false;
     bool end_of_stream_ = false;
 };

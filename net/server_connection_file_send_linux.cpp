@@ -22,27 +22,16 @@ bool file_side_failure(int errno_value) {
 void ServerConnection::write_file_bytes(const ServedFile& file, std::int64_t offset,
                                         std::int32_t length) {
     if (closed_) fail_closed();
-    // A file send takes no MSG_MORE: the socket holds the segments back
-    // instead, from the first chunk of a batch until the connection waits
-    // for the client again.
-    const bool more_follows = input_.has_line();
-    if (more_follows && !segments_held_back_) hold_back_segments();
+    // Nothing is held back for the next chunk: the kernel cuts the file's
+    // pages into full segments itself, and holding a batch back (TCP_CORK)
+    // cost the sender more CPU than it saved. The send pushes out a reply
+    // held back before it as well.
     const auto wanted = static_cast<std::size_t>(length);
     const ServedFile::SendResult result = file.send_to_socket(socket_.fd(), offset, wanted);
     if (result.error != 0) fail_file_send(result.error);
     if (result.sent != wanted) throw NoDataToRead("No data to read.");
-    reply_held_back_ = more_follows || segments_held_back_;
+    reply_held_back_ = false;
     bytes_sent_ += wanted;
-}
-
-void ServerConnection::hold_back_segments() {
-    try {
-        socket_.hold_back_segments();
-        segments_held_back_ = true;
-    } catch (const SocketError&) {
-        // A socket that cannot take the option has failed; the send that
-        // follows reports it.
-    }
 }
 
 void ServerConnection::fail_file_send(int errno_value) {

@@ -62,10 +62,6 @@ public:
     void send_all(std::span<const char> bytes, bool more_follows = false) const;
     // Sends what more_follows held back, now.
     void push_pending() const;
-    // For sends that cannot say more_follows themselves: partial segments of
-    // every later send wait until push_held_back_segments(), which sends them.
-    void hold_back_segments() const;
-    void push_held_back_segments() const;
 
     // Wakes every blocked call on this socket from another thread without
     // releasing the handle, which its owner may still use: a handle closed

@@ -114,10 +114,6 @@ void Socket::send_all(std::span<const char> bytes, bool more_follows) const {
 // Setting TCP_NODELAY, even again, sends every segment held back.
 void Socket::push_pending() const { set_no_delay(); }
 
-void Socket::hold_back_segments() const { set_int_option(fd(), IPPROTO_TCP, TCP_CORK, 1); }
-
-void Socket::push_held_back_segments() const { set_int_option(fd(), IPPROTO_TCP, TCP_CORK, 0); }
-
 void Socket::shutdown_both() const {
     if (is_open()) ::shutdown(fd(), SHUT_RDWR);
 }

@@ -119,10 +119,6 @@ void Socket::send_all(std::span<const char> bytes, bool /*more_follows*/) const 
 
 void Socket::push_pending() const {}
 
-void Socket::hold_back_segments() const {}
-
-void Socket::push_held_back_segments() const {}
-
 // shutdown alone wakes no blocked call (and on a listening socket it fails),
 // and a closesocket from this thread would free the handle under its owner.
 // So: the stream is shut down, which fails every later receive or send of a

@@ -180,15 +180,8 @@ TEST(ServerConnectionTest, WriteToAResetPeerFailsAndClosesWithoutKillingTheProce
     }
 }
 
-bool holds_segments_back(const Socket& socket) {
-    int corked = 0;
-    socklen_t size = sizeof corked;
-    ::getsockopt(socket.fd(), IPPROTO_TCP, TCP_CORK, &corked, &size);
-    return corked != 0;
-}
-
-// Requests in flight are answered in a batch whose segments are held back
-// until the connection waits for the client again; nothing may stay behind.
+// Requests in flight are answered one after another, each chunk exactly as
+// asked; nothing may stay behind when the connection waits for the client.
 TEST(ServerConnectionTest, FileBytesLeaveExactlyAsAskedAloneAndInABatch) {
     test_support::TempDir dir;
     const std::int64_t size = 100000;
@@ -228,9 +221,6 @@ TEST(ServerConnectionTest, FileBytesLeaveExactlyAsAskedAloneAndInABatch) {
         f.client.send(request);
         const test_support::ReadResult got = f.client.receive(expected.size());
         EXPECT_TRUE(got.bytes == expected) << got.bytes.size() << " of " << expected.size();
-        // Sent by the connection's push before it waited, not by the
-        // system's timer.
-        EXPECT_FALSE(holds_segments_back(f.connection.socket()));
     }
     f.client.shutdown_send();
 }

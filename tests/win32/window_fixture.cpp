@@ -1,0 +1,121 @@
+#include "tests/win32/window_fixture.h"
+
+#include <winsock2.h>
+
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace filesend::win32::test {
+
+void FakeDialogs::show_box(HWND owner, const Box& box) {
+    box_owners.push_back(owner);
+    boxes.push_back(box);
+}
+
+std::optional<std::wstring> FakeDialogs::choose_file(HWND, const std::wstring& start_path) {
+    start_paths.push_back(start_path);
+    if (answers.empty()) return std::nullopt;
+    std::optional<std::wstring> answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+TestFolder::TestFolder() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("filesend-win32-test-" + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+}
+
+TestFolder::~TestFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+char pattern_byte(std::size_t i) {
+    return static_cast<char>((static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull) >> 56);
+}
+
+std::wstring TestFolder::make_file(const std::wstring& name, std::size_t size) const {
+    const std::filesystem::path file = path_ / name;
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = pattern_byte(i);
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+    return file.wstring();
+}
+
+bool run_messages_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+std::uint16_t free_port() {
+    WSADATA data{};
+    WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    const bool found = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    closesocket(probe);
+    WSACleanup();
+    if (!found) throw std::runtime_error("no free loopback port");
+    return ntohs(address.sin_port);
+}
+
+std::wstring text_of(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+RECT place_of(HWND control) {
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+void WindowTest::set_text(Part which, const std::wstring& text) const {
+    SendMessageW(part(which), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void WindowTest::click(Part which) const { SendMessageW(part(which), BM_CLICK, 0, 0); }
+
+void WindowTest::press_send(const std::wstring& file_name, std::uint16_t port) const {
+    set_text(Part::file_name_edit, file_name);
+    set_text(Part::port_edit, std::to_wstring(port));
+    click(Part::send_button);
+}
+
+std::vector<bool> WindowTest::enabled_buttons() const {
+    std::vector<bool> enabled;
+    for (const Part button :
+         {Part::browse_button, Part::send_button, Part::cancel_button, Part::exit_button}) {
+        enabled.push_back(IsWindowEnabled(part(button)) != FALSE);
+    }
+    return enabled;
+}
+
+std::optional<Part> WindowTest::focused_part() const {
+    const HWND focused = GetFocus();
+    for (int i = 0; i < kPartCount; ++i) {
+        if (part(static_cast<Part>(i)) == focused) return static_cast<Part>(i);
+    }
+    return std::nullopt;
+}
+
+}  // namespace filesend::win32::test

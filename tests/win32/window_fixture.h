@@ -1,0 +1,85 @@
+#pragma once
+// A window with scripted boxes, a folder for test files, and waits that run
+// the window's messages for a bounded time.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win32/server_window.h"
+#include "win32/window_dialogs.h"
+
+namespace filesend::win32::test {
+
+// Records the boxes and the Browse dialog's start paths, and answers the
+// dialog from a script (nothing: the user cancelled).
+class FakeDialogs final : public WindowDialogs {
+public:
+    void show_box(HWND owner, const Box& box) override;
+    std::optional<std::wstring> choose_file(HWND owner, const std::wstring& start_path) override;
+
+    std::vector<Box> boxes;
+    std::vector<HWND> box_owners;
+    std::vector<std::wstring> start_paths;
+    std::deque<std::optional<std::wstring>> answers;
+};
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it.
+class TestFolder {
+public:
+    TestFolder();
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    // A file of size bytes, byte i being pattern_byte(i).
+    std::wstring make_file(const std::wstring& name, std::size_t size) const;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+char pattern_byte(std::size_t i);
+
+// Runs the calling thread's messages until the condition holds or the time
+// is up; returns whether it held.
+bool run_messages_until(const std::function<bool()>& condition,
+                        std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// A loopback port nothing listens on at the moment of the call.
+std::uint16_t free_port();
+
+std::wstring text_of(HWND control);
+// The control's place in its parent's client area.
+RECT place_of(HWND control);
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { window->show(SW_SHOWNORMAL); }
+
+    HWND part(Part which) const { return window->control(which); }
+    void set_text(Part which, const std::wstring& text) const;
+    void click(Part which) const;
+    void press_send(const std::wstring& file_name, std::uint16_t port) const;
+    // Browse, Send, Cancel, Exit.
+    std::vector<bool> enabled_buttons() const;
+    static std::vector<bool> idle() { return {true, true, false, true}; }
+    static std::vector<bool> armed() { return {false, false, true, false}; }
+    std::optional<Part> focused_part() const;
+
+    FakeDialogs dialogs;
+    TestFolder folder;
+    std::unique_ptr<ServerWindow> window = std::make_unique<ServerWindow>(dialogs, "Win32_tests");
+};
+
+}  // namespace filesend::win32::test

@@ -1,0 +1,112 @@
+#include "win32/application.h"
+
+#include <cwctype>
+
+#include "core/wide_text.h"
+
+namespace filesend::win32 {
+namespace {
+
+constexpr int kUsageError = 2;
+
+enum class Stream { output, error };
+
+bool write_to_handle(HANDLE handle, const std::wstring& text) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    if (GetFileType(handle) == FILE_TYPE_CHAR &&
+        WriteConsoleW(handle, text.c_str(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+        return true;
+    }
+    const std::string bytes = narrow_from_wide(text, CP_UTF8);
+    return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) !=
+           0;
+}
+
+// A program of the window subsystem has no console of its own: the text goes
+// to the standard stream it was given (a pipe, a file), else to the console
+// of the program that started it, else into a box.
+void tell(Stream stream, const std::wstring& text) {
+    const DWORD which = stream == Stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+    if (write_to_handle(GetStdHandle(which), text)) return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr);
+        const bool written = write_to_handle(console, text);
+        if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
+        FreeConsole();
+        if (written) return;
+    }
+    MessageBoxW(nullptr, text.c_str(), L"filesend",
+                MB_OK | (stream == Stream::error ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
+}  // namespace
+
+std::string application_title(const std::wstring& executable_path) {
+    const std::size_t folder_end = executable_path.find_last_of(L"\\/:");
+    std::wstring name =
+        folder_end == std::wstring::npos ? executable_path : executable_path.substr(folder_end + 1);
+    name = name.substr(0, name.find(L'.'));
+    for (std::size_t i = 1; i < name.size(); ++i) {
+        name[i] = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(name[i])));
+    }
+    return narrow_from_wide(name, CP_UTF8);
+}
+
+std::wstring help_text() {
+    return L"Usage: filesend [options]\r\n"
+           L"Opens the window that serves one file to receivers over TCP.\r\n"
+           L"\r\n"
+           L"Options:\r\n"
+           L"  -h, --help     Show this help and exit.\r\n"
+           L"  -V, --version  Show the version and exit.\r\n";
+}
+
+std::wstring version_text() { return L"filesend " + wide_from_utf8(FILESEND_VERSION) + L"\r\n"; }
+
+std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments) {
+    for (const std::wstring& argument : arguments) {
+        if (argument == L"--") break;
+        if (argument == L"-h" || argument == L"--help") {
+            tell(Stream::output, help_text());
+            return 0;
+        }
+        if (argument == L"-V" || argument == L"--version") {
+            tell(Stream::output, version_text());
+            return 0;
+        }
+    }
+    bool options_ended = false;
+    for (const std::wstring& argument : arguments) {
+        if (argument == L"--" && !options_ended) {
+            options_ended = true;
+            continue;
+        }
+        const std::wstring mistake = !options_ended && argument.starts_with(L"-")
+                                         ? L"Unknown option '" + argument + L"'."
+                                         : L"Unexpected argument '" + argument + L"'.";
+        tell(Stream::error, L"filesend: " + mistake + L"\r\nTry 'filesend --help'.\r\n");
+        return kUsageError;
+    }
+    return std::nullopt;
+}
+
+bool take_window_key(HWND window, MSG& message) {
+    // The dialog manager turns Enter and Esc into IDOK and IDCANCEL, which
+    // no control of the window has: the window is no dialog and names no
+    // default button, so they press nothing.
+    return IsWindow(window) && IsDialogMessageW(window, &message) != FALSE;
+}
+
+int run_event_loop(HWND window) {
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (take_window_key(window, message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace filesend::win32
