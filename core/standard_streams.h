@@ -1,8 +1,9 @@
 #pragma once
 // Standard input, output and error closed when a program starts: the next
 // descriptor it opens (a socket, a file) would take their place, and text
-// meant for the terminal would go there. Each program opens /dev/null onto
-// any of them first thing.
+// meant for the terminal would go there. Each program opens /dev/null (NUL on
+// Windows, where a missing standard handle is the same fault) onto any of
+// them first thing.
 
 namespace filesend {
 

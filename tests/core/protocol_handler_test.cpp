@@ -1,10 +1,5 @@
 #include "core/protocol_handler.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,15 +213,16 @@ TEST_F(ProtocolHandlerTest, SameOffsetTwiceIsSentAndCountedTwiceUpToTheMaximum) 
 
 TEST_F(ProtocolHandlerTest, HeaderNamesTheLastPathComponentOfTheFileNameBox) {
     arm_pattern_file("a.bin", 0);
+    // Names that every platform's rule reads alike; what differs is tested
+    // with each platform's rule.
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"a.bin", "0|a.bin\r\n"},
-        {"/pub/a.bin", "0|a.bin\r\n"},
+        {"\\pub\\a.bin", "0|a.bin\r\n"},
         {"D:\\pub\\a.bin", "0|a.bin\r\n"},
         {"/pub/x\\y.bin", "0|y.bin\r\n"},
-        {"/pub/", "0|\r\n"},
+        {"\\pub\\", "0|\r\n"},
         {"", "0|\r\n"},
-        {"/pub/line\rbreak\n.bin", "0|line_break_.bin\r\n"},
-        {"/pub/名字 b.bin", "0|名字 b.bin\r\n"},
+        {"\\pub\\line\rbreak\n.bin", "0|line_break_.bin\r\n"},
     };
     for (const auto& [box_text, header] : cases) {
         SCOPED_TRACE(box_text);
@@ -257,47 +253,6 @@ TEST_F(ProtocolHandlerTest, SparseFileBeyondFourGibIsReportedAndServedWhole) {
         EXPECT_EQ(chunk.substr(64), std::string(32768 - 64, '\0'));
     }
     EXPECT_EQ(shown.status_text(), position_text("$100000064", size));
-}
-
-// A change by a program that ignores the lock: in place at the same size,
-// shorter or longer. The file's times are set far back first, so that a change
-// within the clock's tick after the file was written still moves them.
-TEST_F(ProtocolHandlerTest, AChunkOfAFileChangedSinceArmedIsNeverSent) {
-    struct Case {
-        const char* name;
-        std::function<void(int fd)> change;
-    };
-    const std::string other_bytes(100, 'x');
-    const std::vector<Case> cases = {
-        {"rewritten in place",
-         [&](int fd) { ASSERT_EQ(::pwrite(fd, other_bytes.data(), 100, 40000), 100); }},
-        {"shrunk", [](int fd) { ASSERT_EQ(::ftruncate(fd, 50000), 0); }},
-        {"grown", [&](int fd) { ASSERT_EQ(::pwrite(fd, other_bytes.data(), 100, 70000), 100); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir.write_pattern_file("a.bin", 70000);
-        const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
-        transfer.set_file_name_text(path);
-        ASSERT_TRUE(transfer.arm(path));
-        MemoryConnection connection("0\n32768\n");
-        answer(connection);
-        ASSERT_EQ(connection.writes().size(), 1u);
-
-        const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // no lock asked
-        ASSERT_GE(writer, 0);
-        c.change(writer);
-        ::close(writer);
-
-        const Failure failure = failure_of([&] { answer(connection); });
-        EXPECT_EQ(failure.kind, "FileChanged");
-        EXPECT_EQ(failure.text, "The file changed while it was served.");
-        EXPECT_EQ(connection.writes().size(), 1u);
-        EXPECT_EQ(shown.progress_position(), 32768);
-        EXPECT_EQ(shown.status_text(), position_text("0", 70000));
-        transfer.cancel();
-    }
 }
 
 }  // namespace

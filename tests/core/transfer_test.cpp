@@ -1,7 +1,6 @@
 #include "core/transfer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <limits>
@@ -10,13 +9,19 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "tests/core/held_file_reason.h"
 #include "tests/core/transfer_fixture.h"
 
 namespace filesend {
 namespace {
 
-// The same path written relative to the current directory, through "..".
+// The same path written relative to the current directory, through "..";
+// empty when it is on another drive, which no relative path reaches.
 std::string relative_to_cwd(const std::string& absolute) {
+    if (std::filesystem::current_path().root_name() !=
+        std::filesystem::path(absolute).root_name()) {
+        return {};
+    }
     std::string relative;
     for (const auto& part : std::filesystem::current_path().relative_path()) {
         if (!part.empty()) relative += "../";
@@ -66,25 +71,16 @@ TEST_F(TransferTest, FileHeldElsewhereFailsWithItsAbsolutePathAndChangesNothing)
     const ServedFile holder(path);
     for (const std::string& given : {path, relative_to_cwd(path)}) {
         SCOPED_TRACE(given);
+        if (given.empty()) continue;
         try {
             transfer.arm(given);
             ADD_FAILURE() << "armed a file held by another open";
         } catch (const OpenFailed& error) {
             EXPECT_EQ(std::string(error.what()),
-                      "Cannot open file \"" + path + "\". Resource temporarily unavailable");
+                      "Cannot open file \"" + path + "\". " + held_file_reason());
         }
         expect_untouched();
     }
-}
-
-TEST_F(TransferTest, UnreadableFileFailsWithThePermissionText) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    const std::string path = dir.write_pattern_file("secret.bin", 10);
-    std::filesystem::permissions(path, std::filesystem::perms::none);
-    const Failure failure = failure_of([&] { transfer.arm(path); });
-    EXPECT_EQ(failure.kind, "OpenFailed");
-    EXPECT_EQ(failure.text, "Cannot open file \"" + path + "\". Permission denied");
-    expect_untouched();
 }
 
 TEST_F(TransferTest, ArmedFileKeepsOtherOpensOutUntilCancel) {

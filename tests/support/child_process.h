@@ -3,9 +3,8 @@
 // files, and never lets it outlive the test: the destructor kills and reaps
 // a child that is still running.
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,7 +25,10 @@ public:
     // The exit code once the child has exited within the time (a child
     // killed by a signal gives 128 + the signal); nullopt when still running.
     std::optional<int> wait_for_exit(std::chrono::milliseconds within);
-    void send_signal(int signal);
+    // On Windows SIGINT and SIGBREAK are the console's Ctrl-C and Ctrl-Break
+    // for the child's own process group; any other signal ends the child
+    // with 128 + the signal. False when the system would not send it.
+    bool send_signal(int signal);
     bool running();
 
     std::string output() const;  // stdout so far
@@ -35,7 +37,8 @@ public:
     bool wait_for_output(const std::string& text, std::chrono::milliseconds within);
 
 private:
-    pid_t pid_ = -1;
+    std::intptr_t process_ = -1;  // the process id, or the process's HANDLE on Windows
+    unsigned long process_id_ = 0;
     std::optional<int> exit_code_;
     std::filesystem::path stdout_path_;
     std::filesystem::path stderr_path_;

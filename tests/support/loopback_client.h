@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/test_socket.h"
+
 namespace filesend::test_support {
 
 // What a bounded read saw.
@@ -28,9 +30,8 @@ public:
     // also bounds every later call.
     explicit LoopbackClient(std::uint16_t port,
                             std::chrono::milliseconds timeout = kDefaultTimeout);
-    ~LoopbackClient();
-    LoopbackClient(LoopbackClient&& other) noexcept;
-    LoopbackClient& operator=(LoopbackClient&& other) noexcept;
+    LoopbackClient(LoopbackClient&& other) noexcept = default;
+    LoopbackClient& operator=(LoopbackClient&& other) noexcept = default;
     LoopbackClient(const LoopbackClient&) = delete;
     LoopbackClient& operator=(const LoopbackClient&) = delete;
 
@@ -57,14 +58,13 @@ public:
     // Closes with SO_LINGER 0: the server sees a reset.
     void reset();
 
-    bool is_open() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
+    bool is_open() const { return socket_.is_open(); }
     // The client's own port, to tell connections apart on the server side.
     std::uint16_t local_port() const;
 
 private:
-    int fd_ = -1;
     std::chrono::milliseconds timeout_;
+    TestSocket socket_;
 };
 
 }  // namespace filesend::test_support

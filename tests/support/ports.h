@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/unique_fd.h"
+#include "tests/support/test_socket.h"
 
 namespace filesend::test_support {
 
@@ -15,7 +15,7 @@ public:
     std::uint16_t port() const { return port_; }
 
 private:
-    UniqueFd fd_;
+    TestSocket socket_;
     std::uint16_t port_ = 0;
 };
 

@@ -1,16 +1,8 @@
 #include "tests/support/scripted_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -18,14 +10,6 @@ namespace filesend::test_support {
 namespace {
 
 constexpr std::int64_t kChunk = 32768;
-
-void set_receive_timeout(int fd, std::chrono::milliseconds timeout) {
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
 
 }  // namespace
 
@@ -39,17 +23,22 @@ std::optional<std::string> ScriptPeer::read_line() {
             return line;
         }
         char buffer[4096];
-        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-        if (got <= 0) return std::nullopt;
-        pending_.append(buffer, static_cast<std::size_t>(got));
+        Received got;
+        try {
+            got = socket_.receive(buffer, sizeof buffer);
+        } catch (const std::runtime_error&) {
+            return std::nullopt;  // a failed receive ends the script like a gone client
+        }
+        if (got.end_of_stream || got.retry) return std::nullopt;
+        pending_.append(buffer, got.count);
     }
 }
 
 bool ScriptPeer::send(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
+        const std::size_t sent = socket_.send_some(bytes.data(), bytes.size());
+        if (sent == 0) return false;
+        bytes.remove_prefix(sent);
     }
     return true;
 }
@@ -57,19 +46,8 @@ bool ScriptPeer::send(std::string_view bytes) {
 ScriptedServer::ScriptedServer(Script script, std::chrono::milliseconds timeout, int clients)
     : timeout_(timeout),
       clients_(clients),
-      listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    if (!listener_.valid()) throw std::runtime_error("socket failed");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_.get(), 4) != 0) {
-        throw std::runtime_error("bind or listen on 127.0.0.1 failed");
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+      listener_(TestSocket::listen_on_loopback(4)),
+      port_(listener_.local_port()) {
     thread_ = std::jthread([this, script = std::move(script)] { serve(script); });
 }
 
@@ -81,16 +59,14 @@ void ScriptedServer::join() {
 
 void ScriptedServer::serve(const Script& script) {
     for (int served = 0; served < clients_; ++served) {
-        pollfd ready{listener_.get(), POLLIN, 0};
-        if (::poll(&ready, 1, static_cast<int>(timeout_.count())) != 1) return;
-        const UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!client.valid()) return;
-        set_receive_timeout(client.get(), timeout_);
+        if (!listener_.wait_readable(timeout_)) return;
+        const TestSocket client = listener_.accept();
+        if (!client.is_open()) return;
+        client.set_timeouts(timeout_);
         // As the service does: a chunk's last segment must not wait for the
         // client's delayed acknowledgement.
-        const int on = 1;
-        ::setsockopt(client.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        ScriptPeer peer(client.get());
+        client.set_no_delay();
+        ScriptPeer peer(client);
         script(peer);
     }
 }
@@ -104,15 +80,18 @@ ServedContent content_of(std::string bytes) {
 }
 
 ServedContent content_of_file(const std::filesystem::path& path) {
-    auto fd = std::make_shared<UniqueFd>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd->valid()) throw std::runtime_error("cannot open " + path.string());
+    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+    if (!*file) throw std::runtime_error("cannot open " + path.string());
     const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
-    return {size, [fd](std::int64_t offset, std::int64_t length) {
-                std::string bytes(static_cast<std::size_t>(length), '\0');
-                const ssize_t got = ::pread(fd->get(), bytes.data(), bytes.size(), offset);
-                bytes.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-                return bytes;
-            }};
+    return {
+        size, [file](std::int64_t offset, std::int64_t length) {
+            std::string bytes(static_cast<std::size_t>(length), '\0');
+            file->clear();
+            file->seekg(offset);
+            file->read(bytes.data(), length);
+            bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file->gcount(), 0)));
+            return bytes;
+        }};
 }
 
 ScriptedServer::Script file_server_script(std::string name, ServedContent content,

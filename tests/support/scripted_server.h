@@ -13,14 +13,14 @@
 #include <string_view>
 #include <thread>
 
-#include "core/unique_fd.h"
+#include "tests/support/test_socket.h"
 
 namespace filesend::test_support {
 
 // The server's end of the accepted connection.
 class ScriptPeer {
 public:
-    explicit ScriptPeer(int fd) : fd_(fd) {}
+    explicit ScriptPeer(const TestSocket& socket) : socket_(socket) {}
     // The next line without its LF (and a CR before it); nullopt when the
     // client closed or nothing came within the timeout.
     std::optional<std::string> read_line();
@@ -28,7 +28,7 @@ public:
     bool send(std::string_view bytes);
 
 private:
-    int fd_;
+    const TestSocket& socket_;
     std::string pending_;
 };
 
@@ -56,7 +56,7 @@ private:
 
     std::chrono::milliseconds timeout_;
     int clients_;
-    UniqueFd listener_;
+    TestSocket listener_;
     std::uint16_t port_ = 0;
     std::jthread thread_;
 };

@@ -1,9 +1,6 @@
 #pragma once
 // A temporary directory for the tests' files, removed with everything in it.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_files.h"
 
 namespace filesend::test_support {
 
@@ -29,11 +28,7 @@ inline std::string pattern_bytes(std::int64_t offset, std::size_t count) {
 
 class TempDir {
 public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "filesend-test-XXXXXX");
-        if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = templ;
-    }
+    TempDir() : path_(make_temporary_directory()) {}
     ~TempDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -59,13 +54,7 @@ public:
     std::string write_sparse_file(const std::string& name, std::int64_t size, std::int64_t offset,
                                   const std::string& bytes) const {
         std::string file = path(name);
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) throw std::runtime_error("cannot create " + file);
-        const bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
-                        ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
-                            static_cast<ssize_t>(bytes.size());
-        ::close(fd);
-        if (!ok) throw std::runtime_error("cannot fill " + file);
+        write_sparse_file_at(file, size, offset, bytes);
         return file;
     }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/status_texts.h"
+#include "tests/support/temp_dir.h"
 #include "tools/common/terminal_text.h"
 #include "tools/serve/console_display.h"
 #include "tools/serve/serve_printer.h"
@@ -14,25 +16,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Collects what a printer writes.
+// Collects what a printer writes, in a file as a redirected output would.
 class CapturedOutput {
 public:
-    CapturedOutput() : file_(open_memstream(&buffer_, &size_)) {}
-    ~CapturedOutput() {
-        std::fclose(file_);
-        std::free(buffer_);
-    }
+    CapturedOutput()
+        : path_(dir_.path() / "output"), file_(std::fopen(path_.string().c_str(), "w+b")) {}
+    ~CapturedOutput() { std::fclose(file_); }
     CapturedOutput(const CapturedOutput&) = delete;
     CapturedOutput& operator=(const CapturedOutput&) = delete;
     std::FILE* file() { return file_; }
     std::string text() {
         std::fflush(file_);
-        return std::string(buffer_, size_);
+        return test_support::read_file(path_);
     }
 
 private:
-    char* buffer_ = nullptr;
-    std::size_t size_ = 0;
+    test_support::TempDir dir_;
+    std::filesystem::path path_;
     std::FILE* file_;
 };
 

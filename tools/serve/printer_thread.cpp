@@ -1,16 +1,8 @@
 #include "tools/serve/printer_thread.h"
 
-#include <sys/ioctl.h>
-
 #include <utility>
 
 namespace filesend {
-
-int terminal_columns(int fd) {
-    winsize size{};
-    if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
-    return size.ws_col;
-}
 
 PrinterThread::PrinterThread(ConsoleDisplay& display, ServePrinter& printer,
                              std::function<int()> columns)

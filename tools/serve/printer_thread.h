@@ -45,7 +45,4 @@ private:
     std::thread thread_;  // last: started once the rest is ready
 };
 
-// The width of the terminal on the descriptor; 80 when it tells none.
-int terminal_columns(int fd);
-
 }  // namespace filesend

@@ -1,28 +1,30 @@
 // filesend-serve FILE [--port N] [--once]: serves one file
 // to every receiver that connects, as the window does after Send, until
-// SIGINT or SIGTERM (or, with --once, the first receiver's END).
+// SIGINT or SIGTERM, Ctrl-C or Ctrl-Break on Windows (or, with --once, the
+// first receiver's END).
 //
 // Three threads of its own besides the service's: the main thread starts and
-// stops, a signal thread takes the signals, and a printer thread alone writes
-// the display, so that output nobody reads holds up neither a receiver nor a stop.
+// stops, the stop signals come on a thread of their own, and a printer thread
+// alone writes the display, so that output nobody reads holds up neither a
+// receiver nor a stop.
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/standard_streams.h"
 #include "service/file_service.h"
+#include "tools/common/program_entry.h"
+#include "tools/common/stop_signals.h"
+#include "tools/common/terminal_stream.h"
 #include "tools/serve/console_display.h"
 #include "tools/serve/printer_thread.h"
 #include "tools/serve/receiver_log.h"
 #include "tools/serve/serve_options.h"
 #include "tools/serve/serve_printer.h"
-#include "tools/serve/signal_thread.h"
 #include "tools/serve/start_errors.h"
 #include "tools/serve/stop_request.h"
 
@@ -33,9 +35,7 @@ namespace {
 // stopped; output that does not flow by then is dropped.
 constexpr std::chrono::milliseconds kOutputWait{1000};
 
-void report(const std::string& message) {
-    std::fprintf(stderr, "filesend-serve: %s\n", message.c_str());
-}
+void report(const std::string& message) { write_text(stderr, "filesend-serve: " + message + "\n"); }
 
 // Arms the file and returns its size; nullopt after saying why it cannot be served.
 std::optional<std::int64_t> arm(FileService& service, const std::string& path) {
@@ -71,9 +71,10 @@ void show_where_to_connect(ConsoleDisplay& display, const FileService& service) 
 // From the start of the display to the end of the stop.
 int serve_until_stopped(FileService& service, ConsoleDisplay& display, StopRequest& stop,
                         std::int64_t file_size) {
-    ServePrinter printer(stdout, isatty(STDOUT_FILENO) == 1, file_size);
-    PrinterThread printer_thread(display, printer, [] { return terminal_columns(STDOUT_FILENO); });
-    const SignalThread signal_thread([&stop] { stop.request(); }, [&display] { display.redraw(); });
+    ServePrinter printer(stdout, is_terminal(stdout), file_size);
+    PrinterThread printer_thread(display, printer, [] { return terminal_columns(stdout); });
+    const StopSignals stop_signals([&stop](int /*signal*/) { stop.request(); },
+                                   [&display] { display.redraw(); });
     show_where_to_connect(display, service);
 
     stop.wait();
@@ -115,15 +116,15 @@ int serve(const ServeOptions& options) {
 }  // namespace
 }  // namespace filesend
 
-int main(int argc, char** argv) {
-    filesend::open_closed_standard_streams();
-    // A reader that leaves (filesend-serve FILE | head -1) must end the
-    // printing, never the program: writes then fail with EPIPE instead.
-    std::signal(SIGPIPE, SIG_IGN);
-    filesend::ServeOptions options;
-    if (const auto exit_code = filesend::parse_serve_options(argc, argv, options)) {
+int filesend::run_program(std::vector<std::string> args) {
+    open_closed_standard_streams();
+    prepare_standard_streams();
+    ServeOptions options;
+    std::vector<char*> argv = argument_pointers(args);
+    if (const auto exit_code =
+            parse_serve_options(static_cast<int>(args.size()), argv.data(), options)) {
         return *exit_code;
     }
-    filesend::SignalThread::block_signals();
-    return filesend::serve(options);
+    StopSignals::block_in_every_thread();
+    return serve(options);
 }

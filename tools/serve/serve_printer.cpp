@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "tools/common/byte_units.h"
+#include "tools/common/local_time.h"
+#include "tools/common/terminal_stream.h"
 #include "tools/common/terminal_text.h"
 
 namespace filesend {
@@ -26,8 +28,7 @@ std::string dropped_text(std::size_t count) {
 
 std::string timestamp_text(WallClock::time_point at) {
     const std::time_t seconds = WallClock::to_time_t(at);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = local_time(seconds);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
@@ -124,9 +125,7 @@ void ServePrinter::render_plain(const DisplaySnapshot& snapshot) {
 
 void ServePrinter::write(const std::string& text) {
     if (output_lost_) return;
-    const bool written =
-        std::fwrite(text.data(), 1, text.size(), out_) == text.size() && std::fflush(out_) == 0;
-    if (!written) output_lost_ = true;
+    if (!write_text(out_, text)) output_lost_ = true;
 }
 
 }  // namespace filesend

@@ -17,6 +17,10 @@ namespace filesend {
 // `fallback` is said when it now finds nothing wrong.
 std::string file_error_text(const std::string& path, const std::string& fallback);
 
+// A path as the user typed it, in quotes, with nothing in it that could move
+// the cursor.
+std::string quoted_path(const std::string& path);
+
 // The service cannot listen: "port 9925 is already in use", or "cannot
 // listen on port 9925: " and the system's text.
 std::string listen_error_text(std::uint16_t port, const Error& error);

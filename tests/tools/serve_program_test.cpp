@@ -1,0 +1,175 @@
+// filesend-serve as a child process on every platform, with a receiver over
+// loopback: the bytes it sends, the stop requests of the platform, and its
+// output into a file.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/loopback_client.h"
+#include "tests/support/ports.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/serve_stop_events.h"
+
+namespace filesend {
+
+// Names the row in the test's name instead of dumping its bytes.
+void PrintTo(const ServeStopEvent& event, std::ostream* out) { *out << event.name; }
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::ChildProcess;
+using test_support::LoopbackClient;
+using test_support::pattern_bytes;
+
+constexpr auto kStartTime = 10s;
+// The service waits up to 5 s for its connections; a stop may take that and a little more.
+constexpr auto kStopTime = 8s;
+constexpr std::size_t kChunk = 32768;
+// A name with characters outside every ANSI code page of the West, to show
+// that the argument reaches the program whole.
+const std::string kFileName = "数据 file.bin";
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A path from UTF-8 text on every platform (a plain string is read in the
+// ANSI code page on Windows).
+fs::path utf8_path(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+// The header line up to its CR LF; what came when the stream ended early.
+std::string read_header(LoopbackClient& client) {
+    constexpr std::size_t kLongestHeader = 1024;
+    std::string header;
+    while (!header.ends_with("\r\n") && header.size() < kLongestHeader) {
+        const test_support::ReadResult got = client.receive(1);
+        if (got.bytes.empty()) break;
+        header += got.bytes;
+    }
+    return header;
+}
+
+class ServeProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const fs::path& folder : {serve_dir_, log_dir_}) fs::create_directory(folder);
+    }
+
+    // Starts the serve program on a free port; a port taken between the
+    // look-up and the bind is retried on another one.
+    std::unique_ptr<ChildProcess> start_serve(std::size_t size, std::uint16_t& port,
+                                              const std::vector<std::string>& extra = {}) {
+        std::ofstream(serve_dir_ / utf8_path(kFileName), std::ios::binary)
+            << pattern_bytes(0, size);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            port = test_support::free_port();
+            std::vector<std::string> args{kFileName, "--port", std::to_string(port)};
+            args.insert(args.end(), extra.begin(), extra.end());
+            auto serve =
+                std::make_unique<ChildProcess>(FILESEND_SERVE_PATH, args, serve_dir_, log_dir_);
+            if (serve->wait_for_output("Serving on port", kStartTime)) return serve;
+            if (!contains(serve->errors(), "is already in use")) {
+                ADD_FAILURE() << "serve did not start: " << serve->errors();
+                return nullptr;
+            }
+        }
+        ADD_FAILURE() << "no free port found";
+        return nullptr;
+    }
+
+    test_support::TempDir temp_;
+    const fs::path serve_dir_ = temp_.path() / "serve";
+    const fs::path log_dir_ = temp_.path() / "logs";
+};
+
+TEST_F(ServeProgram, AReceiverGetsEveryByteAndOnceEndsTheProgramAfterItsEnd) {
+    const std::size_t size = 3 * kChunk + 1234;
+    std::uint16_t port = 0;
+    const auto serve = start_serve(size, port, {"--once"});
+    ASSERT_TRUE(serve);
+
+    LoopbackClient receiver(port);
+    receiver.send_line("BEGIN");
+    const std::string header = read_header(receiver);
+    EXPECT_TRUE(header.starts_with(std::to_string(size) + "|")) << header;
+    EXPECT_TRUE(header.ends_with("\r\n")) << header;
+    for (std::size_t offset = 0; offset < size; offset += kChunk) {
+        SCOPED_TRACE(offset);
+        receiver.send_line(std::to_string(offset));
+        const std::size_t length = std::min(kChunk, size - offset);
+        const test_support::ReadResult chunk = receiver.receive(length);
+        ASSERT_EQ(chunk.bytes.size(), length);
+        EXPECT_TRUE(chunk.bytes == pattern_bytes(static_cast<std::int64_t>(offset), length));
+    }
+    receiver.send_line("END");
+    receiver.close();
+
+    EXPECT_EQ(serve->wait_for_exit(kStopTime), 0) << serve->errors();
+    const std::string output = serve->output();
+    // UTF-8 into a file, as on a console, and plain lines only.
+    EXPECT_TRUE(contains(output, "准备传输...")) << output;
+    EXPECT_TRUE(contains(output, "传输完成...")) << output;
+    EXPECT_TRUE(contains(output, " ended with END, sent ")) << output;
+    EXPECT_FALSE(contains(output, "\r")) << output;
+    EXPECT_TRUE(serve->errors().empty()) << serve->errors();
+}
+
+class ServeStop : public ServeProgram, public ::testing::WithParamInterface<ServeStopEvent> {};
+
+TEST_P(ServeStop, EndsItWithItsExitCodeAndEndsItsReceivers) {
+    const ServeStopEvent& stop = GetParam();
+    std::uint16_t port = 0;
+    const auto serve = start_serve(70000, port);
+    ASSERT_TRUE(serve);
+    // An idle receiver whose connection thread waits for a line.
+    LoopbackClient idle(port);
+    idle.send_line("BEGIN");
+    ASSERT_TRUE(read_header(idle).starts_with("70000|"));
+
+    if (!serve->send_signal(stop.signal)) GTEST_SKIP() << stop.cannot_send;
+    EXPECT_EQ(serve->wait_for_exit(kStopTime), stop.exit_code) << serve->errors();
+    EXPECT_TRUE(idle.ends_silently(kStopTime));
+    EXPECT_THROW(LoopbackClient{port}, std::runtime_error);
+    EXPECT_TRUE(contains(serve->output(), "Stopping: waiting for the connections to end."))
+        << serve->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(OfThisPlatform, ServeStop, ::testing::ValuesIn(serve_stop_events()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(ServeProgram, AnswersVersionAndUsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string output;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "filesend-serve " FILESEND_VERSION "\n", ""},
+        {{"x.bin", "--port", "abc"}, 2, "", "filesend-serve: The port must be a number: abc\n"},
+        {{"x.bin", "--frobnicate"}, 2, "", "Usage: filesend-serve FILE"},
+        {{}, 2, "", "Usage: filesend-serve FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args.back());
+        ChildProcess serve(FILESEND_SERVE_PATH, c.args, serve_dir_, log_dir_);
+        EXPECT_EQ(serve.wait_for_exit(kStartTime), c.exit_code);
+        EXPECT_EQ(serve.output(), c.output);
+        EXPECT_TRUE(contains(serve.errors(), c.errors)) << serve.errors();
+    }
+}
+
+}  // namespace
+}  // namespace filesend

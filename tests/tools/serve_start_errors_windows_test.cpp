@@ -1,0 +1,74 @@
+// What keeps filesend-serve from starting on Windows, said naming the path or
+// the port: the open that shares nothing makes a file another program holds
+// open unservable.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/ports.h"
+#include "tests/support/temp_dir.h"
+
+namespace filesend {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::ChildProcess;
+
+constexpr auto kStartTime = 10s;
+
+class HeldFile {
+public:
+    explicit HeldFile(const std::filesystem::path& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldFile() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+TEST(ServeStartErrorsWindows, NameThePathOrThePortAndExitOne) {
+    const test_support::TempDir dir;
+    dir.write_pattern_file("data.bin", 10);
+    dir.write_pattern_file("held.bin", 10);
+    dir.make_directory("folder");
+    const std::filesystem::path logs = dir.make_directory("logs");
+    // Another program that reads the file and lets others read it too.
+    const HeldFile held(dir.path() / "held.bin");
+    ASSERT_TRUE(held.held());
+    const test_support::ListeningSocket busy;
+    const std::string busy_port = std::to_string(busy.port());
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"missing.bin"}, "filesend-serve: cannot serve 'missing.bin': no such file\n"},
+        {{"folder"}, "filesend-serve: cannot serve 'folder': is a folder\n"},
+        {{"held.bin"}, "filesend-serve: 'held.bin' is being served by another program (locked)\n"},
+        {{"NUL"}, "filesend-serve: cannot serve 'NUL': not a regular file\n"},
+        {{"data.bin", "--port", busy_port},
+         "filesend-serve: port " + busy_port + " is already in use\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ChildProcess serve(FILESEND_SERVE_PATH, c.args, dir.path(), logs);
+        EXPECT_EQ(serve.wait_for_exit(kStartTime), 1);
+        EXPECT_EQ(serve.errors(), c.says);
+    }
+}
+
+}  // namespace
+}  // namespace filesend
