@@ -8,6 +8,7 @@ FILESEND_PACKAGES=(
   xvfb xauth strace clang-format-14 clang-tidy-14
   librsvg2-bin help2man dpkg-dev binutils desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix googletest wine wine64 python3
+  icoutils nsis
 )
 
 filesend_missing_packages() {
