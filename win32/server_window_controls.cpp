@@ -17,7 +17,7 @@ constexpr wchar_t kWindowCaption[] = L"文件傳輸---Server端";
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr int kFirstControlId = 100;
 
-struct ControlSpec {
+struct ControlKind {
     Part part;
     const wchar_t* window_class;
     const wchar_t* text;
@@ -27,7 +27,7 @@ struct ControlSpec {
 
 // In Tab order: the system moves the focus through the controls in the
 // order they were made.
-const ControlSpec kControls[] = {
+const ControlKind kControls[] = {
     {Part::browse_button, WC_BUTTONW, L"瀏覽", WS_TABSTOP | BS_PUSHBUTTON, 0},
     {Part::send_button, WC_BUTTONW, L"傳送!", WS_TABSTOP | BS_PUSHBUTTON, 0},
     {Part::cancel_button, WC_BUTTONW, L"取消", WS_TABSTOP | BS_PUSHBUTTON, 0},
@@ -114,15 +114,15 @@ void ServerWindow::create_window() {
 void ServerWindow::create_controls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const std::wstring port_text = wide_from_utf8(WindowController::kInitialPortText);
-    for (const ControlSpec& spec : kControls) {
-        const int id = kFirstControlId + static_cast<int>(spec.part);
+    for (const ControlKind& kind : kControls) {
+        const int id = kFirstControlId + static_cast<int>(kind.part);
         const HWND control =
-            CreateWindowExW(spec.extended_style, spec.window_class,
-                            spec.text != nullptr ? spec.text : port_text.c_str(),
-                            WS_CHILD | WS_VISIBLE | spec.style, 0, 0, 0, 0, window_.load(),
+            CreateWindowExW(kind.extended_style, kind.window_class,
+                            kind.text != nullptr ? kind.text : port_text.c_str(),
+                            WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, window_.load(),
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         if (control == nullptr) throw std::runtime_error("A control of the window cannot be made");
-        controls_[index_of(spec.part)] = control;
+        controls_[index_of(kind.part)] = control;
     }
     where_tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
