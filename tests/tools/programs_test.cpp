@@ -25,6 +25,7 @@
 #include "tests/support/ports.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/serve_child.h"
 #include "tools/fetch/sha256_digest.h"
 
 namespace filesend {
@@ -104,20 +105,8 @@ protected:
     // look-up and the bind is retried on another one.
     std::unique_ptr<ChildProcess> start_serve(const std::string& file, std::uint16_t& port,
                                               const std::vector<std::string>& extra = {}) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            port = test_support::free_port();
-            std::vector<std::string> args{file, "--port", std::to_string(port)};
-            args.insert(args.end(), extra.begin(), extra.end());
-            auto serve =
-                std::make_unique<ChildProcess>(FILESEND_SERVE_PATH, args, serve_dir_, log_dir_);
-            if (serve->wait_for_output("Serving on port", kStartTime)) return serve;
-            if (!contains(serve->errors(), "is already in use")) {
-                ADD_FAILURE() << "serve did not start: " << serve->errors();
-                return serve;
-            }
-        }
-        ADD_FAILURE() << "no free port found";
-        return nullptr;
+        return test_support::start_serve_child(
+            {FILESEND_SERVE_PATH, serve_dir_, log_dir_, kStartTime}, file, port, extra);
     }
 
     // SIGTERM must end the service cleanly; a sanitizer report in the serve

@@ -14,8 +14,8 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/loopback_client.h"
-#include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/serve_child.h"
 #include "tests/tools/serve_stop_events.h"
 
 namespace filesend {
@@ -73,20 +73,8 @@ protected:
                                               const std::vector<std::string>& extra = {}) {
         std::ofstream(serve_dir_ / utf8_path(kFileName), std::ios::binary)
             << pattern_bytes(0, size);
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            port = test_support::free_port();
-            std::vector<std::string> args{kFileName, "--port", std::to_string(port)};
-            args.insert(args.end(), extra.begin(), extra.end());
-            auto serve =
-                std::make_unique<ChildProcess>(FILESEND_SERVE_PATH, args, serve_dir_, log_dir_);
-            if (serve->wait_for_output("Serving on port", kStartTime)) return serve;
-            if (!contains(serve->errors(), "is already in use")) {
-                ADD_FAILURE() << "serve did not start: " << serve->errors();
-                return nullptr;
-            }
-        }
-        ADD_FAILURE() << "no free port found";
-        return nullptr;
+        return test_support::start_serve_child(
+            {FILESEND_SERVE_PATH, serve_dir_, log_dir_, kStartTime}, kFileName, port, extra);
     }
 
     test_support::TempDir temp_;
