@@ -42,6 +42,15 @@ sockaddr_in bound_to(NativeSocket handle) {
 // One call's share of a span: Winsock counts in int.
 int call_size(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size, INT_MAX)); }
 
+// What a receive fails with once shutdown_both() has woken it: the stream
+// shut down, the blocked call cancelled (Windows says interrupted, Wine an
+// aborted operation), or a receive not yet reached that finds the socket
+// non-blocking. POSIX returns the end of the stream there, and so does this.
+bool ended_by_wake(int code) {
+    return code == WSAESHUTDOWN || code == WSAEINTR || code == ERROR_OPERATION_ABORTED ||
+           code == WSAEWOULDBLOCK;
+}
+
 }  // namespace
 
 Socket& Socket::operator=(Socket&& other) noexcept {
@@ -103,8 +112,10 @@ Socket Socket::accept(std::string* peer_address) const {
 
 std::size_t Socket::receive(std::span<char> buffer) const {
     const int got = ::recv(raw(handle_), buffer.data(), call_size(buffer.size()), 0);
-    if (got == SOCKET_ERROR) throw socket_error(WSAGetLastError());
-    return static_cast<std::size_t>(got);
+    if (got != SOCKET_ERROR) return static_cast<std::size_t>(got);
+    const int code = WSAGetLastError();
+    if (ended_by_wake(code)) return 0;
+    throw socket_error(code);
 }
 
 // Windows has no way to hold a tail back for the next write: more_follows
