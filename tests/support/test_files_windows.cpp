@@ -4,26 +4,13 @@
 #include <random>
 #include <stdexcept>
 
+#include "core/unique_handle_windows.h"
 #include "tests/support/test_files.h"
 
 namespace filesend::test_support {
 namespace {
 
 constexpr int kNameAttempts = 100;
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 bool make_sparse_with_size(HANDLE file, std::int64_t size) {
     DWORD returned = 0;
@@ -58,8 +45,8 @@ std::filesystem::path make_temporary_directory() {
 
 void write_sparse_file_at(const std::filesystem::path& path, std::int64_t size, std::int64_t offset,
                           const std::string& bytes) {
-    const FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
         throw std::runtime_error("cannot create " + path.string());
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/unique_handle_windows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
@@ -22,21 +23,11 @@ using test_support::ChildProcess;
 
 constexpr auto kStartTime = 10s;
 
-class HeldFile {
-public:
-    explicit HeldFile(const std::filesystem::path& path)
-        : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~HeldFile() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
+// Another program's open of the file, sharing reads only.
+UniqueHandle hold_file(const std::filesystem::path& path) {
+    return UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
 
 TEST(ServeStartErrorsWindows, NameThePathOrThePortAndExitOne) {
     const test_support::TempDir dir;
@@ -45,8 +36,8 @@ TEST(ServeStartErrorsWindows, NameThePathOrThePortAndExitOne) {
     dir.make_directory("folder");
     const std::filesystem::path logs = dir.make_directory("logs");
     // Another program that reads the file and lets others read it too.
-    const HeldFile held(dir.path() / "held.bin");
-    ASSERT_TRUE(held.held());
+    const UniqueHandle held = hold_file(dir.path() / "held.bin");
+    ASSERT_TRUE(held.valid());
     const test_support::ListeningSocket busy;
     const std::string busy_port = std::to_string(busy.port());
 
