@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 #include "client/fetch_error.h"
@@ -32,6 +33,21 @@ std::string PartFile::shown_name() const { return shown(names_.part); }
 
 std::string PartFile::start_over_advice() const {
     return "remove it and " + shown(names_.record) + " to start over";
+}
+
+PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume)
+    : folder_(folder), names_(std::move(names)) {
+    if (create_part()) {
+        create_record(size);
+        return;
+    }
+    if (!resume) {
+        // A part that --resume would refuse is named as such, never advised.
+        refuse_if_foreign_entry(names_.part);
+        refuse_if_foreign_entry(names_.record);
+        refuse_existing_part();
+    }
+    open_existing(size);
 }
 
 void PartFile::refuse_if_foreign(const std::string& reason, const std::string& name) const {

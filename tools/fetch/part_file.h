@@ -79,6 +79,8 @@ private:
     [[noreturn]] void fail_commit(const std::string& final_name, bool final_appeared,
                                   const std::string& reason) const;
     std::string shown(const std::string& name) const;
+    // Creates the part new; false when the name is taken already.
+    bool create_part();
     void create_record(std::int64_t size);
     bool remove_empty_record() const;
     void open_existing(std::int64_t size);

@@ -57,22 +57,12 @@ std::string foreign_reason(const struct stat& status) {
 
 }  // namespace
 
-PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume)
-    : folder_(folder), names_(std::move(names)) {
+bool PartFile::create_part() {
     file_ = NativeFile(
         ::openat(fd_of(folder_.native_handle()), names_.part.c_str(), O_RDWR | kCreateFlags, 0644));
-    if (file_.valid()) {
-        create_record(size);
-        return;
-    }
+    if (file_.valid()) return true;
     if (errno != EEXIST) fail("Cannot create", names_.part);
-    if (!resume) {
-        // A part that --resume would refuse is named as such, never advised.
-        refuse_if_foreign_entry(names_.part);
-        refuse_if_foreign_entry(names_.record);
-        refuse_existing_part();
-    }
-    open_existing(size);
+    return false;
 }
 
 void PartFile::create_record(std::int64_t size) {

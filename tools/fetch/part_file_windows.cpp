@@ -116,21 +116,11 @@ OVERLAPPED at_offset(std::int64_t offset) {
 
 }  // namespace
 
-PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume)
-    : folder_(folder), names_(std::move(names)) {
+bool PartFile::create_part() {
     file_ = open_entry(folder_.path_of(names_.part), GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
-    if (file_.valid()) {
-        create_record(size);
-        return;
-    }
+    if (file_.valid()) return true;
     if (!exists_error(::GetLastError())) fail("Cannot create", names_.part);
-    if (!resume) {
-        // A part that --resume would refuse is named as such, never advised.
-        refuse_if_foreign_entry(names_.part);
-        refuse_if_foreign_entry(names_.record);
-        refuse_existing_part();
-    }
-    open_existing(size);
+    return false;
 }
 
 void PartFile::create_record(std::int64_t size) {
