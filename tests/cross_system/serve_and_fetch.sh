@@ -61,18 +61,21 @@ free_port() {
   fail "no free port"
 }
 
-# Waits until the file holds the text; false when the process ended first or
-# the time ran out.
-wait_for_text() {
-  local file=$1 text=$2 pid=$3 seconds=$4
+# Runs the check (a command and its words) until it holds; false when the
+# process ended first or the time ran out.
+wait_until() {
+  local pid=$1 seconds=$2
+  shift 2
   local deadline=$((SECONDS + seconds))
   while [ $SECONDS -lt $deadline ]; do
-    grep -qF "$text" "$file" 2>/dev/null && return 0
+    "$@" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.2
+    sleep 0.05
   done
   return 1
 }
+file_holds_text() { grep -qF "$2" "$1" 2>/dev/null; }
+file_holds_bytes() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge "$2" ]; }
 
 # Waits for a process started here to end; its exit code, or 124 on time out.
 wait_for_exit() {
@@ -99,7 +102,7 @@ start_windows_serve() {
       >"$work/serve.log" 2>"$work/serve-errors.log" </dev/null &
     serve_pid=$!
     pids+=("$serve_pid")
-    wait_for_text "$work/serve.log" "Serving on port" "$serve_pid" $start_seconds && return 0
+    wait_until "$serve_pid" $start_seconds file_holds_text "$work/serve.log" "Serving on port" && return 0
     grep -qF "is already in use" "$work/serve-errors.log" || fail "filesend-serve.exe did not start"
   done
   fail "no port found for filesend-serve.exe"
@@ -131,23 +134,10 @@ start_linux_serve() {
       >"$work/linux-serve.log" 2>"$work/linux-serve-errors.log" </dev/null &
     serve_pid=$!
     pids+=("$serve_pid")
-    wait_for_text "$work/linux-serve.log" "Serving on port" "$serve_pid" $start_seconds && return 0
+    wait_until "$serve_pid" $start_seconds file_holds_text "$work/linux-serve.log" "Serving on port" && return 0
     grep -qF "is already in use" "$work/linux-serve-errors.log" || fail "filesend-serve did not start"
   done
   fail "no port found for filesend-serve"
-}
-
-# Waits until the file holds at least `bytes`; false when the process ended
-# first or the time ran out.
-wait_for_size() {
-  local file=$1 bytes=$2 pid=$3 seconds=$4
-  local deadline=$((SECONDS + seconds))
-  while [ $SECONDS -lt $deadline ]; do
-    [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -ge "$bytes" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
 }
 
 serve=$linux_build/tools/serve/filesend-serve
@@ -163,7 +153,7 @@ start_linux_serve "resumed data.bin"
   --timeout 30) >"$work/fetch-win.log" 2>&1 </dev/null &
 fetch_pid=$!
 pids+=("$fetch_pid")
-wait_for_size "$part" $((1024 * 1024)) "$fetch_pid" $fetch_seconds ||
+wait_until "$fetch_pid" $fetch_seconds file_holds_bytes "$part" $((1024 * 1024)) ||
   fail "filesend-fetch.exe wrote nothing, or ended before it was interrupted"
 kill -STOP "$serve_pid"
 sleep 0.5
