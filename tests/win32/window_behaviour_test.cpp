@@ -5,15 +5,17 @@
 // After <windows.h>, which they need.
 #include <commctrl.h>
 #include <shlobj.h>
-#include <winsock2.h>
 
 #include <atomic>
 #include <cstring>
-#include <stop_token>
+#include <stdexcept>
 #include <thread>
 
+#include "core/chunk_size.h"
 #include "core/status_texts.h"
 #include "core/wide_text.h"
+#include "tests/support/loopback_client.h"
+#include "tests/support/ports.h"
 
 namespace filesend::win32::test {
 namespace {
@@ -22,19 +24,15 @@ std::wstring wide(std::string_view text) { return wide_from_utf8(text); }
 
 // A receiver on loopback: BEGIN, then every chunk one offset at a time,
 // then END. It waits after the header until let_go is set, so that the
-// window can be looked at while a receiver is connected. Every wait is
-// bounded by the socket's timeout.
+// window can be looked at while a receiver is connected. Every call is
+// bounded by the client's timeout.
 class Receiver {
 public:
-    Receiver(std::uint16_t port, std::size_t size) : port_(port), size_(size) {
-        WSADATA data{};
-        WSAStartup(MAKEWORD(2, 2), &data);
-        thread_ = std::jthread([this] { run(); });
-    }
+    Receiver(std::uint16_t port, std::size_t size)
+        : port_(port), size_(size), thread_([this] { run(); }) {}
     ~Receiver() {
         let_go = true;
         thread_.join();
-        WSACleanup();
     }
 
     std::atomic<bool> let_go{false};
@@ -43,47 +41,37 @@ public:
     std::string received;
 
 private:
-    bool send_line(SOCKET s, const std::string& line) {
-        return send(s, line.data(), static_cast<int>(line.size()), 0) ==
-               static_cast<int>(line.size());
+    void wait_for_let_go() const {
+        for (int i = 0; i < 1000 && !let_go; ++i) Sleep(10);
     }
-    bool receive(SOCKET s, std::size_t count, std::string& into) {
-        std::string bytes(count, '\0');
-        for (std::size_t got = 0; got < count;) {
-            const int n = recv(s, bytes.data() + got, static_cast<int>(count - got), 0);
-            if (n <= 0) return false;
-            got += static_cast<std::size_t>(n);
+    void fetch(test_support::LoopbackClient& client) {
+        client.send_line("BEGIN");
+        while (header.size() < 200 && !header.ends_with('\n')) {
+            const test_support::ReadResult byte = client.receive(1);
+            if (byte.bytes.empty()) return;
+            header += byte.bytes;
         }
-        into += bytes;
-        return true;
+        wait_for_let_go();
+        for (std::size_t offset = 0; offset < size_; offset += kMaxChunkSize) {
+            client.send_line(std::to_string(offset));
+            const std::size_t wanted = std::min<std::size_t>(kMaxChunkSize, size_ - offset);
+            const test_support::ReadResult chunk = client.receive(wanted);
+            received += chunk.bytes;
+            if (chunk.bytes.size() < wanted) return;
+        }
+        client.send_line("END");
     }
     void run() {
-        const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        const DWORD timeout_ms = 10000;
-        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout_ms),
-                   sizeof timeout_ms);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port_);
-        if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            send_line(s, "BEGIN\r\n")) {
-            for (char c = 0; header.size() < 200 && recv(s, &c, 1, 0) == 1;) {
-                header += c;
-                if (c == '\n') break;
-            }
-            for (int i = 0; i < 1000 && !let_go; ++i) Sleep(10);
-            bool ok = true;
-            for (std::size_t offset = 0; ok && offset < size_; offset += 32768) {
-                ok = send_line(s, std::to_string(offset) + "\r\n") &&
-                     receive(s, std::min<std::size_t>(32768, size_ - offset), received);
-            }
-            if (ok) send_line(s, "END\r\n");
+        try {
+            test_support::LoopbackClient client(port_, std::chrono::seconds(10));
+            fetch(client);
+            done = true;
+            // Stays connected until the window has shown the end.
+            wait_for_let_go();
+        } catch (const std::runtime_error&) {
+            // The window stopped serving: the test checks what arrived.
+            done = true;
         }
-        done = true;
-        // Stays connected until the window has shown the end.
-        for (int i = 0; i < 1000 && !let_go; ++i) Sleep(10);
-        closesocket(s);
     }
 
     std::uint16_t port_;
@@ -93,8 +81,8 @@ private:
 
 TEST_F(WindowTest, SendServesTheFileToAReceiverAndShowsTheTransfer) {
     constexpr std::size_t kSize = 100000;  // three whole chunks and a part
-    const std::wstring file = folder.make_file(L"數據.bin", kSize);
-    const std::uint16_t port = free_port();
+    const std::wstring file = make_file(L"數據.bin", kSize);
+    const std::uint16_t port = test_support::free_port();
     press_send(file, port);
 
     EXPECT_EQ(enabled_buttons(), armed());
@@ -119,7 +107,8 @@ TEST_F(WindowTest, SendServesTheFileToAReceiverAndShowsTheTransfer) {
               std::to_string(kSize) + "|" + narrow_from_wide(L"數據.bin", CP_ACP) + "\r\n");
     ASSERT_EQ(receiver.received.size(), kSize);
     for (std::size_t i = 0; i < kSize; ++i) {
-        ASSERT_EQ(receiver.received[i], pattern_byte(i)) << "byte " << i;
+        ASSERT_EQ(receiver.received[i], test_support::pattern_byte(std::int64_t(i)))
+            << "byte " << i;
     }
     EXPECT_EQ(SendMessageW(part(Part::progress_bar), PBM_GETPOS, 0, 0), kSize);
     EXPECT_EQ(enabled_buttons(), idle());
@@ -127,7 +116,7 @@ TEST_F(WindowTest, SendServesTheFileToAReceiverAndShowsTheTransfer) {
 }
 
 TEST_F(WindowTest, SendShowsTheBoxesThroughTheDialogsAndChangesNothingElse) {
-    const std::wstring file = folder.make_file(L"a.bin", 10);
+    const std::wstring file = make_file(L"a.bin", 10);
     struct Case {
         std::wstring file_name;
         std::wstring port;
@@ -185,8 +174,8 @@ HGLOBAL drop_of(const std::vector<std::wstring>& paths) {
 }
 
 TEST_F(WindowTest, OneDroppedFileFillsTheFileNameBoxWhileBrowseIsEnabled) {
-    const std::wstring first = folder.make_file(L"first.bin", 1);
-    const std::wstring second = folder.make_file(L"second.bin", 1);
+    const std::wstring first = make_file(L"first.bin", 1);
+    const std::wstring second = make_file(L"second.bin", 1);
     struct Case {
         std::vector<std::wstring> dropped;
         bool armed;
@@ -211,8 +200,8 @@ TEST_F(WindowTest, OneDroppedFileFillsTheFileNameBoxWhileBrowseIsEnabled) {
 }
 
 TEST_F(WindowTest, ClosingStopsTheServiceAndDestroysTheWindow) {
-    const std::wstring file = folder.make_file(L"served.bin", 40000);
-    const std::uint16_t port = free_port();
+    const std::wstring file = make_file(L"served.bin", 40000);
+    const std::uint16_t port = test_support::free_port();
     press_send(file, port);
     ASSERT_TRUE(window->controller().service().listening());
     Receiver receiver(port, 40000);

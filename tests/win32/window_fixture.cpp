@@ -1,10 +1,6 @@
 #include "tests/win32/window_fixture.h"
 
-#include <winsock2.h>
-
 #include <fstream>
-#include <random>
-#include <stdexcept>
 
 namespace filesend::win32::test {
 
@@ -21,30 +17,6 @@ std::optional<std::wstring> FakeDialogs::choose_file(HWND, const std::wstring& s
     return answer;
 }
 
-TestFolder::TestFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("filesend-win32-test-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-TestFolder::~TestFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-char pattern_byte(std::size_t i) {
-    return static_cast<char>((static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull) >> 56);
-}
-
-std::wstring TestFolder::make_file(const std::wstring& name, std::size_t size) const {
-    const std::filesystem::path file = path_ / name;
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = pattern_byte(i);
-    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
-    return file.wstring();
-}
-
 bool run_messages_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -57,22 +29,6 @@ bool run_messages_until(const std::function<bool()>& condition, std::chrono::mil
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return true;
-}
-
-std::uint16_t free_port() {
-    WSADATA data{};
-    WSAStartup(MAKEWORD(2, 2), &data);
-    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    const bool found = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    closesocket(probe);
-    WSACleanup();
-    if (!found) throw std::runtime_error("no free loopback port");
-    return ntohs(address.sin_port);
 }
 
 std::wstring text_of(HWND control) {
@@ -108,6 +64,13 @@ std::vector<bool> WindowTest::enabled_buttons() const {
         enabled.push_back(IsWindowEnabled(part(button)) != FALSE);
     }
     return enabled;
+}
+
+std::wstring WindowTest::make_file(const std::wstring& name, std::size_t size) const {
+    const std::filesystem::path file = folder.path() / name;
+    const std::string bytes = test_support::pattern_bytes(0, size);
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+    return file.wstring();
 }
 
 std::optional<Part> WindowTest::focused_part() const {

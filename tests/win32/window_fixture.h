@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "win32/server_window.h"
 #include "win32/window_dialogs.h"
 
@@ -32,32 +33,10 @@ public:
     std::deque<std::optional<std::wstring>> answers;
 };
 
-// A folder of its own under the system's temporary folder, removed with
-// everything in it.
-class TestFolder {
-public:
-    TestFolder();
-    ~TestFolder();
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
-    // A file of size bytes, byte i being pattern_byte(i).
-    std::wstring make_file(const std::wstring& name, std::size_t size) const;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-char pattern_byte(std::size_t i);
-
 // Runs the calling thread's messages until the condition holds or the time
 // is up; returns whether it held.
 bool run_messages_until(const std::function<bool()>& condition,
                         std::chrono::milliseconds limit = std::chrono::seconds(10));
-
-// A loopback port nothing listens on at the moment of the call.
-std::uint16_t free_port();
 
 std::wstring text_of(HWND control);
 // The control's place in its parent's client area.
@@ -76,9 +55,11 @@ protected:
     static std::vector<bool> idle() { return {true, true, false, true}; }
     static std::vector<bool> armed() { return {false, false, true, false}; }
     std::optional<Part> focused_part() const;
+    // A file of `size` pattern bytes in the test's folder.
+    std::wstring make_file(const std::wstring& name, std::size_t size) const;
 
     FakeDialogs dialogs;
-    TestFolder folder;
+    test_support::TempDir folder;
     std::unique_ptr<ServerWindow> window = std::make_unique<ServerWindow>(dialogs, "Win32_tests");
 };
 

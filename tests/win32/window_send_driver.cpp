@@ -11,6 +11,7 @@
 
 #include "core/status_texts.h"
 #include "core/wide_text.h"
+#include "tests/support/ports.h"
 #include "tests/win32/window_fixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ int wmain(int argc, wchar_t** argv) {
     PrintedBoxes boxes;
     ServerWindow window(boxes, "window_send_driver");
     window.show(SW_SHOWNORMAL);
-    const std::uint16_t port = test::free_port();
+    const std::uint16_t port = test_support::free_port();
     const std::wstring port_text = std::to_wstring(port);
     SetWindowTextW(window.control(Part::file_name_edit), argv[1]);
     SetWindowTextW(window.control(Part::port_edit), port_text.c_str());
