@@ -13,21 +13,16 @@
 #include "client/fetch_error.h"
 #include "core/system_error_text.h"
 #include "core/wide_text.h"
+#include "core/winsock_start.h"
 
 namespace filesend {
 namespace {
 
 SOCKET raw(std::intptr_t handle) { return static_cast<SOCKET>(handle); }
 
-// Started for the life of the process, once, even when threads race; the
-// client needs nothing of the network layer's own start.
 void start_winsock() {
-    static const int result = [] {
-        WSADATA data{};
-        return WSAStartup(MAKEWORD(2, 2), &data);
-    }();
-    if (result != 0) {
-        throw FetchError("Cannot start Windows Sockets: " + system_error_text(result));
+    if (const int error = start_winsock_once(); error != 0) {
+        throw FetchError("Cannot start Windows Sockets: " + system_error_text(error));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/system_error_text.h"
+#include "core/winsock_start.h"
 #include "tests/support/test_socket.h"
 
 namespace filesend::test_support {
@@ -18,14 +19,6 @@ sockaddr_in loopback_address(std::uint16_t port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
     return address;
-}
-
-void start_winsock_once() {
-    static const int started = [] {
-        WSADATA data{};
-        return WSAStartup(MAKEWORD(2, 2), &data);
-    }();
-    if (started != 0) throw std::runtime_error("WSAStartup failed");
 }
 
 // A child process started by a test must not hold the test's sockets open.
@@ -42,7 +35,9 @@ std::string socket_failure_text(const char* what) {
 }
 
 TestSocket TestSocket::open_tcp() {
-    start_winsock_once();
+    if (const int error = start_winsock_once(); error != 0) {
+        throw std::runtime_error("WSAStartup: " + system_error_text(error));
+    }
     const SOCKET socket = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
                                      WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (socket == INVALID_SOCKET) throw std::runtime_error(socket_failure_text("socket"));
