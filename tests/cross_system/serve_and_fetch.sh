@@ -12,7 +12,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 linux_build=$(realpath "${1:-$root/build/ci}")
 windows_build=$(realpath "${2:-$root/build/windows}")
 fetch=$linux_build/tools/fetch/filesend-fetch
+serve=$linux_build/tools/serve/filesend-serve
 serve_exe=$windows_build/tools/serve/filesend-serve.exe
+fetch_exe=$windows_build/tools/fetch/filesend-fetch.exe
 wine_run=("$root/scripts/wine-run" "$windows_build/wine/prefix")
 
 # Wine's first start in a fresh prefix takes about 20 s.
@@ -21,7 +23,7 @@ fetch_seconds=120
 stop_seconds=20
 port_attempts=5
 
-for program in "$fetch" "$serve_exe"; do
+for program in "$fetch" "$serve" "$serve_exe" "$fetch_exe"; do
   if [ ! -x "$program" ] && [ ! -f "$program" ]; then
     echo "serve_and_fetch: $program is missing; build both first" >&2
     exit 1
@@ -92,20 +94,29 @@ wait_for_exit() {
 
 sha256_of() { sha256sum "$1" | cut -d' ' -f1; }
 
-# Starts filesend-serve.exe under Wine on a free port with the arguments
-# given; sets serve_pid and serve_port.
-start_windows_serve() {
-  local attempt
+# Starts a serving program in $work/serve on a free port:
+#   start_serve LOG NAME COMMAND... -- ARGUMENTS...
+# its output goes to LOG.log and LOG-errors.log; NAME is what a failure
+# calls it. Sets serve_pid and serve_port.
+start_serve() {
+  local log=$1 name=$2 attempt
+  shift 2
+  local command=()
+  while [ "$1" != -- ]; do
+    command+=("$1")
+    shift
+  done
+  shift
   for attempt in $(seq 1 $port_attempts); do
     serve_port=$(free_port)
-    (cd "$work/serve" && exec "${wine_run[@]}" "$serve_exe" "$@" --port "$serve_port") \
-      >"$work/serve.log" 2>"$work/serve-errors.log" </dev/null &
+    (cd "$work/serve" && exec "${command[@]}" "$@" --port "$serve_port") \
+      >"$work/$log.log" 2>"$work/$log-errors.log" </dev/null &
     serve_pid=$!
     pids+=("$serve_pid")
-    wait_until "$serve_pid" $start_seconds file_holds_text "$work/serve.log" "Serving on port" && return 0
-    grep -qF "is already in use" "$work/serve-errors.log" || fail "filesend-serve.exe did not start"
+    wait_until "$serve_pid" $start_seconds file_holds_text "$work/$log.log" "Serving on port" && return 0
+    grep -qF "is already in use" "$work/$log-errors.log" || fail "$name did not start"
   done
-  fail "no port found for filesend-serve.exe"
+  fail "no port found for $name"
 }
 
 mkdir -p "$work/serve" "$work/fetched"
@@ -113,7 +124,7 @@ mkdir -p "$work/serve" "$work/fetched"
 head -c $((4 * 1024 * 1024 + 12345)) /dev/urandom >"$work/serve/cross data.bin"
 
 # Linux filesend-fetch from filesend-serve.exe under Wine.
-start_windows_serve "cross data.bin" --once
+start_serve serve filesend-serve.exe "${wine_run[@]}" "$serve_exe" -- "cross data.bin" --once
 timeout $fetch_seconds "$fetch" 127.0.0.1 --port "$serve_port" --timeout 30 \
   --output "$work/fetched/" >"$work/fetch.log" 2>&1 || fail "filesend-fetch failed"
 [ "$(sha256_of "$work/fetched/cross data.bin")" = "$(sha256_of "$work/serve/cross data.bin")" ] ||
@@ -126,29 +137,12 @@ echo "serve_and_fetch: Linux filesend-fetch got every byte from filesend-serve.e
 
 # filesend-fetch.exe under Wine from the Linux filesend-serve: killed part way
 # (the sender held still, so that the kill lands mid-transfer), then resumed.
-start_linux_serve() {
-  local attempt
-  for attempt in $(seq 1 $port_attempts); do
-    serve_port=$(free_port)
-    (cd "$work/serve" && exec "$serve" "$@" --port "$serve_port") \
-      >"$work/linux-serve.log" 2>"$work/linux-serve-errors.log" </dev/null &
-    serve_pid=$!
-    pids+=("$serve_pid")
-    wait_until "$serve_pid" $start_seconds file_holds_text "$work/linux-serve.log" "Serving on port" && return 0
-    grep -qF "is already in use" "$work/linux-serve-errors.log" || fail "filesend-serve did not start"
-  done
-  fail "no port found for filesend-serve"
-}
-
-serve=$linux_build/tools/serve/filesend-serve
-fetch_exe=$windows_build/tools/fetch/filesend-fetch.exe
-[ -x "$serve" ] && [ -f "$fetch_exe" ] || fail "$serve or $fetch_exe is missing; build both first"
 mkdir -p "$work/fetched-win"
 served="$work/serve/resumed data.bin"
 head -c $((64 * 1024 * 1024 + 777)) /dev/urandom >"$served"
 part="$work/fetched-win/resumed data.bin.part"
 
-start_linux_serve "resumed data.bin"
+start_serve linux-serve filesend-serve "$serve" -- "resumed data.bin"
 (cd "$work/fetched-win" && exec "${wine_run[@]}" "$fetch_exe" 127.0.0.1 --port "$serve_port" \
   --timeout 30) >"$work/fetch-win.log" 2>&1 </dev/null &
 fetch_pid=$!
