@@ -37,9 +37,7 @@ FetchTarget target_at(const std::filesystem::path& output) {
     const std::string reason = local_unusable_name_reason(name);
     if (!reason.empty()) {
         throw FetchError("The output " + printable_text(utf8_from_path(output)) +
-                         " cannot be a "
-                         "file's name here: it " +
-                         reason);
+                         " cannot be a file's name here: it " + reason);
     }
     return {output.parent_path(), name};
 }

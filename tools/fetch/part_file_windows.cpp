@@ -76,16 +76,16 @@ bool owned_by_this_user(HANDLE file) {
     });
 }
 
-// Why an open part or record is not one this user's fetch left, or empty
-// when it may be: writing into a file with other names or another user's
-// file would hand the fetched bytes to someone else. NTFS's permissions
-// are lists, with no one bit for "others may write": they are not read.
 bool is_reparse_point(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information{};
     return ::GetFileInformationByHandle(file, &information) != 0 &&
            (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// Why an open part or record is not one this user's fetch left, or empty
+// when it may be: writing into a file with other names or another user's
+// file would hand the fetched bytes to someone else. NTFS's permissions
+// are lists, with no one bit for "others may write": they are not read.
 std::string foreign_reason(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (::GetFileInformationByHandle(file, &information) == 0) return "cannot be examined";
