@@ -13,8 +13,8 @@ namespace filesend {
 class StopSignals {
 public:
     // Gets the signal number a stop stands for, which the exit code of an
-    // interrupted program tells (128 + it): SIGINT for Ctrl-C, SIGTERM for
-    // the rest.
+    // interrupted program tells (128 + it): on Windows SIGINT for Ctrl-C and
+    // Ctrl-Break, SIGTERM for closing the console.
     using OnStop = std::function<void(int signal)>;
 
     // Keeps the signals from every thread but the listener's. Call it before

@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include <csignal>
 #include <mutex>
 #include <utility>
 
+#include "tools/common/console_events_windows.h"
 #include "tools/common/stop_signals.h"
 
 namespace filesend {
@@ -14,8 +14,6 @@ namespace {
 std::mutex g_mutex;
 StopSignals::OnStop* g_on_stop = nullptr;
 
-int signal_of(DWORD event) { return event == CTRL_C_EVENT ? SIGINT : SIGTERM; }
-
 BOOL WINAPI on_console_event(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
@@ -23,7 +21,7 @@ BOOL WINAPI on_console_event(DWORD event) {
         case CTRL_CLOSE_EVENT: {
             const std::lock_guard lock(g_mutex);
             if (g_on_stop == nullptr) return FALSE;
-            (*g_on_stop)(signal_of(event));
+            (*g_on_stop)(signal_of_console_event(event));
             return TRUE;
         }
         default:
@@ -39,9 +37,7 @@ struct StopSignals::Listener {
     explicit Listener(OnStop stop) : on_stop(std::move(stop)) {
         const std::lock_guard lock(g_mutex);
         g_on_stop = &on_stop;
-        // A program started in a new process group has Ctrl-C turned off.
-        SetConsoleCtrlHandler(nullptr, FALSE);
-        SetConsoleCtrlHandler(on_console_event, TRUE);
+        take_console_events(on_console_event);
     }
     ~Listener() {
         SetConsoleCtrlHandler(on_console_event, FALSE);

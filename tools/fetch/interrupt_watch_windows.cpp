@@ -5,8 +5,9 @@
 #include <windows.h>
 
 #include <atomic>
-#include <csignal>
 #include <mutex>
+
+#include "tools/common/console_events_windows.h"
 
 namespace filesend {
 namespace {
@@ -26,18 +27,8 @@ void shut_down(SOCKET socket) {
     ::CancelIoEx(reinterpret_cast<HANDLE>(socket), nullptr);
 }
 
-int signal_of(DWORD event) {
-    switch (event) {
-        case CTRL_C_EVENT:
-        case CTRL_BREAK_EVENT:
-            return SIGINT;
-        default:
-            return SIGTERM;
-    }
-}
-
 BOOL WINAPI on_console_event(DWORD event) {
-    g_signal.store(signal_of(event));
+    g_signal.store(signal_of_console_event(event));
     const std::lock_guard lock(g_watch_mutex);
     if (g_watched_socket != INVALID_SOCKET) shut_down(g_watched_socket);
     // Handled: the fetch ends in order. For a closing console the system
@@ -48,11 +39,7 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-void install_interrupt_handlers() {
-    // A program started in a new process group has Ctrl-C turned off.
-    ::SetConsoleCtrlHandler(nullptr, FALSE);
-    ::SetConsoleCtrlHandler(on_console_event, TRUE);
-}
+void install_interrupt_handlers() { take_console_events(on_console_event); }
 
 int interrupting_signal() { return g_signal.load(); }
 
