@@ -12,6 +12,13 @@ namespace {
 
 constexpr UINT_PTR kRefreshTimer = 1;
 
+// The controls the controller knows, each with the part that shows it.
+constexpr std::pair<Control, Part> kControlParts[] = {
+    {Control::browse_button, Part::browse_button}, {Control::send_button, Part::send_button},
+    {Control::cancel_button, Part::cancel_button}, {Control::file_name_edit, Part::file_name_edit},
+    {Control::exit_button, Part::exit_button},     {Control::port_edit, Part::port_edit},
+};
+
 std::string utf8_from_wide(std::wstring_view text) { return narrow_from_wide(text, CP_UTF8); }
 
 std::wstring window_text(HWND window) {
@@ -253,28 +260,15 @@ std::wstring ServerWindow::where_tip_text() const {
 
 std::optional<Control> ServerWindow::focused_control() const {
     const HWND focused = GetFocus();
-    for (const Control control :
-         {Control::browse_button, Control::send_button, Control::cancel_button,
-          Control::file_name_edit, Control::exit_button, Control::port_edit}) {
-        if (control_of(control) == focused) return control;
+    for (const auto& [control, part] : kControlParts) {
+        if (this->control(part) == focused) return control;
     }
     return std::nullopt;
 }
 
 HWND ServerWindow::control_of(Control control) const {
-    switch (control) {
-        case Control::browse_button:
-            return this->control(Part::browse_button);
-        case Control::send_button:
-            return this->control(Part::send_button);
-        case Control::cancel_button:
-            return this->control(Part::cancel_button);
-        case Control::file_name_edit:
-            return this->control(Part::file_name_edit);
-        case Control::exit_button:
-            return this->control(Part::exit_button);
-        case Control::port_edit:
-            return this->control(Part::port_edit);
+    for (const auto& [each, part] : kControlParts) {
+        if (each == control) return this->control(part);
     }
     return nullptr;
 }
