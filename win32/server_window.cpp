@@ -21,13 +21,6 @@ constexpr std::pair<Control, Part> kControlParts[] = {
 
 std::string utf8_from_wide(std::wstring_view text) { return narrow_from_wide(text, CP_UTF8); }
 
-std::wstring window_text(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 std::wstring status_part_text(HWND status_bar, int part) {
     const auto length = LOWORD(SendMessageW(status_bar, SB_GETTEXTLENGTHW, part, 0));
     std::wstring text(length + 1u, L'\0');
@@ -37,6 +30,13 @@ std::wstring status_part_text(HWND status_bar, int part) {
 }
 
 }  // namespace
+
+std::wstring window_text(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
 
 TTTOOLINFOW where_tool(HWND status_bar) {
     TTTOOLINFOW tool{};

@@ -27,6 +27,9 @@ namespace filesend::win32 {
 // The tool of the tip over where receivers connect, on the status bar.
 TTTOOLINFOW where_tool(HWND status_bar);
 
+// The text a window or control shows.
+std::wstring window_text(HWND window);
+
 class ServerWindow final : private WindowView {
 public:
     // The message a connection thread's refresh request becomes; wParam holds

@@ -80,9 +80,7 @@ SIZE frame_size(PixelSize client, unsigned dpi) {
 }
 
 SIZE text_extent(HWND control, HFONT font) {
-    std::wstring shown(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    shown.resize(static_cast<std::size_t>(
-        GetWindowTextW(control, shown.data(), static_cast<int>(shown.size()))));
+    const std::wstring shown = window_text(control);
     const HDC context = GetDC(control);
     const HGDIOBJ old = SelectObject(context, font);
     SIZE extent{};

@@ -150,10 +150,10 @@ TEST_F(WindowTest, SendShowsTheBoxesThroughTheDialogsAndChangesNothingElse) {
 TEST_F(WindowTest, BrowseFillsTheFileNameBoxAndReopensOnTheFileLastChosen) {
     dialogs.answers = {L"C:\\files\\first.bin", std::nullopt};
     click(Part::browse_button);
-    EXPECT_EQ(text_of(part(Part::file_name_edit)), L"C:\\files\\first.bin");
+    EXPECT_EQ(window_text(part(Part::file_name_edit)), L"C:\\files\\first.bin");
     set_text(Part::file_name_edit, L"typed.bin");
     click(Part::browse_button);  // cancelled
-    EXPECT_EQ(text_of(part(Part::file_name_edit)), L"typed.bin");
+    EXPECT_EQ(window_text(part(Part::file_name_edit)), L"typed.bin");
     EXPECT_EQ(dialogs.start_paths, (std::vector<std::wstring>{L"", L"C:\\files\\first.bin"}));
 }
 
@@ -194,7 +194,7 @@ TEST_F(WindowTest, OneDroppedFileFillsTheFileNameBoxWhileBrowseIsEnabled) {
         // The window frees the drop, as a drop target must.
         SendMessageW(window->handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of(c.dropped)),
                      0);
-        EXPECT_EQ(text_of(part(Part::file_name_edit)), c.expected);
+        EXPECT_EQ(window_text(part(Part::file_name_edit)), c.expected);
         window->controller().service().cancel();
     }
 }

@@ -31,13 +31,6 @@ bool run_messages_until(const std::function<bool()>& condition, std::chrono::mil
     return true;
 }
 
-std::wstring text_of(HWND control) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 RECT place_of(HWND control) {
     RECT place{};
     GetWindowRect(control, &place);

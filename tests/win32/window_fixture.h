@@ -38,7 +38,6 @@ public:
 bool run_messages_until(const std::function<bool()>& condition,
                         std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-std::wstring text_of(HWND control);
 // The control's place in its parent's client area.
 RECT place_of(HWND control);
 

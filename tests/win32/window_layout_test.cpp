@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Densities, WindowLayoutTest, ::testing::Values(96u, 192
                          [](const auto& info) { return "dpi" + std::to_string(info.param); });
 
 TEST_F(WindowTest, ShowsItsCaptionsAndStartsIdleWithBrowseFocused) {
-    EXPECT_EQ(text_of(window->handle()), L"文件傳輸---Server端");
+    EXPECT_EQ(window_text(window->handle()), L"文件傳輸---Server端");
     const std::pair<Part, std::wstring> texts[] = {
         {Part::file_name_label, L"文件名稱："},
         {Part::port_label, L"端口："},
@@ -130,7 +130,7 @@ TEST_F(WindowTest, ShowsItsCaptionsAndStartsIdleWithBrowseFocused) {
         {Part::file_name_edit, L""},
         {Part::port_edit, L"9925"},
     };
-    for (const auto& [part, expected] : texts) EXPECT_EQ(text_of(this->part(part)), expected);
+    for (const auto& [part, expected] : texts) EXPECT_EQ(window_text(this->part(part)), expected);
     EXPECT_EQ(enabled_buttons(), idle());
     EXPECT_EQ(window->status_text(), L"");
     EXPECT_EQ(window->where_text(), L"");
@@ -151,7 +151,7 @@ TEST_F(WindowTest, TheFontsChosenDrawEveryCharacterOfTheCaptions) {
     const HDC screen = GetDC(nullptr);
     for (const Part which : {Part::file_name_label, Part::port_label, Part::browse_button,
                              Part::send_button, Part::cancel_button, Part::exit_button}) {
-        const std::wstring caption = text_of(part(which));
+        const std::wstring caption = window_text(part(which));
         const HGDIOBJ old = SelectObject(
             screen, reinterpret_cast<HFONT>(SendMessageW(part(which), WM_GETFONT, 0, 0)));
         std::vector<WORD> glyphs(caption.size());
