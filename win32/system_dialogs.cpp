@@ -20,6 +20,7 @@ public:
     ComPointer(const ComPointer&) = delete;
     ComPointer& operator=(const ComPointer&) = delete;
 
+    Interface* get() const { return pointer_; }
     Interface* operator->() const { return pointer_; }
     Interface** out() { return &pointer_; }
     explicit operator bool() const { return pointer_ != nullptr; }
@@ -37,7 +38,7 @@ void open_on(IFileOpenDialog& dialog, const std::wstring& start_path) {
     if (!folder_text.empty() &&
         SUCCEEDED(SHCreateItemFromParsingName(folder_text.c_str(), nullptr, IID_IShellItem,
                                               reinterpret_cast<void**>(folder.out())))) {
-        dialog.SetFolder(folder.operator->());
+        dialog.SetFolder(folder.get());
     }
     dialog.SetFileName(path.filename().wstring().c_str());
 }
@@ -67,7 +68,7 @@ std::optional<std::wstring> SystemDialogs::choose_file(HWND owner, const std::ws
     options &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST);
     options |= FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR;
     dialog->SetOptions(options);
-    open_on(*dialog.operator->(), start_path);
+    open_on(*dialog.get(), start_path);
     if (FAILED(dialog->Show(owner))) return std::nullopt;
     ComPointer<IShellItem> chosen;
     if (FAILED(dialog->GetResult(chosen.out()))) return std::nullopt;
