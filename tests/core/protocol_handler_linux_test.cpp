@@ -31,10 +31,7 @@ TEST_F(ProtocolHandlerLinuxTest, HeaderNameAfterTheLastSlashIsSentUnconverted) {
     };
     for (const auto& [box_text, header] : cases) {
         SCOPED_TRACE(box_text);
-        transfer.set_file_name_text(box_text);
-        MemoryConnection connection("BEGIN\n");
-        answer(connection);
-        EXPECT_EQ(connection.writes(), std::vector<std::string>{header});
+        EXPECT_EQ(begin_answer(box_text), std::vector<std::string>{header});
     }
 }
 

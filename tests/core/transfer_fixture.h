@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/protocol_handler.h"
@@ -45,6 +46,14 @@ protected:
 
     // Answers the connection's next line.
     Request answer(Connection& connection) { return handler.serve_request(connection); }
+
+    // What BEGIN is answered with while the file-name box holds box_text.
+    std::vector<std::string> begin_answer(const std::string& box_text) {
+        transfer.set_file_name_text(box_text);
+        MemoryConnection connection("BEGIN\n");
+        answer(connection);
+        return connection.writes();
+    }
 
     test_support::TempDir dir;
     Transfer transfer;
