@@ -1,12 +1,9 @@
 // filesend-fetch against filesend-serve, both run as processes on 127.0.0.1.
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -428,15 +425,8 @@ TEST_F(Programs, ServeReportsStartFailuresNamingThePathOrThePort) {
     const UniqueFd locked(::open((serve_dir_ / "locked.bin").c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(locked.get(), LOCK_EX | LOCK_NB), 0);
 
-    const UniqueFd busy(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(busy.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(busy.get(), 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(busy.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string busy_port = std::to_string(ntohs(address.sin_port));
+    const test_support::ListeningSocket busy;
+    const std::string busy_port = std::to_string(busy.port());
 
     struct Case {
         std::vector<std::string> args;
