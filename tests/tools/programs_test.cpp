@@ -373,6 +373,8 @@ TEST_F(Programs, ServeRefusesPortAndAddressTextsWithUsageExit) {
         {{"-b", "300.1.1.1"}, "filesend-serve: '300.1.1.1' is not an IPv4 address\n"},
         {{"--bind", "255.255.255.255"},
          "filesend-serve: '255.255.255.255' is a broadcast address: nothing can connect to it\n"},
+        {{"--bind", "127.255.255.255"},
+         "filesend-serve: '127.255.255.255' is a broadcast address: nothing can connect to it\n"},
         {{"--bind", "224.0.0.1"},
          "filesend-serve: '224.0.0.1' is a multicast address: nothing can connect to it\n"},
         {{"--bind", "239.255.255.250"},
