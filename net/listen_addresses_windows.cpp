@@ -6,6 +6,7 @@
 #include <iphlpapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "net/winsock.h"
@@ -31,7 +32,32 @@ std::vector<unsigned char> adapters() {
     return {};
 }
 
+// The mask of a prefix length, in network byte order.
+std::uint32_t mask_of(unsigned prefix_length) {
+    if (prefix_length == 0) return 0;
+    if (prefix_length >= 32) return 0xFFFFFFFFu;
+    return htonl(~((std::uint32_t{1} << (32 - prefix_length)) - 1));
+}
+
 }  // namespace
+
+std::vector<InterfaceAddress> interface_addresses() {
+    start_winsock();
+    std::vector<InterfaceAddress> addresses;
+    std::vector<unsigned char> list = adapters();
+    const auto* adapter =
+        list.empty() ? nullptr : reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(list.data());
+    for (; adapter != nullptr; adapter = adapter->Next) {
+        for (const auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
+             unicast = unicast->Next) {
+            const sockaddr* address = unicast->Address.lpSockaddr;
+            if (address == nullptr || address->sa_family != AF_INET) continue;
+            const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address);
+            addresses.push_back({ipv4->sin_addr.s_addr, mask_of(unicast->OnLinkPrefixLength)});
+        }
+    }
+    return addresses;
+}
 
 std::vector<std::string> listen_addresses() {
     start_winsock();

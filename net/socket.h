@@ -43,6 +43,9 @@ public:
     // interface), and the port (0: the system chooses).
     void bind(std::uint32_t address, std::uint16_t port);
     void listen(int backlog);
+    // The system's longest queue of clients waiting to be accepted
+    // (SOMAXCONN); the system may cut it to a limit of its own.
+    static int longest_listen_queue();
     // What the socket is bound to; the address in network byte order.
     std::uint32_t local_address() const;
     std::uint16_t local_port() const;

@@ -60,6 +60,8 @@ void Socket::bind(std::uint32_t ipv4_address, std::uint16_t port) {
 
 void Socket::listen(int backlog) { check(::listen(fd(), backlog)); }
 
+int Socket::longest_listen_queue() { return SOMAXCONN; }
+
 namespace {
 
 sockaddr_in bound_to(int fd) {

@@ -86,6 +86,8 @@ void Socket::bind(std::uint32_t ipv4_address, std::uint16_t port) {
 
 void Socket::listen(int backlog) { check(::listen(raw(handle_), backlog)); }
 
+int Socket::longest_listen_queue() { return SOMAXCONN; }
+
 std::uint32_t Socket::local_address() const { return bound_to(handle_).sin_addr.s_addr; }
 
 std::uint16_t Socket::local_port() const { return ntohs(bound_to(handle_).sin_port); }

@@ -8,37 +8,10 @@
 #include "core/errors.h"
 #include "net/connection_list.h"
 #include "net/listener_thread.h"
+#include "net/listening_socket.h"
 #include "net/socket.h"
-#include "net/socket_error.h"
 
 namespace filesend {
-namespace {
-
-[[noreturn]] void fail_address_in_use() {
-    throw BindFailed("Could not bind socket. Address and port are already in use.");
-}
-
-Socket open_listening_socket(std::uint32_t address, std::uint16_t port) {
-    Socket socket;
-    try {
-        socket = Socket::open_tcp_ipv4();
-    } catch (const SocketError&) {
-        throw SocketUnavailable("Cannot allocate socket.");
-    }
-    socket.set_reuse_address();
-    try {
-        socket.bind(address, port);
-        // With address reuse on, a socket that holds the port without
-        // listening yet shows up here rather than at the bind.
-        socket.listen(TcpServer::kListenQueue);
-    } catch (const SocketError& error) {
-        if (address_in_use(error)) fail_address_in_use();
-        throw;
-    }
-    return socket;
-}
-
-}  // namespace
 
 class TcpServer::Impl {
 public:

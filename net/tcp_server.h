@@ -20,7 +20,6 @@ public:
     // The id is the one the connection observer is told.
     using RequestHandler = std::function<void(ConnectionId, Connection&)>;
 
-    static constexpr int kListenQueue = 15;
     static constexpr int kTerminateWaitTimeMs = 5000;
 
     TcpServer();

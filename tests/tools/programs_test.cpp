@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "client/fetch_error.h"
 #include "core/unique_fd.h"
 #include "tests/support/child_process.h"
+#include "tests/support/loopback_client.h"
 #include "tests/support/ports.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/temp_dir.h"
@@ -373,6 +376,8 @@ TEST_F(Programs, ServeRefusesPortAndAddressTextsWithUsageExit) {
         {{"-b", "300.1.1.1"}, "filesend-serve: '300.1.1.1' is not an IPv4 address\n"},
         {{"--bind", "255.255.255.255"},
          "filesend-serve: '255.255.255.255' is a broadcast address: nothing can connect to it\n"},
+        {{"--bind", "127.255.255.255"},
+         "filesend-serve: '127.255.255.255' is a broadcast address: nothing can connect to it\n"},
         {{"--bind", "224.0.0.1"},
          "filesend-serve: '224.0.0.1' is a multicast address: nothing can connect to it\n"},
         {{"--bind", "239.255.255.250"},
@@ -414,6 +419,55 @@ TEST_F(Programs, ServeBoundToOneAddressTellsReceiversThatAddressOnly) {
 
     const FetchRun run = run_fetch(port);
     EXPECT_EQ(run.exit_code, 0) << run.errors;
+    expect_clean_stop(*serve);
+}
+
+// Lowers this process's soft limit of open descriptors while it lives, so
+// that a child started meanwhile starts with the low limit.
+class LowSoftDescriptorLimit {
+public:
+    explicit LowSoftDescriptorLimit(rlim_t soft) {
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &saved_), 0);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min(soft, saved_.rlim_cur);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    ~LowSoftDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    LowSoftDescriptorLimit(const LowSoftDescriptorLimit&) = delete;
+    LowSoftDescriptorLimit& operator=(const LowSoftDescriptorLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// Started under a soft limit of 64 descriptors, the program still answers a
+// class of 100 receivers at once: it takes the hard limit.
+TEST_F(Programs, ServeAnswersMoreReceiversAtOnceThanItsSoftDescriptorLimit) {
+    constexpr std::size_t kReceivers = 100;
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 4 * kReceivers) GTEST_SKIP() << "the hard limit is too low";
+    write_pattern(serve_dir_ / "class.bin", 10);
+    std::uint16_t port = 0;
+    std::unique_ptr<ChildProcess> serve;
+    {
+        const LowSoftDescriptorLimit low(64);
+        serve = start_serve("class.bin", port);
+    }
+    ASSERT_TRUE(serve);
+
+    std::vector<test_support::LoopbackClient> receivers;
+    for (std::size_t i = 0; i < kReceivers; ++i) {
+        receivers.emplace_back(port, 5s).send("BEGIN\r\n");
+    }
+    const std::string header = "10|class.bin\r\n";
+    std::size_t answered = 0;
+    // Stops at the first receiver left waiting: each would wait the timeout.
+    while (answered < kReceivers && receivers[answered].receive(header.size()).bytes == header) {
+        ++answered;
+    }
+    EXPECT_EQ(answered, kReceivers);
+    receivers.clear();
     expect_clean_stop(*serve);
 }
 

@@ -147,6 +147,10 @@ TEST_F(ServeProgram, AnswersVersionAndUsageErrors) {
     const Case cases[] = {
         {{"--version"}, 0, "filesend-serve " FILESEND_VERSION "\n", ""},
         {{"x.bin", "--port", "abc"}, 2, "", "filesend-serve: The port must be a number: abc\n"},
+        {{"x.bin", "--bind", "127.255.255.255"},
+         2,
+         "",
+         "filesend-serve: '127.255.255.255' is a broadcast address: nothing can connect to it\n"},
         {{"x.bin", "--frobnicate"}, 2, "", "Usage: filesend-serve FILE"},
         {{}, 2, "", "Usage: filesend-serve FILE"},
     };

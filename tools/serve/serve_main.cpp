@@ -21,6 +21,7 @@
 #include "tools/common/stop_signals.h"
 #include "tools/common/terminal_stream.h"
 #include "tools/serve/console_display.h"
+#include "tools/serve/descriptor_limit.h"
 #include "tools/serve/printer_thread.h"
 #include "tools/serve/receiver_log.h"
 #include "tools/serve/serve_options.h"
@@ -126,5 +127,6 @@ int filesend::run_program(std::vector<std::string> args) {
         return *exit_code;
     }
     StopSignals::block_in_every_thread();
+    raise_descriptor_limit();
     return serve(options);
 }
