@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "core/standard_streams.h"
+#include "net/descriptor_limit.h"
 #include "ui/application.h"
 #include "ui/qt_translations.h"
 #include "ui/server_window.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char* argv[]) {
     filesend::open_closed_standard_streams();
+    filesend::raise_descriptor_limit();
     if (const auto status = filesend::answer_before_window(argc, argv)) return *status;
     QApplication application(argc, argv);
     filesend::set_up_application(application);

@@ -16,12 +16,12 @@
 
 #include "core/errors.h"
 #include "core/standard_streams.h"
+#include "net/descriptor_limit.h"
 #include "service/file_service.h"
 #include "tools/common/program_entry.h"
 #include "tools/common/stop_signals.h"
 #include "tools/common/terminal_stream.h"
 #include "tools/serve/console_display.h"
-#include "tools/serve/descriptor_limit.h"
 #include "tools/serve/printer_thread.h"
 #include "tools/serve/receiver_log.h"
 #include "tools/serve/serve_options.h"

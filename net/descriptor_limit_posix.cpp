@@ -1,6 +1,6 @@
 #include <sys/resource.h>
 
-#include "tools/serve/descriptor_limit.h"
+#include "net/descriptor_limit.h"
 
 namespace filesend {
 

@@ -1,4 +1,4 @@
-#include "tools/serve/descriptor_limit.h"
+#include "net/descriptor_limit.h"
 
 namespace filesend {
 
