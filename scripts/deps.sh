@@ -5,7 +5,7 @@ FILESEND_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libssl-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-arphic-uming
-  xvfb xauth strace clang-format-14 clang-tidy-14
+  xvfb xauth strace clang-format-14 clang-tidy-14 clang libclang-rt-14-dev
   librsvg2-bin help2man dpkg-dev binutils desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64-posix googletest wine wine64 python3
   icoutils nsis

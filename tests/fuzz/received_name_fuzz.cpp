@@ -1,0 +1,102 @@
+// The rules for a file name a server sends: the input is the name's bytes.
+// A name the rules accept is one file's name inside the chosen folder, and
+// one a Windows folder can hold when the Windows rule accepts it; the last
+// component is what follows the last separator.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "client/header_line.h"
+#include "client/received_name.h"
+#include "client/windows_folder_names.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/printable_check.h"
+
+namespace filesend {
+namespace {
+
+using fuzz::require;
+
+bool holds_control_byte(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+void check_last_component(std::string_view name) {
+    const std::string_view last = last_component(name);
+    require(name.ends_with(last), "the last component ends the name");
+    require(last.find_first_of("/\\") == std::string_view::npos,
+            "the last component holds no separator");
+    if (last.size() < name.size()) {
+        const char before = name[name.size() - last.size() - 1];
+        require(before == '/' || before == '\\', "the last component follows a separator");
+    }
+}
+
+void check_name_rules(std::string_view name) {
+    if (!unusable_name_reason(name).empty()) return;
+    require(!name.empty() && name != "." && name != "..", "an accepted name names a file");
+    require(name.find_first_of("/\\") == std::string_view::npos,
+            "an accepted name holds no separator");
+    require(!holds_control_byte(name), "an accepted name holds no C0 control or DEL");
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const auto next = static_cast<unsigned char>(name[i + 1]);
+        require(!(lead == 0xC2 && next >= 0x80 && next <= 0x9F),
+                "an accepted name holds no C1 control");
+    }
+    fuzz::require_printable(printable_text(name));
+}
+
+// The device a name opens on Windows, read apart from the rule: the part
+// before the first dot, without blanks at its end, in capitals.
+std::string device_of(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    std::transform(base.begin(), base.end(), base.begin(), [](char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    });
+    return base;
+}
+
+bool is_device(const std::string& base) {
+    static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+    if (std::find(kPlain.begin(), kPlain.end(), base) != kPlain.end()) return true;
+    if (!base.starts_with("COM") && !base.starts_with("LPT")) return false;
+    const std::string_view number = std::string_view(base).substr(3);
+    static constexpr std::array<std::string_view, 12> kNumbers = {
+        "1", "2", "3", "4", "5", "6", "7", "8", "9", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
+    return std::find(kNumbers.begin(), kNumbers.end(), number) != kNumbers.end();
+}
+
+void check_windows_rules(std::string_view name) {
+    if (!windows_unusable_name_reason(name).empty()) return;
+    // DEL is a file name's byte on Windows; the rules of every system refuse it.
+    require(std::none_of(name.begin(), name.end(),
+                         [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+            "Windows: an accepted name holds no byte below 0x20");
+    require(name.find_first_of("<>:\"/\\|?*") == std::string_view::npos,
+            "Windows: an accepted name holds none of <>:\"/\\|?*");
+    require(name.empty() || (name.back() != '.' && name.back() != ' '),
+            "Windows: an accepted name ends with no dot or space");
+    require(!is_device(device_of(name)), "Windows: an accepted name is no device's");
+}
+
+}  // namespace
+}  // namespace filesend
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace filesend;
+    const std::string_view name(reinterpret_cast<const char*>(data), size);
+    check_last_component(name);
+    check_name_rules(name);
+    check_name_rules(last_component(name));
+    check_windows_rules(name);
+    return 0;
+}
