@@ -36,7 +36,6 @@ class ServedTransfer {
 public:
     explicit ServedTransfer(std::size_t size) : file("a.bin", size) {
         service.set_change_listener(shown.listener());
-        service.set_file_name_text(file.path());
         if (!service.arm(file.path())) throw std::runtime_error("not armed");
         service.start_on_any_port();
     }
@@ -243,7 +242,6 @@ TEST(FileServiceListenAddress, ListensWhereAskedAndSaysWhereReceiversConnect) {
         test_support::PatternFile file("a.bin", 10);
         FileService service;
         EXPECT_TRUE(service.connect_addresses().empty());
-        service.set_file_name_text(file.path());
         ASSERT_TRUE(service.arm(file.path()));
         service.start_on_any_port(c.address);
         EXPECT_EQ(listening_address(service.port()), c.listed);
