@@ -46,7 +46,8 @@ public:
     bool arm(const std::string& path, std::string name_path);
     // In one step: the status "传输取消...", the file given up, idle. Any
     // thread; idle already: only the text. The file closes (and its lock
-    // goes) once no chunk on its way holds it; the cancel never waits for one.
+    // goes) at once, or as soon as a chunk being read from it is read: no
+    // send holds it, and the cancel never waits for one.
     void cancel();
     // The fixed text of a status kind (preparing, cancelled, complete).
     void set_status(StatusKind kind);
@@ -91,8 +92,8 @@ private:
     void advance_progress(std::int32_t length);
 
     // Requests take the file under the shared side, arm and cancel swap it
-    // under the exclusive side: a release waits for the size queries and
-    // checks in flight (never for a send), and later requests find no file.
+    // under the exclusive side: a release waits for the lookups in flight
+    // (never for a read or a send), and later requests find no file.
     // The rwlock prefers readers, so a steady stream of requests could keep a
     // release waiting for ever; readers and the releaser pass the gate first,
     // and a release that holds the gate lets no new reader in.
