@@ -46,7 +46,9 @@ public:
 private:
     void push_held_back_reply();
     void receive_more();
-    void send(std::span<const char> bytes);
+    // A line may be held back while the next request is already buffered.
+    enum class HoldBack { when_more_follows, never };
+    void send(std::span<const char> bytes, HoldBack hold_back);
     [[noreturn]] void fail_closed() const;
 
     Socket socket_;
