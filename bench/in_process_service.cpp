@@ -6,7 +6,6 @@ namespace filesend::bench {
 
 InProcessService::InProcessService(const std::filesystem::path& file) {
     if (!service_.arm(file.string())) throw std::runtime_error("cannot arm " + file.string());
-    service_.set_file_name_text(file.string());
     service_.start_on_any_port();
 }
 

@@ -55,12 +55,9 @@ void WindowController::on_cancel_clicked() {
 
 void WindowController::on_exit_clicked() { view_.close_window(); }
 
-// Receivers read the name while the box may be edited: the service keeps a
-// copy.
-void WindowController::on_file_name_edited(std::string text) {
-    service_.set_file_name_text(text);
-    file_name_text_ = std::move(text);
-}
+// Send arms the path in the box, and receivers get the name of the file Send
+// armed: editing the box while armed changes nothing they see.
+void WindowController::on_file_name_edited(std::string text) { file_name_text_ = std::move(text); }
 
 void WindowController::on_port_edited(std::string text) { port_text_ = std::move(text); }
 

@@ -3,12 +3,12 @@
 // supplies the real one; tests use an in-memory twin.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/chunk_size.h"
-#include "core/served_file.h"
 
 namespace filesend {
 
@@ -39,12 +39,13 @@ public:
     // every offset request of this connection.
     virtual std::span<char> send_buffer() = 0;
 
-    // Sends `length` bytes (at most kMaxChunkSize) of the file from the
-    // offset, all of them, as write_bytes does. Fewer bytes in the file, or
-    // a read that fails, throw NoDataToRead. This one reads them into
-    // send_buffer() first; a connection that can hand the file to the system
-    // directly does that instead.
-    virtual void write_file_bytes(const ServedFile& file, std::int64_t offset, std::int32_t length);
+    // The arming whose header this connection's BEGIN was answered with; none
+    // before a BEGIN. Its offsets are answered only while that arming lasts.
+    void remember_arming(std::uint64_t arming) { begun_arming_ = arming; }
+    std::optional<std::uint64_t> begun_arming() const { return begun_arming_; }
+
+private:
+    std::optional<std::uint64_t> begun_arming_;
 };
 
 }  // namespace filesend

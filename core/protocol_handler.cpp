@@ -35,8 +35,9 @@ Request ProtocolHandler::serve_request(Connection& connection) {
 }
 
 void ProtocolHandler::answer_begin(Connection& connection) {
-    const std::int64_t size = transfer_.served_file_size();
-    connection.write_line(header_line_text(size, transfer_.file_name_text()));
+    const Transfer::Header header = transfer_.header();
+    connection.write_line(header_line_text(header.size, header.name_path));
+    connection.remember_arming(header.arming);
     transfer_.set_status(StatusKind::preparing);
 }
 
@@ -48,10 +49,13 @@ void ProtocolHandler::answer_end() {
 
 void ProtocolHandler::answer_offset(Connection& connection, std::string_view word) {
     const std::int64_t offset = integer_text_to_int64(word);
-    // The chunk holds the file, not the transfer's lock, while it is sent.
-    const Transfer::Chunk chunk = transfer_.take_chunk(offset);
-    if (chunk.length > 0) connection.write_file_bytes(*chunk.file, chunk.offset, chunk.length);
-    transfer_.report_chunk_sent(word, chunk.length);
+    // A copy in the connection's own buffer, checked after it was read, goes
+    // out: neither the file nor the transfer's lock is held while the
+    // receiver takes its time.
+    const std::span<const char> chunk =
+        transfer_.read_chunk(offset, connection.begun_arming(), connection.send_buffer());
+    if (!chunk.empty()) connection.write_bytes(chunk);
+    transfer_.report_chunk_sent(word, static_cast<std::int32_t>(chunk.size()));
 }
 
 }  // namespace filesend

@@ -30,6 +30,8 @@ public:
     // Opens and exclusively locks the file, without waiting for a writer of
     // a FIFO. A failed open, anything but a regular file or a lock held by
     // anyone else throws OpenFailed "Cannot open file "<absolute path>". <system text>".
+    // A file held by another locking open gives the text of a sharing
+    // violation, on Linux too.
     explicit ServedFile(const std::string& path);
 
     // Read once at open: the lock keeps other writers that lock out, and the
@@ -39,17 +41,6 @@ public:
     // Reads up to buffer.size() bytes at the offset; fewer only at the end of
     // the file or when the system's read fails.
     std::size_t read_at(std::int64_t offset, std::span<char> buffer) const noexcept;
-
-    // What a send of the file's bytes did: how many went, and the system's
-    // error number when a call failed (0 when the file ended or all went).
-    struct SendResult {
-        std::size_t sent = 0;
-        int error = 0;
-    };
-    // Sends up to `length` bytes from the offset to the connected socket
-    // without copying them through this process where the system allows,
-    // continuing after partial sends; never raises SIGPIPE.
-    SendResult send_to_socket(int socket, std::int64_t offset, std::size_t length) const noexcept;
 
     // True when the file's size, modification or change time is no longer
     // what it was at open, or can no longer be told. Where the lock is only

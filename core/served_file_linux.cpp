@@ -1,8 +1,6 @@
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -16,6 +14,10 @@
 
 namespace filesend {
 namespace {
+
+// What a file another open holds gives where every open locks.
+constexpr const char* kFileInUseText =
+    "The process cannot access the file because it is being used by another process.";
 
 // The system's own files (/proc/self/status, sysfs, ...) are regular files
 // whose size says nothing of what a read makes up.
@@ -63,7 +65,12 @@ ServedFile::ServedFile(const std::string& path) {
     if (!S_ISREG(status.st_mode) || made_up_as_read(fd_.get())) {
         throw_open_failed(path, "not a regular file");
     }
-    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) throw_open_failed(path, errno);
+    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+        // Held elsewhere (another filesend serving it): said as a sharing
+        // violation is, not as "try again".
+        if (errno == EWOULDBLOCK) throw_open_failed(path, kFileInUseText);
+        throw_open_failed(path, errno);
+    }
     // Taken after the lock, so that no locking writer can come in between.
     if (::fstat(fd_.get(), &status) != 0) throw_open_failed(path, errno);
     size_ = static_cast<std::int64_t>(status.st_size);
@@ -82,52 +89,6 @@ std::size_t ServedFile::read_at(std::int64_t offset, std::span<char> buffer) con
         }
     }
     return done;
-}
-
-namespace {
-
-// sendfile takes no MSG_NOSIGNAL, and a peer that is gone must never kill
-// the process with SIGPIPE. The signal goes to the thread that sends, so each
-// sending thread blocks it once, for good, and a failed send takes back the
-// one it raised.
-void block_broken_pipe_signal_on_this_thread() noexcept {
-    thread_local const bool blocked = [] {
-        sigset_t broken_pipe;
-        sigemptyset(&broken_pipe);
-        sigaddset(&broken_pipe, SIGPIPE);
-        return ::pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr) == 0;
-    }();
-    static_cast<void>(blocked);
-}
-
-void take_back_broken_pipe_signal() noexcept {
-    sigset_t broken_pipe;
-    sigemptyset(&broken_pipe);
-    sigaddset(&broken_pipe, SIGPIPE);
-    const timespec no_wait{};
-    ::sigtimedwait(&broken_pipe, nullptr, &no_wait);
-}
-
-}  // namespace
-
-ServedFile::SendResult ServedFile::send_to_socket(int socket, std::int64_t offset,
-                                                  std::size_t length) const noexcept {
-    block_broken_pipe_signal_on_this_thread();
-    SendResult result;
-    auto position = static_cast<off_t>(offset);
-    while (result.sent < length) {
-        const ssize_t sent = ::sendfile(socket, fd_.get(), &position, length - result.sent);
-        if (sent > 0) {
-            result.sent += static_cast<std::size_t>(sent);
-        } else if (sent == 0) {
-            break;
-        } else if (errno != EINTR) {
-            result.error = errno;
-            if (result.error == EPIPE) take_back_broken_pipe_signal();
-            break;
-        }
-    }
-    return result;
 }
 
 bool ServedFile::changed_since_opened() const noexcept {

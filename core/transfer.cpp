@@ -47,7 +47,9 @@ void Transfer::set_change_listener(ChangeListener listener) {
     listener_ = std::move(listener);
 }
 
-bool Transfer::arm(const std::string& path) {
+bool Transfer::arm(const std::string& path) { return arm(path, path); }
+
+bool Transfer::arm(const std::string& path, std::string name_path) {
     if (!ServedFile::exists(path)) return false;
     // Opened before anything changes, so a failed open leaves all as it was;
     // the file served before is closed here too, after the locks are let go.
@@ -55,6 +57,8 @@ bool Transfer::arm(const std::string& path) {
     const std::int64_t size = other->size();
     const auto file_lock = lock_for_swapping();
     served_file_.swap(other);
+    name_path_.swap(name_path);
+    ++arming_;
     const StateChange change(*this);
     progress_shift_ = progress_shift_for(size);
     progress_limit_ = size;
@@ -82,33 +86,41 @@ void Transfer::set_status(StatusKind kind) {
     state_.status_kind = kind;
 }
 
-void Transfer::set_file_name_text(std::string text) {
-    std::lock_guard lock(state_mutex_);
-    file_name_text_ = std::move(text);
-}
-
-std::string Transfer::file_name_text() const {
-    std::lock_guard lock(state_mutex_);
-    return file_name_text_;
-}
-
 std::int64_t Transfer::served_file_size() const {
     const auto file_lock = lock_for_reading();
     if (!served_file_) throw_no_served_file();
     return served_file_->size();
 }
 
-Transfer::Chunk Transfer::take_chunk(std::int64_t offset) const {
+Transfer::Header Transfer::header() const {
     const auto file_lock = lock_for_reading();
     if (!served_file_) throw_no_served_file();
-    const std::int64_t size = served_file_->size();
-    if (offset < 0) throw_no_data_to_read();
-    const std::int64_t length = std::min<std::int64_t>(size - offset, kMaxChunkSize);
-    if (length < 0) throw_no_data_to_read();
-    // A file another program changed is not sent at all: a receiver must not
-    // put two versions together.
-    if (served_file_->changed_since_opened()) throw_file_changed();
-    return Chunk{served_file_, offset, static_cast<std::int32_t>(length)};
+    return Header{served_file_->size(), name_path_, arming_};
+}
+
+std::span<const char> Transfer::read_chunk(std::int64_t offset, std::optional<Arming> begun_arming,
+                                           std::span<char> buffer) const {
+    // The read holds the file, not the transfer's lock: a release waits for
+    // no disk, and the file closes once the read is done.
+    std::shared_ptr<const ServedFile> file;
+    std::span<char> chunk;
+    {
+        const auto file_lock = lock_for_reading();
+        if (!served_file_ || (begun_arming && *begun_arming != arming_)) throw_no_served_file();
+        if (offset < 0) throw_no_data_to_read();
+        const std::int64_t length =
+            std::min<std::int64_t>(served_file_->size() - offset, kMaxChunkSize);
+        if (length < 0) throw_no_data_to_read();
+        chunk = buffer.first(static_cast<std::size_t>(length));
+        file = served_file_;
+    }
+    const std::size_t got = file->read_at(offset, chunk);
+    // Asked after the read: a file another program changed is not sent at
+    // all, and one unchanged now gave the bytes it had when armed. A receiver
+    // must not put two versions together.
+    if (file->changed_since_opened()) throw_file_changed();
+    if (got != chunk.size()) throw_no_data_to_read();
+    return chunk;
 }
 
 void Transfer::report_chunk_sent(std::string_view command_word, std::int32_t length) {

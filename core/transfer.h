@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,37 +33,48 @@ public:
     // Before any other thread uses the transfer.
     void set_change_listener(ChangeListener listener);
 
+    // Counts the armings: each arm serves a new one, even of the same file.
+    using Arming = std::uint64_t;
+
     // False, with nothing changed, when the path names no file (the caller
     // tells the user). Otherwise opens and locks the file (OpenFailed leaves
     // everything as it was), then in one step serves it in place of any
-    // file served before, with the progress at 0 of its size: armed.
+    // file served before, with the progress at 0 of its size: armed. The
+    // header line names the file after name_path (the path itself unless
+    // given), fixed until the next arm.
     bool arm(const std::string& path);
+    bool arm(const std::string& path, std::string name_path);
     // In one step: the status "传输取消...", the file given up, idle. Any
     // thread; idle already: only the text. The file closes (and its lock
-    // goes) once no chunk on its way holds it; the cancel never waits for one.
+    // goes) at once, or as soon as a chunk being read from it is read: no
+    // send holds it, and the cancel never waits for one.
     void cancel();
     // The fixed text of a status kind (preparing, cancelled, complete).
     void set_status(StatusKind kind);
 
-    // The name the header line reports: the path as the user gave it last.
-    void set_file_name_text(std::string text);
-    std::string file_name_text() const;
-
     // The served file's full size; NoServedFile when none is served.
     std::int64_t served_file_size() const;
 
-    // The chunk at the offset, min(size - offset, kMaxChunkSize) bytes, with
-    // its own hold on the served file: a release meanwhile lets the file go
-    // only once the chunk has gone, and never waits for its send.
-    // NoServedFile when none is served; NoDataToRead for a negative offset or
-    // an offset past the end; FileChanged when the file changed since it was
-    // armed, so that it is never sent.
-    struct Chunk {
-        std::shared_ptr<const ServedFile> file;
-        std::int64_t offset = 0;
-        std::int32_t length = 0;
+    // What BEGIN reports, read in one step: the size, the path the header
+    // names the file after, and the arming they belong to.
+    struct Header {
+        std::int64_t size = 0;
+        std::string name_path;
+        Arming arming = 0;
     };
-    Chunk take_chunk(std::int64_t offset) const;
+    Header header() const;
+
+    // Reads the chunk at the offset, min(size - offset, kMaxChunkSize)
+    // bytes, into the buffer (at least kMaxChunkSize bytes) and returns
+    // them. The changed-file check comes after the read, so the bytes
+    // returned are the file's bytes as armed; the file is held only during
+    // the read, never while the bytes are sent, so a release lets it go at
+    // once. NoServedFile when none is served or, with begun_arming given,
+    // when another arming is served; NoDataToRead for a negative offset, an
+    // offset past the end or a read that fails; FileChanged when the file
+    // changed since it was armed, so that it is never sent.
+    std::span<const char> read_chunk(std::int64_t offset, std::optional<Arming> begun_arming,
+                                     std::span<char> buffer) const;
 
     // After a chunk went out, in one step: the position text with the size of
     // the file served now, and the progress advanced by the chunk's length.
@@ -79,19 +92,20 @@ private:
     void advance_progress(std::int32_t length);
 
     // Requests take the file under the shared side, arm and cancel swap it
-    // under the exclusive side: a release waits for the size queries and
-    // checks in flight (never for a send), and later requests find no file.
+    // under the exclusive side: a release waits for the lookups in flight
+    // (never for a read or a send), and later requests find no file.
     // The rwlock prefers readers, so a steady stream of requests could keep a
     // release waiting for ever; readers and the releaser pass the gate first,
     // and a release that holds the gate lets no new reader in.
     mutable std::mutex file_gate_;
     mutable std::shared_mutex file_mutex_;
     std::shared_ptr<const ServedFile> served_file_;
+    std::string name_path_;
+    Arming arming_ = 0;
 
     // Taken inside the file lock, never around it.
     mutable std::mutex state_mutex_;
     DisplayState state_;
-    std::string file_name_text_;
     // Progress is counted in bytes; the shown state gets it shifted into 32 bits.
     std::int64_t progress_bytes_ = 0;
     std::int64_t progress_limit_ = 0;

@@ -53,22 +53,25 @@ void ServerConnection::receive_more() {
 void ServerConnection::write_line(std::string_view text) {
     line_out_.assign(text);
     line_out_ += "\r\n";
-    send(line_out_);
+    send(line_out_, HoldBack::when_more_follows);
 }
 
-void ServerConnection::write_bytes(std::span<const char> bytes) { send(bytes); }
+// A chunk is never held back for the next one: full segments come from the
+// chunk's own size, and holding a batch back cost the sender more CPU than
+// it saved. The send pushes out a line held back before it as well.
+void ServerConnection::write_bytes(std::span<const char> bytes) { send(bytes, HoldBack::never); }
 
 std::span<char> ServerConnection::send_buffer() {
     return {send_buffer_.get(), static_cast<std::size_t>(kMaxChunkSize)};
 }
 
-void ServerConnection::send(std::span<const char> bytes) {
+void ServerConnection::send(std::span<const char> bytes, HoldBack hold_back) {
     if (closed_) fail_closed();
     // Requests in flight arrive together; while another whole line is
     // already buffered, its reply follows at once, so the kernel may join the
     // two into full segments. Nagle's algorithm stays off: nothing waits on a
     // timer.
-    const bool more_follows = input_.has_line();
+    const bool more_follows = hold_back == HoldBack::when_more_follows && input_.has_line();
     try {
         socket_.send_all(bytes, more_follows);
         reply_held_back_ = more_follows;

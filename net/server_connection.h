@@ -24,9 +24,6 @@ public:
     void write_line(std::string_view text) override;
     void write_bytes(std::span<const char> bytes) override;
     std::span<char> send_buffer() override;
-    // Straight from the file to the socket where the system can.
-    void write_file_bytes(const ServedFile& file, std::int64_t offset,
-                          std::int32_t length) override;
 
     // Owning thread only. "Closed" is the protocol's view: the descriptor
     // itself stays open until release().
@@ -49,8 +46,9 @@ public:
 private:
     void push_held_back_reply();
     void receive_more();
-    void send(std::span<const char> bytes);
-    [[noreturn]] void fail_file_send(int errno_value);
+    // A line may be held back while the next request is already buffered.
+    enum class HoldBack { when_more_follows, never };
+    void send(std::span<const char> bytes, HoldBack hold_back);
     [[noreturn]] void fail_closed() const;
 
     Socket socket_;

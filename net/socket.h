@@ -76,7 +76,7 @@ public:
     // not stop the close.
     void close();
 
-    // The descriptor, for calls that take one (sendfile); POSIX only.
+    // The descriptor, for calls that take one; POSIX only.
     int fd() const;
 
 private:

@@ -35,11 +35,11 @@ void FileService::set_change_listener(Transfer::ChangeListener listener) {
 
 bool FileService::arm(const std::string& path) { return transfer_.arm(path); }
 
-void FileService::cancel() { transfer_.cancel(); }
-
-void FileService::set_file_name_text(std::string text) {
-    transfer_.set_file_name_text(std::move(text));
+bool FileService::arm(const std::string& path, std::string name_path) {
+    return transfer_.arm(path, std::move(name_path));
 }
+
+void FileService::cancel() { transfer_.cancel(); }
 
 void FileService::start(std::int32_t port, const std::string& address) {
     // The port only matters to a start: a running service ignores it.

@@ -42,12 +42,12 @@ public:
     // the service.
     void set_receiver_observer(ReceiverObserver* observer);
 
-    // See Transfer::arm: false when the path names no file.
+    // See Transfer::arm: false when the path names no file. The header line
+    // names the file after the path (or name_path) given here.
     bool arm(const std::string& path);
+    bool arm(const std::string& path, std::string name_path);
     // The window's Cancel; a receiver's END makes the same call.
     void cancel();
-    // The name the header line reports (the file-name box's text, as bytes).
-    void set_file_name_text(std::string text);
 
     // Starts listening unless already listening: a running service keeps
     // its address and port and ignores these. address: one IPv4 address in

@@ -209,6 +209,21 @@ TEST_F(WindowControllerTest, DropsTheWindowCannotTakeChangeNothing) {
 // A receiver's requests change the state on its connection thread, which
 // only asks the view for a paced refresh; the refresh shows the latest state
 // and how many receivers are connected.
+// Receivers get the name of the file Send armed, whatever the box says later.
+TEST_F(WindowControllerTest, EditingTheNameBoxWhileArmedChangesNothingReceiversSee) {
+    const std::string path = folder.write_pattern_file("report.bin", 6000);
+    const std::uint16_t port = free_port();
+    press_send(path, port_text(port));
+    const std::string header = "6000|report.bin\r\n";
+    for (const std::string edited : {"C:\\renamed\\other.txt", "/renamed/other.txt", ""}) {
+        SCOPED_TRACE(edited);
+        controller.on_file_name_edited(edited);
+        LoopbackClient client(port);
+        client.send_line("BEGIN");
+        EXPECT_EQ(client.receive(header.size()).bytes, header);
+    }
+}
+
 TEST_F(WindowControllerTest, ConnectionThreadsAskForAPacedRefreshThatShowsTheLatestState) {
     const std::string path = folder.write_pattern_file("data.bin", 10);
     const std::uint16_t port = free_port();

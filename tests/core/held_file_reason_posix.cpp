@@ -2,7 +2,10 @@
 
 namespace filesend {
 
-// The advisory lock is taken without waiting: EWOULDBLOCK.
-std::string held_file_reason() { return "Resource temporarily unavailable"; }
+// The advisory lock is taken without waiting; a lock held elsewhere is said
+// as a sharing violation is.
+std::string held_file_reason() {
+    return "The process cannot access the file because it is being used by another process.";
+}
 
 }  // namespace filesend

@@ -55,7 +55,6 @@ TEST_F(ProtocolHandlerLinuxTest, AChunkOfAFileChangedSinceArmedIsNeverSent) {
         const std::string path = dir.write_pattern_file("a.bin", 70000);
         const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
-        transfer.set_file_name_text(path);
         ASSERT_TRUE(transfer.arm(path));
         MemoryConnection connection("0\n32768\n");
         answer(connection);

@@ -102,7 +102,7 @@ TEST_F(ProtocolHandlerTest, FailingLinesSendNothingAndChangeNothing) {
 }
 
 TEST_F(ProtocolHandlerTest, RequestsWhileNoFileIsServedEndWithNothingSent) {
-    transfer.set_file_name_text(dir.write_pattern_file("a.bin", 10));
+    dir.write_pattern_file("a.bin", 10);
     for (const std::string line : {"BEGIN\n", "0\n", "-1\n"}) {
         SCOPED_TRACE(line);
         MemoryConnection connection(line);
@@ -111,6 +111,53 @@ TEST_F(ProtocolHandlerTest, RequestsWhileNoFileIsServedEndWithNothingSent) {
         EXPECT_EQ(failure.text, "No file is being served");
         EXPECT_TRUE(connection.writes().empty());
         EXPECT_TRUE(shown.status_texts().empty());
+    }
+}
+
+// A receiver that stalls across Cancel and a Send of another file must not
+// get the other file's bytes under the first one's name: a connection's
+// offsets are answered only for the arming its BEGIN saw, even when the
+// same file is armed again. A BEGIN after the new arming, or no BEGIN at
+// all, is answered from the file served now.
+TEST_F(ProtocolHandlerTest, OffsetsAreAnsweredOnlyForTheArmingTheirBeginSaw) {
+    const std::string first = dir.write_pattern_file("a.bin", 70000);
+    const std::string other = dir.write_sparse_file("b.bin", 70000, 40000, "B");
+    std::string other_chunk(32768, '\0');
+    other_chunk[40000 - 32768] = 'B';
+    struct Case {
+        const char* name;
+        std::string armed_next;
+    };
+    const Case cases[] = {{"another file", other}, {"the same file again", first}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transfer.cancel();
+        ASSERT_TRUE(transfer.arm(first));
+        MemoryConnection stalled("BEGIN\n0\n32768\n");
+        MemoryConnection begun_again("BEGIN\nBEGIN\n32768\n");
+        MemoryConnection no_begin("32768\n");
+        answer(stalled);
+        answer(stalled);
+        answer(begun_again);
+        transfer.cancel();
+        ASSERT_TRUE(transfer.arm(c.armed_next));
+        const std::size_t texts_before = shown.status_texts().size();
+
+        const Failure failure = failure_of([&] { answer(stalled); });
+        EXPECT_EQ(failure.kind, "NoServedFile");
+        EXPECT_EQ(failure.text, "No file is being served");
+        EXPECT_EQ(stalled.writes().size(), 2u);
+        EXPECT_EQ(shown.status_texts().size(), texts_before);
+        EXPECT_EQ(shown.progress_position(), 0);
+
+        const std::string served_chunk =
+            c.armed_next == other ? other_chunk : pattern_bytes(32768, 32768);
+        answer(begun_again);
+        answer(begun_again);
+        EXPECT_TRUE(begun_again.writes().back() == served_chunk);
+        answer(no_begin);
+        ASSERT_EQ(no_begin.writes().size(), 1u);
+        EXPECT_TRUE(no_begin.writes()[0] == served_chunk);
     }
 }
 
@@ -235,7 +282,6 @@ TEST_F(ProtocolHandlerTest, SparseFileBeyondFourGibIsReportedAndServedWhole) {
     const std::int64_t offset = (std::int64_t{4} << 30) + 100;
     const std::string marker = pattern_bytes(offset, 64);
     const std::string path = dir.write_sparse_file("big.bin", size, offset, marker);
-    transfer.set_file_name_text(path);
     ASSERT_TRUE(transfer.arm(path));
 
     MemoryConnection connection("BEGIN\n" + std::to_string(offset) + "\n$100000064\n");

@@ -65,7 +65,9 @@ TEST(ServedFile, HoldingTheFileKeepsOtherOpensOutUntilItIsClosed) {
         ADD_FAILURE() << "a second open succeeded";
     } catch (const OpenFailed& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + path + "\". Resource temporarily unavailable");
+                  "Cannot open file \"" + path +
+                      "\". The process cannot access the file because it is being used by "
+                      "another process.");
     }
     ServedFile moved = std::move(*holder);  // the lock goes with the descriptor
     holder.reset();

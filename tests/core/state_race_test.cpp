@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <latch>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -45,17 +46,16 @@ TEST_F(StateRaceTest, EndDuringSendLeavesTheButtonsShowingTheFilesState) {
     EXPECT_EQ(shown.armed(), transfer.armed());
 }
 
-// A connection whose chunk send runs a step of the test before it takes a
-// byte from the file, as if the chunk took that long on the wire.
+// A connection whose send runs a step of the test before the bytes go, as
+// if they took that long on the wire.
 class SlowSendConnection : public MemoryConnection {
 public:
     SlowSendConnection(std::string input, std::function<void()> during_send)
         : MemoryConnection(std::move(input)), during_send_(std::move(during_send)) {}
 
-    void write_file_bytes(const ServedFile& file, std::int64_t offset,
-                          std::int32_t length) override {
+    void write_bytes(std::span<const char> bytes) override {
         during_send_();
-        MemoryConnection::write_file_bytes(file, offset, length);
+        MemoryConnection::write_bytes(bytes);
     }
 
 private:
@@ -78,9 +78,10 @@ TEST_F(StateRaceTest, ChunkSentAcrossAnEndChangesNeitherStatusNorProgress) {
 }
 
 // A Cancel while a chunk is on its way to a slow receiver returns without
-// waiting for it, and a request after it finds no file; the file, and its
-// lock, go once the chunk has gone.
-TEST_F(StateRaceTest, CancelNeverWaitsForAChunkOnItsWay) {
+// waiting for it, a request after it finds no file, and the file and its
+// lock go at once: another program may open the file the user gave up
+// however long the receiver takes.
+TEST_F(StateRaceTest, CancelLetsTheFileGoWithoutWaitingForAChunkOnItsWay) {
     const std::string path = arm_pattern_file("a.bin", 100000);
     bool cancel_returned = false;
     Failure later_request;
@@ -97,11 +98,10 @@ TEST_F(StateRaceTest, CancelNeverWaitsForAChunkOnItsWay) {
 
     EXPECT_TRUE(cancel_returned);
     EXPECT_EQ(later_request.kind, "NoServedFile");
-    EXPECT_EQ(other_open.kind, "OpenFailed");  // still held while the chunk was on its way
+    EXPECT_EQ(other_open.kind, "none") << other_open.text;  // while the chunk is on its way
     ASSERT_EQ(chunk.writes().size(), 1u);
     EXPECT_TRUE(chunk.writes()[0] == test_support::pattern_bytes(40000, kMaxChunkSize));
     EXPECT_EQ(shown.status_text(), kStatusCancelled);
-    EXPECT_NO_THROW(ServedFile{path});
 }
 
 }  // namespace

@@ -35,21 +35,21 @@ Failure failure_of(Call&& call) {
 
 class TransferFixture : public ::testing::Test {
 protected:
-    // Arms a pattern file of `size` bytes named `name` and puts its path in
-    // the file-name box, as Send would.
+    // Arms a pattern file of `size` bytes named `name`, as Send would.
     std::string arm_pattern_file(const std::string& name, std::size_t size) {
-        std::string path = dir.write_pattern_file(name, size);
-        transfer.set_file_name_text(path);
-        EXPECT_TRUE(transfer.arm(path));
-        return path;
+        armed_path_ = dir.write_pattern_file(name, size);
+        EXPECT_TRUE(transfer.arm(armed_path_));
+        return armed_path_;
     }
 
     // Answers the connection's next line.
     Request answer(Connection& connection) { return handler.serve_request(connection); }
 
-    // What BEGIN is answered with while the file-name box holds box_text.
+    // What BEGIN is answered with once the file armed last is armed again
+    // from a file-name box holding box_text (which need name no file here).
     std::vector<std::string> begin_answer(const std::string& box_text) {
-        transfer.set_file_name_text(box_text);
+        transfer.cancel();
+        EXPECT_TRUE(transfer.arm(armed_path_, box_text));
         MemoryConnection connection("BEGIN\n");
         answer(connection);
         return connection.writes();
@@ -59,6 +59,9 @@ protected:
     Transfer transfer;
     StateRecorder shown{transfer};
     ProtocolHandler handler{transfer, OnEnd::release_file};
+
+private:
+    std::string armed_path_;
 };
 
 }  // namespace filesend

@@ -1,9 +1,11 @@
 #include "net/server_connection.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +17,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/served_file.h"
+#include "core/protocol_handler.h"
+#include "core/transfer.h"
 #include "tests/net/loopback_pair.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,6 +30,7 @@ using test_support::LoopbackClient;
 using test_support::pattern_bytes;
 
 constexpr auto kMaxLine = static_cast<std::size_t>(kMaxLineLength);
+constexpr auto kChunk = static_cast<std::size_t>(kMaxChunkSize);
 
 struct ConnectionFixture {
     // A read that wrongly waits for more bytes fails after this long with a
@@ -134,18 +138,16 @@ TEST(ServerConnectionTest, SendBufferIsOneFixedChunkBuffer) {
     EXPECT_EQ(f.connection.send_buffer().data(), first.data());
 }
 
-// Bytes from memory and bytes straight from the file fail the same way.
+// A chunk and a line fail the same way.
 TEST(ServerConnectionTest, WriteToAResetPeerFailsAndClosesWithoutKillingTheProcess) {
-    test_support::TempDir dir;
-    const ServedFile file(dir.write_pattern_file("a.bin", 100000));
     const std::string chunk(static_cast<std::size_t>(kMaxChunkSize), 'z');
     struct Case {
         const char* name;
         std::function<void(ServerConnection&)> write;
     };
     const std::vector<Case> cases = {
-        {"from memory", [&](ServerConnection& c) { c.write_bytes(chunk); }},
-        {"from the file", [&](ServerConnection& c) { c.write_file_bytes(file, 0, kMaxChunkSize); }},
+        {"a chunk", [&](ServerConnection& c) { c.write_bytes(chunk); }},
+        {"a line", [&](ServerConnection& c) { c.write_line("100000|a.bin"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +187,9 @@ TEST(ServerConnectionTest, WriteToAResetPeerFailsAndClosesWithoutKillingTheProce
 TEST(ServerConnectionTest, FileBytesLeaveExactlyAsAskedAloneAndInABatch) {
     test_support::TempDir dir;
     const std::int64_t size = 100000;
-    const ServedFile file(dir.write_pattern_file("a.bin", static_cast<std::size_t>(size)));
+    Transfer transfer;
+    ASSERT_TRUE(transfer.arm(dir.write_pattern_file("a.bin", static_cast<std::size_t>(size))));
+    ProtocolHandler handler(transfer, OnEnd::keep_serving);
     auto length_at = [&](std::int64_t offset) {
         return static_cast<std::int32_t>(std::min<std::int64_t>(size - offset, kMaxChunkSize));
     };
@@ -201,10 +205,7 @@ TEST(ServerConnectionTest, FileBytesLeaveExactlyAsAskedAloneAndInABatch) {
     for (const Case& c : cases) lines += c.offsets.size();
     std::jthread server([&] {
         try {
-            for (std::size_t i = 0; i < lines; ++i) {
-                const std::int64_t offset = std::stoll(f.connection.read_line());
-                f.connection.write_file_bytes(file, offset, length_at(offset));
-            }
+            for (std::size_t i = 0; i < lines; ++i) handler.serve_request(f.connection);
             f.connection.read_line();
         } catch (const Error&) {
             // The end of the test's stream.
@@ -225,17 +226,32 @@ TEST(ServerConnectionTest, FileBytesLeaveExactlyAsAskedAloneAndInABatch) {
     f.client.shutdown_send();
 }
 
-// A program that ignores the lock can shorten the file after the check:
-// the chunk then ends the connection as a failed read does.
-TEST(ServerConnectionTest, AFileShortenedUnderASendFailsAsAFailedRead) {
+// A program that ignores the lock rewrites the file in place once a chunk
+// was answered but before the receiver reads it: the bytes waiting in the
+// receiver's queue are still those the check passed, never the new ones (a
+// chunk handed over by reference to the page cache would be read as it
+// leaves).
+TEST(ServerConnectionTest, AFileRewrittenWhileItsChunkWaitsForTheReceiverLeavesAsRead) {
     test_support::TempDir dir;
-    const std::string path = dir.write_pattern_file("a.bin", 100000);
-    const ServedFile file(path);
-    std::filesystem::resize_file(path, 40000);
+    const std::string path = dir.write_pattern_file("a.bin", 3 * kChunk);
+    Transfer transfer;
+    ASSERT_TRUE(transfer.arm(path));
+    ProtocolHandler handler(transfer, OnEnd::keep_serving);
     ConnectionFixture f;
-    EXPECT_THROW(f.connection.write_file_bytes(file, 32768, kMaxChunkSize), NoDataToRead);
-    EXPECT_THROW(f.connection.write_file_bytes(file, 65536, kMaxChunkSize), NoDataToRead);
-    EXPECT_EQ(f.connection.bytes_sent(), 0u);
+    f.client.send("BEGIN\n0\n32768\n");
+    for (int request = 0; request < 3; ++request) handler.serve_request(f.connection);
+
+    const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // no lock asked
+    ASSERT_GE(writer, 0);
+    const std::string rewritten(2 * kChunk, 'N');
+    EXPECT_EQ(::pwrite(writer, rewritten.data(), rewritten.size(), 0),
+              static_cast<ssize_t>(rewritten.size()));
+    ::close(writer);
+
+    const std::string expected = "98304|a.bin\r\n" + pattern_bytes(0, 2 * kChunk);
+    const test_support::ReadResult got = f.client.receive(expected.size());
+    EXPECT_TRUE(got.bytes == expected)
+        << "new bytes from " << got.bytes.find('N') << " of " << got.bytes.size();
 }
 
 TEST(ServerConnectionTest, WakeFromAnotherThreadEndsABlockedRead) {

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/served_file.h"
 #include "net/listen_addresses.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/state_recorder.h"
@@ -36,7 +38,6 @@ class ServedTransfer {
 public:
     explicit ServedTransfer(std::size_t size) : file("a.bin", size) {
         service.set_change_listener(shown.listener());
-        service.set_file_name_text(file.path());
         if (!service.arm(file.path())) throw std::runtime_error("not armed");
         service.start_on_any_port();
     }
@@ -119,6 +120,51 @@ TEST(FileServiceTest, ChunksFollowedByRequestsWithoutReplyStillArrive) {
         const test_support::ReadResult second = client.receive(100);
         EXPECT_FALSE(second.timed_out) << last_line;
         EXPECT_EQ(second.bytes, served.chunk_at(32768)) << last_line;
+    }
+}
+
+// A receiver that stops reading keeps its connection's send waiting for
+// ever. Cancel, or another receiver's END, must still let the file go at
+// once, so that another program (or another Send) can open it.
+TEST(FileServiceTest, TheFileGoesAtCancelOrEndWhileAReceiverStallsASend) {
+    constexpr std::size_t kChunks = 2048;  // 64 MiB, far more than the socket buffers hold
+    struct Case {
+        const char* name;
+        std::function<void(FileService&)> give_up;
+    };
+    const Case cases[] = {
+        {"Cancel", [](FileService& service) { service.cancel(); }},
+        {"another receiver's END",
+         [](FileService& service) {
+             LoopbackClient ending(service.port());
+             ending.send("END\n");
+             EXPECT_TRUE(wait_until([&] { return !service.display_state().armed; }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        const std::string path = dir.write_sparse_file("big.bin", kChunks * kChunk, 0, "x");
+        FileService service;
+        ASSERT_TRUE(service.arm(path));
+        service.start_on_any_port("127.0.0.1");
+        LoopbackClient stalled(service.port());
+        std::string requests;
+        for (std::size_t i = 0; i < kChunks; ++i) requests += std::to_string(i * kChunk) + "\n";
+        stalled.send(requests);
+        ASSERT_TRUE(wait_until([&] { return service.display_state().progress_position > 0; }));
+        std::this_thread::sleep_for(200ms);  // until the sends wait for the receiver
+
+        c.give_up(service);
+        EXPECT_TRUE(wait_until([&] {
+            try {
+                const ServedFile reopened(path);
+                return true;
+            } catch (const OpenFailed&) {
+                return false;
+            }
+        }));
+        EXPECT_LT(service.display_state().progress_position, static_cast<int>(kChunks * kChunk));
     }
 }
 
@@ -243,7 +289,6 @@ TEST(FileServiceListenAddress, ListensWhereAskedAndSaysWhereReceiversConnect) {
         test_support::PatternFile file("a.bin", 10);
         FileService service;
         EXPECT_TRUE(service.connect_addresses().empty());
-        service.set_file_name_text(file.path());
         ASSERT_TRUE(service.arm(file.path()));
         service.start_on_any_port(c.address);
         EXPECT_EQ(listening_address(service.port()), c.listed);

@@ -100,8 +100,7 @@ public:
         static int senders = 0;
         const fs::path file = folder / ("served-" + std::to_string(++senders) + ".bin");
         write_bytes(file, bytes);
-        EXPECT_TRUE(service_.arm(utf8_from_path(file)));
-        service_.set_file_name_text(name_text);
+        EXPECT_TRUE(service_.arm(utf8_from_path(file), name_text));
         service_.start_on_any_port("127.0.0.1");
     }
     std::uint16_t port() const { return service_.port(); }

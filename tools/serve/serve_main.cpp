@@ -102,7 +102,6 @@ int serve(const ServeOptions& options) {
     service.set_change_listener(
         [&display](const DisplayState& state) { display.on_change(state); });
     service.set_receiver_observer(&receivers);
-    service.set_file_name_text(options.file);
 
     const std::optional<std::int64_t> file_size = arm(service, options.file);
     if (!file_size || !start(service, options)) return EXIT_FAILURE;
