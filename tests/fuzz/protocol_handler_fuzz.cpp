@@ -43,7 +43,6 @@ ServedFixture& served() {
     static ServedFixture file;
     if (!file.transfer.armed()) {
         require(file.transfer.arm(file.path), "the served file arms");
-        file.transfer.set_file_name_text(file.path);
     }
     return file;
 }
