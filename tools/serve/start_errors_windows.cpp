@@ -16,8 +16,8 @@ bool is_missing(DWORD error) {
 }  // namespace
 
 // The served file's open shares nothing, so a sharing violation means that
-// another program has the file open (another filesend serving it, or any
-// program at all).
+// another program has the file open: another filesend serving it, or any
+// program at all (an editor, a viewer), which Windows does not tell apart.
 std::string file_error_text(const std::string& path, const std::string& fallback) {
     const std::string cannot_serve = "cannot serve " + quoted_path(path) + ": ";
     const std::wstring wide_path = wide_from_utf8(path);
@@ -38,7 +38,7 @@ std::string file_error_text(const std::string& path, const std::string& fallback
     if (!file.valid()) {
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION) {
-            return quoted_path(path) + " is being served by another program (locked)";
+            return cannot_serve + "another program has the file open";
         }
         return cannot_serve + system_error_text(static_cast<int>(error));
     }
