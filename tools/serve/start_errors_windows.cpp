@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "core/long_path.h"
 #include "core/system_error_text.h"
 #include "core/unique_handle_windows.h"
 #include "core/wide_text.h"
@@ -20,7 +21,7 @@ bool is_missing(DWORD error) {
 // program at all (an editor, a viewer), which Windows does not tell apart.
 std::string file_error_text(const std::string& path, const std::string& fallback) {
     const std::string cannot_serve = "cannot serve " + quoted_path(path) + ": ";
-    const std::wstring wide_path = wide_from_utf8(path);
+    const std::wstring wide_path = long_path(wide_from_utf8(path));
     const DWORD attributes =
         path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide_path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
