@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/long_path.h"
 #include "core/open_failure.h"
 #include "core/served_file.h"
 #include "core/wide_text.h"
@@ -30,13 +31,13 @@ std::string absolute_path_text(const std::string& path) {
 
 bool ServedFile::exists(const std::string& path) {
     if (path.empty()) return false;
-    const DWORD attributes = GetFileAttributesW(wide_from_utf8(path).c_str());
+    const DWORD attributes = GetFileAttributesW(long_path(wide_from_utf8(path)).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 ServedFile::ServedFile(const std::string& path) {
-    const HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(long_path(wide_from_utf8(path)).c_str(), GENERIC_READ, 0,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw_open_failed(path, static_cast<int>(GetLastError()));
     // The descriptor owns the handle from here: closing it closes the handle.
     const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);

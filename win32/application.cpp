@@ -55,15 +55,15 @@ std::string application_title(const std::wstring& executable_path) {
 }
 
 std::wstring help_text() {
-    return L"Usage: filesend [options]\r\n"
-           L"Opens the window that serves one file to receivers over TCP.\r\n"
-           L"\r\n"
-           L"Options:\r\n"
-           L"  -h, --help     Show this help and exit.\r\n"
-           L"  -V, --version  Show the version and exit.\r\n";
+    return L"Usage: filesend [options]\n"
+           L"Opens the window that serves one file to receivers over TCP.\n"
+           L"\n"
+           L"Options:\n"
+           L"  -h, --help     Show this help and exit.\n"
+           L"  -V, --version  Show the version and exit.\n";
 }
 
-std::wstring version_text() { return L"filesend " + wide_from_utf8(FILESEND_VERSION) + L"\r\n"; }
+std::wstring version_text() { return L"filesend " + wide_from_utf8(FILESEND_VERSION) + L"\n"; }
 
 std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments) {
     for (const std::wstring& argument : arguments) {
@@ -86,7 +86,7 @@ std::optional<int> answer_command_line(const std::vector<std::wstring>& argument
         const std::wstring mistake = !options_ended && argument.starts_with(L"-")
                                          ? L"Unknown option '" + argument + L"'."
                                          : L"Unexpected argument '" + argument + L"'.";
-        tell(Stream::error, L"filesend: " + mistake + L"\r\nTry 'filesend --help'.\r\n");
+        tell(Stream::error, L"filesend: " + mistake + L"\nTry 'filesend --help'.\n");
         return kUsageError;
     }
     return std::nullopt;

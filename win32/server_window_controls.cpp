@@ -136,7 +136,8 @@ void ServerWindow::create_controls() {
 }
 
 // The window's fonts at its density: the buttons take the window font, the
-// labels and edit boxes the Big5 one, the status bar the system's.
+// labels and edit boxes the Big5 one, the status bar the system's (or, where
+// that has no Chinese characters, the window font's face at its size).
 void ServerWindow::apply_fonts() {
     window_font_ = window_font(dpi_);
     big5_font_ = big5_font(dpi_);

@@ -76,10 +76,22 @@ UniqueFont big5_font(unsigned dpi) { return font_of(big5_face(), CHINESEBIG5_CHA
 UniqueFont status_font(unsigned dpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
-        return UniqueFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    LOGFONTW font{};
+    if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
+        font = metrics.lfStatusFont;
+    } else {
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
     }
-    return UniqueFont(CreateFontIndirectW(&metrics.lfStatusFont));
+    // The status texts are Chinese: a system face without their characters
+    // (Wine's Tahoma, a Western system's font) gives way, at its size, to the
+    // face the window's controls draw them with.
+    const std::wstring fallback = window_face();
+    if (installed(font.lfFaceName, GB2312_CHARSET).empty() &&
+        !installed(fallback.c_str(), GB2312_CHARSET).empty()) {
+        lstrcpynW(font.lfFaceName, fallback.c_str(), LF_FACESIZE);
+        font.lfCharSet = GB2312_CHARSET;
+    }
+    return UniqueFont(CreateFontIndirectW(&font));
 }
 
 std::wstring face_of(HFONT font) {

@@ -19,7 +19,9 @@ using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 UniqueFont window_font(unsigned dpi);
 // "新細明體" (Big5), 12 pixels at 96 pixels per inch: the labels and edit boxes.
 UniqueFont big5_font(unsigned dpi);
-// The system's font for status texts, at dpi.
+// The system's font for status texts, at dpi; where its face has no
+// Chinese characters, the window's face (as window_face() picks it) at the
+// system font's size.
 UniqueFont status_font(unsigned dpi);
 
 // The face CreateFont is asked for: the described one when it is installed

@@ -23,21 +23,27 @@ using test_support::ChildProcess;
 
 constexpr auto kStartTime = 10s;
 
-// Another program's open of the file, sharing reads only.
-UniqueHandle hold_file(const std::filesystem::path& path) {
-    return UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+// Another program's open of the file, as an editor holds it: sharing
+// nothing, or letting others only read.
+UniqueHandle hold_file(const std::filesystem::path& path, DWORD access, DWORD sharing) {
+    return UniqueHandle(CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 TEST(ServeStartErrorsWindows, NameThePathOrThePortAndExitOne) {
     const test_support::TempDir dir;
     dir.write_pattern_file("data.bin", 10);
     dir.write_pattern_file("held.bin", 10);
+    dir.write_pattern_file("edited.txt", 10);
     dir.make_directory("folder");
     const std::filesystem::path logs = dir.make_directory("logs");
-    // Another program that reads the file and lets others read it too.
-    const UniqueHandle held = hold_file(dir.path() / "held.bin");
+    // A viewer that lets others read the file too, and an editor that
+    // writes it and shares nothing.
+    const UniqueHandle held = hold_file(dir.path() / "held.bin", GENERIC_READ, FILE_SHARE_READ);
     ASSERT_TRUE(held.valid());
+    const UniqueHandle edited =
+        hold_file(dir.path() / "edited.txt", GENERIC_READ | GENERIC_WRITE, 0);
+    ASSERT_TRUE(edited.valid());
     const test_support::ListeningSocket busy;
     const std::string busy_port = std::to_string(busy.port());
 
@@ -48,7 +54,10 @@ TEST(ServeStartErrorsWindows, NameThePathOrThePortAndExitOne) {
     const Case cases[] = {
         {{"missing.bin"}, "filesend-serve: cannot serve 'missing.bin': no such file\n"},
         {{"folder"}, "filesend-serve: cannot serve 'folder': is a folder\n"},
-        {{"held.bin"}, "filesend-serve: 'held.bin' is being served by another program (locked)\n"},
+        {{"held.bin"},
+         "filesend-serve: cannot serve 'held.bin': another program has the file open\n"},
+        {{"edited.txt"},
+         "filesend-serve: cannot serve 'edited.txt': another program has the file open\n"},
         {{"NUL"}, "filesend-serve: cannot serve 'NUL': not a regular file\n"},
         {{"data.bin", "--port", busy_port},
          "filesend-serve: port " + busy_port + " is already in use\n"},

@@ -7,7 +7,11 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/status_texts.h"
+#include "core/wide_text.h"
 #include "win32/application.h"
 #include "win32/window_fonts.h"
 
@@ -145,31 +149,63 @@ TEST_F(WindowTest, ShowsItsCaptionsAndStartsIdleWithBrowseFocused) {
     EXPECT_EQ(frame.top, 312);
 }
 
+HFONT font_in(HWND control) {
+    return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+}
+
+// The places in text of the characters the font has no glyph for.
+std::vector<std::size_t> characters_without_glyph(HFONT font, const std::wstring& text) {
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screen, font);
+    std::vector<WORD> glyphs(text.size());
+    GetGlyphIndicesW(screen, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    std::vector<std::size_t> missing;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        if (glyphs[i] == 0xFFFF) missing.push_back(i);
+    }
+    return missing;
+}
+
 // Each font that draws a caption has a glyph for every one of its characters,
 // whichever face stood in for the described one.
 TEST_F(WindowTest, TheFontsChosenDrawEveryCharacterOfTheCaptions) {
-    const HDC screen = GetDC(nullptr);
     for (const Part which : {Part::file_name_label, Part::port_label, Part::browse_button,
                              Part::send_button, Part::cancel_button, Part::exit_button}) {
-        const std::wstring caption = window_text(part(which));
-        const HGDIOBJ old = SelectObject(
-            screen, reinterpret_cast<HFONT>(SendMessageW(part(which), WM_GETFONT, 0, 0)));
-        std::vector<WORD> glyphs(caption.size());
-        GetGlyphIndicesW(screen, caption.c_str(), static_cast<int>(caption.size()), glyphs.data(),
-                         GGI_MARK_NONEXISTING_GLYPHS);
-        SelectObject(screen, old);
-        for (std::size_t i = 0; i < glyphs.size(); ++i) {
-            EXPECT_NE(glyphs[i], 0xFFFF)
-                << "part " << static_cast<int>(which) << " character " << i;
-        }
+        EXPECT_EQ(characters_without_glyph(font_in(part(which)), window_text(part(which))),
+                  std::vector<std::size_t>{})
+            << "part " << static_cast<int>(which);
     }
-    ReleaseDC(nullptr, screen);
-    EXPECT_EQ(
-        face_of(reinterpret_cast<HFONT>(SendMessageW(part(Part::browse_button), WM_GETFONT, 0, 0))),
-        window_face());
-    EXPECT_EQ(
-        face_of(reinterpret_cast<HFONT>(SendMessageW(part(Part::port_edit), WM_GETFONT, 0, 0))),
-        big5_face());
+    EXPECT_EQ(face_of(font_in(part(Part::browse_button))), window_face());
+    EXPECT_EQ(face_of(font_in(part(Part::port_edit))), big5_face());
+}
+
+// The status bar keeps the system's status font where that has the status
+// texts' characters; where it has none (Wine's Tahoma) it takes the face the
+// controls fell back to, at the system font's size.
+TEST_F(WindowTest, TheStatusBarFontDrawsEveryCharacterOfTheStatusTexts) {
+    const HFONT status = font_in(part(Part::status_bar));
+    for (const std::string_view text : {kStatusPreparing, kStatusCancelled, kStatusCompleted,
+                                        kFileMissingMessage, std::string_view("当前传输位置")}) {
+        EXPECT_EQ(characters_without_glyph(status, wide_from_utf8(text)),
+                  std::vector<std::size_t>{})
+            << text;
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                                           window->dpi()));
+    const UniqueFont system(CreateFontIndirectW(&metrics.lfStatusFont));
+    LOGFONTW chosen{};
+    GetObjectW(status, sizeof chosen, &chosen);
+    EXPECT_EQ(chosen.lfHeight, metrics.lfStatusFont.lfHeight);
+    if (characters_without_glyph(system.get(), wide_from_utf8(kStatusPreparing)).empty()) {
+        EXPECT_EQ(std::wstring(chosen.lfFaceName), std::wstring(metrics.lfStatusFont.lfFaceName));
+    } else {
+        EXPECT_EQ(face_of(status), window_face());
+    }
 }
 
 TEST_F(WindowTest, TabMovesThroughTheControlsInOrderSkippingDisabledButtons) {

@@ -2,6 +2,7 @@
 
 #include "client/fetch_error.h"
 #include "client/header_line.h"
+#include "core/long_path.h"
 #include "core/system_error_text.h"
 #include "tools/fetch/output_folder.h"
 
@@ -17,7 +18,7 @@ HANDLE raw(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 // Held without delete sharing: while the fetch runs, nobody renames or
 // removes the folder (nor, on NTFS, any folder above it).
 std::intptr_t open_folder(const std::filesystem::path& path) {
-    const HANDLE folder = ::CreateFileW(path.empty() ? L"." : path.c_str(),
+    const HANDLE folder = ::CreateFileW(long_path(path.empty() ? L"." : path.native()).c_str(),
                                         FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -43,7 +44,8 @@ OutputFolder::OutputFolder(const std::filesystem::path& path)
 
 std::optional<EntryKind> OutputFolder::entry_kind(const std::string& name) const {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (::GetFileAttributesExW(path_of(name).c_str(), GetFileExInfoStandard, &data) == 0) {
+    if (::GetFileAttributesExW(long_path(path_of(name).native()).c_str(), GetFileExInfoStandard,
+                               &data) == 0) {
         return {};
     }
     // A reparse point first: a symbolic link to a folder is a link, as on POSIX.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/fetch_error.h"
+#include "core/long_path.h"
 #include "core/system_error_text.h"
 #include "tools/fetch/output_folder.h"
 #include "tools/fetch/part_file.h"
@@ -27,7 +28,7 @@ HANDLE raw(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 NativeFile open_entry(const std::filesystem::path& path, DWORD access, DWORD disposition,
                       DWORD sharing = FILE_SHARE_READ) {
     return NativeFile(reinterpret_cast<std::intptr_t>(
-        ::CreateFileW(path.c_str(), access, sharing, nullptr, disposition,
+        ::CreateFileW(long_path(path.native()).c_str(), access, sharing, nullptr, disposition,
                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
 }
 
@@ -141,10 +142,10 @@ void PartFile::create_record(std::int64_t size) {
     // Leave nothing behind: both were created a moment ago by this process.
     if (record.valid()) {
         record.reset();
-        ::DeleteFileW(record_path.c_str());
+        ::DeleteFileW(long_path(record_path.native()).c_str());
     }
     file_.reset();
-    ::DeleteFileW(folder_.path_of(names_.part).c_str());
+    ::DeleteFileW(long_path(folder_.path_of(names_.part).native()).c_str());
     if (exists_error(error)) refuse_left_record();
     ::SetLastError(error);
     fail("Cannot create", names_.record);
@@ -163,7 +164,7 @@ bool PartFile::remove_empty_record() const {
             return false;
         }
     }
-    return ::DeleteFileW(record_path.c_str()) != 0;
+    return ::DeleteFileW(long_path(record_path.native()).c_str()) != 0;
 }
 
 void PartFile::refuse_if_foreign_entry(const std::string& name) const {
@@ -259,12 +260,12 @@ void PartFile::sync() const {
 void PartFile::commit(const std::string& final_name, bool replace) {
     file_.reset();
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (::MoveFileExW(folder_.path_of(names_.part).c_str(), folder_.path_of(final_name).c_str(),
-                      flags) == 0) {
+    if (::MoveFileExW(long_path(folder_.path_of(names_.part).native()).c_str(),
+                      long_path(folder_.path_of(final_name).native()).c_str(), flags) == 0) {
         const DWORD error = ::GetLastError();
         fail_commit(final_name, exists_error(error), system_error_text(static_cast<int>(error)));
     }
-    ::DeleteFileW(folder_.path_of(names_.record).c_str());
+    ::DeleteFileW(long_path(folder_.path_of(names_.record).native()).c_str());
     folder_.sync();
 }
 

@@ -12,9 +12,10 @@ namespace filesend {
 
 // The file cannot be served: "cannot serve 'x.bin': no such file",
 // "cannot serve 'dir': is a folder", "cannot serve 'fifo': not a regular
-// file", "'x.bin' is being served by another program (locked)", or the
-// system's text for the failure. Looks at the path again to tell which;
-// `fallback` is said when it now finds nothing wrong.
+// file", "'x.bin' is being served by another program (locked)" (on Windows,
+// where any open shares nothing, "cannot serve 'x.bin': another program has
+// the file open"), or the system's text for the failure. Looks at the path
+// again to tell which; `fallback` is said when it now finds nothing wrong.
 std::string file_error_text(const std::string& path, const std::string& fallback);
 
 // A path as the user typed it, in quotes, with nothing in it that could move

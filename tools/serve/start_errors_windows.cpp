@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "core/long_path.h"
 #include "core/system_error_text.h"
 #include "core/unique_handle_windows.h"
 #include "core/wide_text.h"
@@ -16,11 +17,11 @@ bool is_missing(DWORD error) {
 }  // namespace
 
 // The served file's open shares nothing, so a sharing violation means that
-// another program has the file open (another filesend serving it, or any
-// program at all).
+// another program has the file open: another filesend serving it, or any
+// program at all (an editor, a viewer), which Windows does not tell apart.
 std::string file_error_text(const std::string& path, const std::string& fallback) {
     const std::string cannot_serve = "cannot serve " + quoted_path(path) + ": ";
-    const std::wstring wide_path = wide_from_utf8(path);
+    const std::wstring wide_path = long_path(wide_from_utf8(path));
     const DWORD attributes =
         path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide_path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -38,7 +39,7 @@ std::string file_error_text(const std::string& path, const std::string& fallback
     if (!file.valid()) {
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION) {
-            return quoted_path(path) + " is being served by another program (locked)";
+            return cannot_serve + "another program has the file open";
         }
         return cannot_serve + system_error_text(static_cast<int>(error));
     }

@@ -156,6 +156,26 @@ TEST(ProgramResources, MainIconHoldsEverySizeTheShellPicksFrom) {
     EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 64, 128, 256}));
 }
 
+// Each program declares that it takes paths past 260 characters, so that
+// where the system allows them (its long-path setting) every file call does.
+TEST(ProgramResources, ManifestDeclaresLongPathAwareness) {
+    const ModuleHandle module(
+        LoadLibraryExW(program_under_test().c_str(), nullptr,
+                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    ASSERT_NE(module, nullptr) << "cannot load " << program_under_test();
+    const HRSRC found = FindResourceW(module.get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
+    ASSERT_NE(found, nullptr) << "no manifest with id 1";
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module.get(), found)));
+    ASSERT_NE(bytes, nullptr);
+    const std::string manifest(bytes, SizeofResource(module.get(), found));
+    EXPECT_NE(manifest.find("<longPathAware "
+                            "xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                            "true</longPathAware>"),
+              std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find("<asmv3:windowsSettings>"), std::string::npos);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
