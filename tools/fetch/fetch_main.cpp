@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -143,6 +144,17 @@ void check_resumed_part(FetchClient& client, const PartFile& part, const FileHea
     }
 }
 
+// A fetch that ends with the part kept gives back the room reserved past
+// its bytes: what it holds is all the disk it takes until a --resume.
+std::string receive_into_part(FetchClient& client, PartFile& part, const ReceivePlan& plan) {
+    try {
+        return receive_file(client, plan);
+    } catch (const std::exception&) {
+        part.release_unwritten_space();
+        throw;
+    }
+}
+
 void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOptions& options,
                    const FetchStreams& streams,
                    const std::function<bool(std::int64_t)>& sender_lost) {
@@ -152,7 +164,6 @@ void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOpt
     PartFile part(folder, temporary_names(target.name, folder.name_max()), header.size,
                   options.resume);
     check_resumed_part(client, part, header, options);
-    part.reserve(header.size);
     const std::int64_t start = part.resumed_length();
     if (!options.quiet) {
         // The name in UTF-8, which a console shows only when told so.
@@ -162,8 +173,8 @@ void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOpt
         write_text(stderr, line + "\n");
     }
 
-    const std::string sha256 = receive_file(
-        client,
+    const std::string sha256 = receive_into_part(
+        client, part,
         {.start = start,
          .size = header.size,
          .depth = options.depth,
