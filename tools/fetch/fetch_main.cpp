@@ -176,7 +176,7 @@ std::string receive_into_part(FetchClient& client, PartFile& part, const Receive
 void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOptions& options,
                    const FetchStreams& streams,
                    const std::function<bool(std::int64_t)>& sender_lost) {
-    const FetchTarget target = choose_target(header.name, options.output);
+    const FetchTarget target = choose_target(header.name, options.output, options.name_encoding);
     const OutputFolder folder(target.folder);
     check_target(folder, target, options);
     PartFile part(folder, temporary_names(target.name, folder.name_max()), header.size,
