@@ -1,5 +1,6 @@
 #include <iconv.h>
 
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 
@@ -22,7 +23,7 @@ using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
 
 std::optional<std::string> utf8_from_name_encoding(std::string_view bytes, NameEncoding encoding) {
     iconv_t opened = ::iconv_open("UTF-8", iconv_name(encoding));
-    if (opened == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    if (reinterpret_cast<std::intptr_t>(opened) == -1) return std::nullopt;  // (iconv_t)-1
     const Converter converter(opened);
     // A character of one to four bytes there is at most four in UTF-8.
     std::string text(bytes.size() * 2 + 4, '\0');
