@@ -6,8 +6,13 @@
 namespace filesend {
 namespace {
 
-// The Windows code pages: 54936 is GB18030, 950 Big5.
-UINT code_page_of(NameEncoding encoding) { return encoding == NameEncoding::big5 ? 950 : 54936; }
+// The Windows code pages: 950 is Big5, 54936 GB18030. Where the system has
+// no 54936 (Wine), 936 reads the one- and two-byte part of GB18030, which is
+// all a sender in code page 936 writes.
+UINT code_page_of(NameEncoding encoding) {
+    if (encoding == NameEncoding::big5) return 950;
+    return ::IsValidCodePage(54936) != 0 ? 54936 : 936;
+}
 
 }  // namespace
 

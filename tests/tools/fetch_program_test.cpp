@@ -298,6 +298,7 @@ TEST_F(FetchProgram, ReadsANameThatIsNotUtf8InTheSendersCodePage) {
     };
     const Case cases[] = {
         {"GB18030", "\x88\xF3\xB8\xE6.bin", {}, "\xE5\xA0\xB1\xE5\x91\x8A.bin", ""},  // 報告.bin
+        {"GB18030, four bytes", "\x95\x32\x82\x36", {}, "\xF0\xA0\x80\x80", ""},      // U+20000
         {"Big5 when asked, a trail byte 0x5C ('\\')",
          "\xB3\x5C.bin",
          {"--name-encoding", "big5"},
