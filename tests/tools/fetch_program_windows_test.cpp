@@ -233,7 +233,9 @@ TEST_F(FetchProgramWindows, HelpSaysHowNamesAreReadOnWindows) {
     const FetchRun run = run_fetch(work_, sender_.port(), {"--help"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(contains(run.output, "Usage: filesend-fetch HOST")) << run.output;
-    EXPECT_TRUE(contains(run.output, "is read in the system's ANSI code\npage")) << run.output;
+    // As on Linux, whatever the system's ANSI code page.
+    EXPECT_TRUE(contains(run.output, "--name-encoding E\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "gb18030 (default;")) << run.output;
     EXPECT_TRUE(contains(run.output, "Names a Windows folder cannot hold")) << run.output;
 }
 
