@@ -1,6 +1,7 @@
 #pragma once
 // Failures of the receiving side: connection, header line, early close.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,18 @@ public:
 private:
     std::int64_t offset_;
     std::size_t bytes_arrived_;
+};
+
+// Writing the received bytes out failed after the output had taken
+// `accepted` of them (a reader that stopped, a full disk).
+class FetchWriteCutShort : public FetchError {
+public:
+    FetchWriteCutShort(const std::string& message, std::size_t accepted)
+        : FetchError(message), accepted_(accepted) {}
+    std::size_t accepted() const { return accepted_; }
+
+private:
+    std::size_t accepted_;
 };
 
 }  // namespace filesend

@@ -24,6 +24,11 @@ bool has_control(std::string_view name) {
 
 }  // namespace
 
+std::optional<std::string> received_name_text(std::string_view name, NameEncoding encoding) {
+    if (is_utf8(name)) return std::string(name);
+    return utf8_from_name_encoding(name, encoding);
+}
+
 std::string_view last_component(std::string_view name) {
     const std::size_t separator = name.find_last_of("/\\");
     return separator == std::string_view::npos ? name : name.substr(separator + 1);

@@ -2,10 +2,18 @@
 // The file name in the header line comes from the network: it must never
 // choose a place outside the folder the user picked.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "client/name_encoding.h"
+
 namespace filesend {
+
+// The name as text, which the rules below then apply to: UTF-8 as it came,
+// else read in `encoding` (a sender on Windows writes its code page);
+// nullopt when it is neither.
+std::optional<std::string> received_name_text(std::string_view name, NameEncoding encoding);
 
 // The bytes after the last '/' or '\'; the whole name when it has neither.
 std::string_view last_component(std::string_view name);

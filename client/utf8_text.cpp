@@ -33,6 +33,15 @@ Utf8Char decode_utf8(std::string_view bytes) {
     return {length, code_point};
 }
 
+bool is_utf8(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const Utf8Char c = decode_utf8(bytes);
+        if (c.length == 0) return false;
+        bytes.remove_prefix(c.length);
+    }
+    return true;
+}
+
 bool is_control(char32_t code_point) {
     return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
 }

@@ -16,6 +16,9 @@ struct Utf8Char {
 // surrogates and values past U+10FFFF are not valid.
 Utf8Char decode_utf8(std::string_view bytes);
 
+// Whether every byte belongs to a valid UTF-8 character.
+bool is_utf8(std::string_view bytes);
+
 // C0 controls, DEL and C1 controls: each moves or reprograms a terminal.
 bool is_control(char32_t code_point);
 

@@ -17,19 +17,27 @@ using test_support::ScriptPeer;
 
 // A connection that ends mid-transfer is tried once more at the same offset.
 // When the sender ends that one too without a byte, it can no longer give
-// the file it announced, and --resume would fail there for ever.
+// the file it announced. That may be a change of the file's permissions or
+// names only, which a --resume against the file served anew passes: the
+// part is kept, never advised away.
 TEST_F(FetchProgram, ASenderThatCanNoLongerGiveTheFileSaysSo) {
     const std::string offered = patterned_bytes(200000);
     const std::int64_t kept = 3 * 32768;
+    const std::string holds = "big.bin.part holds the first " + std::to_string(kept) + " bytes";
     struct Case {
         const char* what;
         bool probe_gets_the_chunk;
         std::string says;
-        bool advises_resume;
     };
     const Case cases[] = {
-        {"the file changed on the sender", false, "changed on the sender", false},
-        {"the connection broke", true, "holds the first " + std::to_string(kept) + " bytes", true},
+        {"the file changed on the sender", false,
+         "; the file changed on the sender (or can no longer be read there) since this fetch "
+         "began; " +
+             holds +
+             " and is kept: once the sender serves the file again, run the same command with "
+             "--resume, which checks the part against what is served then\n"},
+        {"the connection broke", true,
+         holds + ": run the same command with --resume to go on from there\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,8 +68,14 @@ TEST_F(FetchProgram, ASenderThatCanNoLongerGiveTheFileSaysSo) {
         }
         EXPECT_EQ(run.exit_code, 1) << run.errors;
         EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
-        EXPECT_EQ(contains(run.errors, "--resume"), c.advises_resume) << run.errors;
+        EXPECT_FALSE(contains(run.errors, "remove")) << run.errors;
+        EXPECT_EQ(fs::file_size(work_ / "big.bin.part"), static_cast<std::uintmax_t>(kept));
         EXPECT_EQ(probe_heard, (std::vector<std::string>{"BEGIN", std::to_string(kept)}));
+        // The advice holds: served again, the file is finished from the part.
+        ScriptedServer again(file_server_script("big.bin", offered));
+        const FetchRun resumed = run_fetch(again.port(), {"--resume"});
+        EXPECT_EQ(resumed.exit_code, 0) << resumed.errors;
+        EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
     }
 }
 

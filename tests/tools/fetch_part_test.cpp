@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "tests/tools/fetch_program_fixture.h"
+#include "tools/fetch/part_file.h"
 
 namespace filesend {
 namespace {
@@ -231,6 +233,76 @@ TEST_F(FetchProgram, AFailedStartLeavesNothingBehind) {
     EXPECT_EQ(run.exit_code, 0) << run.errors;
     EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
     EXPECT_EQ(snapshot(work_).size(), 1u);
+}
+
+// The disk a file takes, which a reservation past its length adds to.
+std::int64_t allocated_bytes(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return static_cast<std::int64_t>(status.st_blocks) * 512;
+}
+
+// Whether the folder's file system reserves room past a file's length at all.
+bool reserves_room(const fs::path& folder) {
+    const fs::path probe = folder / "probe";
+    const UniqueFd fd(::open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
+    const bool reserved = fd.valid() && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
+    fs::remove(probe);
+    return reserved;
+}
+
+// A server may announce far more than it sends: the part holds room only a
+// bounded step ahead of its bytes while they arrive, and only for its bytes
+// once the fetch ends, whether the server closes or the user interrupts.
+TEST_F(FetchProgram, APartTakesRoomOnlyForWhatArrives) {
+    if (!reserves_room(work_)) {
+        GTEST_SKIP() << "the test folder's file system reserves no room ahead of a write";
+    }
+    constexpr std::int64_t kAnnounced = std::int64_t{1} << 30;
+    constexpr std::int64_t kWholeBuffers = 2 << 20;  // the bytes sent that reach the disk at once
+    const test_support::ServedContent content{
+        kAnnounced, [](std::int64_t offset, std::int64_t length) {
+            return test_support::pattern_bytes(offset, static_cast<std::size_t>(length));
+        }};
+    struct Case {
+        const char* what;
+        test_support::AfterStop after_stop;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"the server closes", test_support::AfterStop::close, 1},
+        {"the user interrupts", test_support::AfterStop::hang, 130},
+    };
+    const fs::path part = work_ / "big.bin.part";
+    const auto written = [&] {
+        std::error_code error;
+        const auto length = fs::file_size(part, error);
+        return !error && length >= static_cast<std::uintmax_t>(kWholeBuffers);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        const bool hangs = c.after_stop == test_support::AfterStop::hang;
+        ScriptedServer server(
+            file_server_script("big.bin", content, kWholeBuffers + 100000, c.after_stop),
+            ScriptedServer::kTimeout, hangs ? 1 : 2);
+        const auto fetch = start_fetch(server.port(), {"--depth", "4"});
+        if (hangs) {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!written() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(5ms);
+            }
+            ASSERT_TRUE(written());
+            EXPECT_LE(allocated_bytes(part), kWholeBuffers + PartFile::kReserveAhead + (2 << 20));
+            fetch->send_signal(SIGINT);
+        }
+        const FetchRun run = finish(*fetch);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "big.bin.part holds the first")) << run.errors;
+        ASSERT_TRUE(written());
+        EXPECT_LE(allocated_bytes(part), static_cast<std::int64_t>(fs::file_size(part)) + 65536);
+    }
 }
 
 }  // namespace

@@ -285,6 +285,62 @@ TEST_F(FetchProgram, RefusesC1ControlsAndNeverPrintsThemRaw) {
     }
 }
 
+// A sender on Chinese Windows writes the name in its code page: a name that
+// is not UTF-8 is read in GB18030 (or Big5 when asked), and what it reads as
+// must pass every rule a name does. One that reads in neither is called so.
+TEST_F(FetchProgram, ReadsANameThatIsNotUtf8InTheSendersCodePage) {
+    struct Case {
+        const char* what;
+        std::string name;  // as sent
+        std::vector<std::string> args;
+        std::string written;  // empty: refused
+        std::string says;
+    };
+    const Case cases[] = {
+        {"GB18030", "\x88\xF3\xB8\xE6.bin", {}, "\xE5\xA0\xB1\xE5\x91\x8A.bin", ""},  // 報告.bin
+        {"GB18030, four bytes", "\x95\x32\x82\x36", {}, "\xF0\xA0\x80\x80", ""},      // U+20000
+        {"Big5 when asked, a trail byte 0x5C ('\\')",
+         "\xB3\x5C.bin",
+         {"--name-encoding", "big5"},
+         "\xE8\xA8\xB1.bin",  // 許.bin
+         ""},
+        {"neither UTF-8 nor GB18030",
+         "\xFF.bin",
+         {},
+         "",
+         "Refusing the file name \"\\xFF.bin\" sent by the server: it is not UTF-8, and not "
+         "valid GB18030 either"},
+        {"not Big5", "\x81\x40.bin", {"--name-encoding", "big5"}, "", "not valid Big5 either"},
+        {"a path separator once read",
+         "\x88\xF3/x.bin",
+         {},
+         "",
+         "\"\xE5\xA0\xB1/x.bin\" sent by the server: it holds a path separator"},
+        {"a C1 control once read",
+         "\x88\xF3\x81\x30\x81\x30",
+         {},
+         "",
+         "\"\xE5\xA0\xB1\\xC2\\x80\" sent by the server: it holds a control character"},
+    };
+    const std::string offered = patterned_bytes(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        ScriptedServer server(file_server_script(c.name, offered));
+        const FetchRun run = run_fetch(server.port(), c.args);
+        if (c.written.empty()) {
+            EXPECT_EQ(run.exit_code, 1) << run.errors;
+            EXPECT_TRUE(contains(run.errors, c.says)) << printable_text(run.errors);
+            EXPECT_TRUE(snapshot(work_).empty());
+            continue;
+        }
+        EXPECT_EQ(run.exit_code, 0) << run.errors;
+        EXPECT_TRUE(test_support::read_file(work_ / c.written) == offered);
+        EXPECT_EQ(run.output, sha256_of(offered) + "  " + c.written + "\n");
+    }
+}
+
 // A transfer that breaks off says how far it got and that --resume goes on.
 TEST_F(FetchProgram, ABrokenTransferSaysWhereItStoppedAndHowToGoOn) {
     const std::string offered = patterned_bytes(200000);
@@ -375,9 +431,9 @@ TEST_F(FetchProgram, HelpListsEveryOption) {
         bool in_synopsis;
     };
     const Case cases[] = {
-        {"--port", true},  {"--output", true},   {"--depth", true},  {"--resume", true},
-        {"--force", true}, {"--quiet", true},    {"--no-end", true}, {"--timeout", true},
-        {"--help", false}, {"--version", false},
+        {"--port", true},          {"--output", true}, {"--depth", true},    {"--resume", true},
+        {"--force", true},         {"--quiet", true},  {"--no-end", true},   {"--timeout", true},
+        {"--name-encoding", true}, {"--help", false},  {"--version", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
@@ -402,6 +458,8 @@ TEST_F(FetchProgram, UsageErrorsExitTwoAndSayWhy) {
         {{"host", "--timeout", "-1"}, "The timeout must be a number of seconds"},
         {{"host", "--port", "70000"}, "Port 70000 is outside 1 to 65535"},
         {{"host", "--output", "-", "--resume"}, "--resume needs a file"},
+        {{"host", "--name-encoding", "latin1"},
+         "The name encoding must be gb18030 or big5: latin1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);

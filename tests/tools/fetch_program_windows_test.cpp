@@ -1,7 +1,7 @@
 // filesend-fetch.exe as a Windows program, run as a process against the real
 // service on 127.0.0.1: the bytes, a file never replaced without --force,
-// --resume, the names a Windows folder cannot hold, a name sent in the ANSI
-// code page, and a part that is a link.
+// --resume, the names a Windows folder cannot hold, a name sent in the code
+// page of a sender on Chinese Windows, and a part that is a link.
 
 #include <gtest/gtest.h>
 #include <winsock2.h>
@@ -232,22 +232,27 @@ TEST_F(FetchProgramWindows, HelpSaysHowNamesAreReadOnWindows) {
     const FetchRun run = run_fetch(work_, sender_.port(), {"--help"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(contains(run.output, "Usage: filesend-fetch HOST")) << run.output;
-    EXPECT_TRUE(contains(run.output, "is read in the system's ANSI code\npage")) << run.output;
+    // As on Linux, whatever the system's ANSI code page.
+    EXPECT_TRUE(contains(run.output, "--name-encoding E\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "gb18030 (default;")) << run.output;
     EXPECT_TRUE(contains(run.output, "Names a Windows folder cannot hold")) << run.output;
 }
 
-// A sender on Windows writes the name in its ANSI code page; the fetch reads
-// a name that is not UTF-8 the same way. ctest runs this once in the default
-// code page and once in 936 (LC_ALL=zh_CN.UTF-8 for Wine).
-TEST_F(FetchProgramWindows, ReadsANameThatIsNotUtf8InTheAnsiCodePage) {
+// The sender writes the name in its ANSI code page; the fetch reads a name
+// that is not UTF-8 as GB18030, which holds 936, the code page of a sender
+// on Chinese Windows, and refuses what it cannot read. ctest runs this once
+// in the default code page and once in 936 (LC_ALL=zh_CN.UTF-8 for Wine).
+TEST_F(FetchProgramWindows, ReadsANameInTheSendersCodePage) {
     struct Case {
         unsigned code_page;
         const char* name;  // UTF-8
+        bool fetched;
     };
     const Case cases[] = {
-        {1252, "caf\xC3\xA9 \xC2\xBD.txt"},     // "café ½.txt", 0xE9 and 0xBD on the wire
-        {936, "\xE6\x96\x87\xE4\xBB\xB6.bin"},  // "文件.bin"
-        {936, "\xE6\x98\x9E.bin"},              // "昞.bin": its second byte in 936 is 0x5C, a '\'
+        {936, "\xE6\x96\x87\xE4\xBB\xB6.bin", true},  // "文件.bin"
+        {936, "\xE6\x98\x9E.bin", true},  // "昞.bin": its second byte in 936 is 0x5C, a '\'
+        // "café ½.txt", 0xE9 and 0xBD on the wire: no GB18030
+        {1252, "caf\xC3\xA9 \xC2\xBD.txt", false},
     };
     int run_cases = 0;
     for (const Case& c : cases) {
@@ -256,6 +261,13 @@ TEST_F(FetchProgramWindows, ReadsANameThatIsNotUtf8InTheAnsiCodePage) {
         ++run_cases;
         const Sender sender(root_.path(), bytes_, std::string("C:\\pub\\") + c.name);
         const FetchRun run = run_fetch(work_, sender.port(), {});
+        if (!c.fetched) {
+            EXPECT_EQ(run.exit_code, 1);
+            EXPECT_TRUE(contains(run.errors, "it is not UTF-8, and not valid GB18030 either"))
+                << run.errors;
+            EXPECT_TRUE(fs::is_empty(work_));
+            continue;
+        }
         EXPECT_EQ(run.exit_code, 0) << run.errors;
         EXPECT_TRUE(holds(target(c.name), bytes_));
         EXPECT_EQ(run.output, sha256_of(bytes_) + "  " + c.name + "\n");

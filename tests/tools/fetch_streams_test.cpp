@@ -1,7 +1,11 @@
 // filesend-fetch with its standard descriptors closed or unwritable: the
 // protocol stays clean and a checksum that cannot be written is a failure.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -102,6 +106,56 @@ TEST_F(FetchProgram, AChecksumThatCannotBeWrittenIsAFailure) {
             EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
         }
     }
+}
+
+// Bytes from a FIFO opened without waiting for its writer: reads `count`
+// (whole pages, so that the pages left in it are whole too) within the time.
+std::int64_t read_from_fifo(int fd, std::int64_t count) {
+    std::int64_t got = 0;
+    char page[4096];
+    const auto deadline = std::chrono::steady_clock::now() + kFetchTime;
+    while (got < count && std::chrono::steady_clock::now() < deadline) {
+        const ssize_t n = ::read(fd, page, sizeof page);
+        if (n > 0) {
+            got += n;
+        } else {
+            std::this_thread::sleep_for(1ms);  // no writer yet, or nothing to read yet
+        }
+    }
+    return got;
+}
+
+// A reader of -o - that stops: the message counts every byte the output
+// took, also those of a write the reader's going cut short.
+TEST_F(FetchProgram, StandardOutputThatStopsIsCountedToTheByte) {
+    const std::string offered = patterned_bytes(8 << 20);
+    const fs::path fifo = temp_.path() / "reader";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(reader.valid());
+    ScriptedServer server(file_server_script("big.bin", offered));
+    const auto fetch = start_fetch_in_shell(server.port(), {"--output", "-"},
+                                            "exec \"$0\" \"$@\" >'" + fifo.string() + "'");
+    // Past two whole buffers of the fetch, in the middle of the third.
+    constexpr std::int64_t kRead = 736 * 4096;
+    ASSERT_EQ(read_from_fifo(reader.get(), kRead), kRead);
+    // The fetch fills the FIFO and waits in its write: what the FIFO holds
+    // then is what it took and the reader never got.
+    const int capacity = ::fcntl(reader.get(), F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    int held = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((::ioctl(reader.get(), FIONREAD, &held) != 0 || held < capacity) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(held, capacity);
+    reader.reset();
+    const FetchRun run = finish(*fetch);
+    EXPECT_EQ(run.exit_code, 1) << run.errors;
+    EXPECT_TRUE(contains(run.errors,
+                         "; " + std::to_string(kRead + held) + " bytes went to standard output"))
+        << run.errors;
 }
 
 }  // namespace

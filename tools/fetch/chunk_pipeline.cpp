@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "client/fetch_error.h"
 #include "tools/fetch/sha256_digest.h"
 #include "tools/fetch/worker_thread.h"
 
@@ -97,6 +98,17 @@ void ChunkPipeline::run() {
     receiver_.notify_one();
 }
 
+void ChunkPipeline::write_counted(std::span<const char> bytes) {
+    try {
+        write_(bytes);
+    } catch (const FetchWriteCutShort& cut_short) {
+        // What the output took counts, though the buffer did not go whole.
+        written_bytes_ += static_cast<std::int64_t>(cut_short.accepted());
+        throw;
+    }
+    written_bytes_ += static_cast<std::int64_t>(bytes.size());
+}
+
 void ChunkPipeline::write_and_hash(Lock& lock) {
     if (hash_prefix_) {
         lock.unlock();
@@ -109,8 +121,7 @@ void ChunkPipeline::write_and_hash(Lock& lock) {
         const Buffer& buffer = buffers_[done_ % kBufferCount];
         const std::span<const char> bytes(buffer.bytes.data(), buffer.used);
         lock.unlock();
-        write_(bytes);
-        written_bytes_ += static_cast<std::int64_t>(bytes.size());
+        write_counted(bytes);
         digest_.update(bytes);
         lock.lock();
         ++done_;

@@ -37,7 +37,8 @@ public:
     // is woken once per few buffers rather than for each.
     static constexpr std::size_t kRefill = kBufferCount / 2;
 
-    // Writes bytes in order; throws on failure.
+    // Writes bytes in order; throws on failure (FetchWriteCutShort when the
+    // output took some of them).
     using Writer = std::function<void(std::span<const char> bytes)>;
     // Runs on the writing thread before the first buffer: feeds what the
     // output already held (a resumed part) to the digest.
@@ -62,7 +63,8 @@ public:
     // every byte pushed written and hashed, and the prefix hashed even when
     // nothing was pushed. Rethrows a failure of the writing thread.
     void finish();
-    // Bytes written so far.
+    // Bytes written so far: the output's own count of a write that failed
+    // part way.
     std::int64_t written() const { return written_bytes_.load(); }
 
 private:
@@ -78,6 +80,7 @@ private:
     Buffer& fill_buffer() { return buffers_[handed_over_ % kBufferCount]; }
     std::size_t free_buffers() const { return kBufferCount - (handed_over_ - done_); }
     void run();
+    void write_counted(std::span<const char> bytes);
     void write_and_hash(Lock& lock);
 
     Writer write_;

@@ -7,7 +7,8 @@
 
 namespace filesend {
 
-// Writes every byte to standard output. Throws FetchError.
+// Writes every byte to standard output. Throws FetchWriteCutShort, with
+// the bytes the output took before it failed.
 void write_to_standard_output(std::span<const char> bytes);
 
 }  // namespace filesend

@@ -14,8 +14,9 @@ void write_to_standard_output(std::span<const char> bytes) {
         return ::write(STDOUT_FILENO, rest.data(), rest.size());
     });
     if (written.done < bytes.size()) {
-        throw FetchError(std::string("Writing to standard output failed: ") +
-                         system_error_text(written.shortfall_error()));
+        throw FetchWriteCutShort(std::string("Writing to standard output failed: ") +
+                                     system_error_text(written.shortfall_error()),
+                                 written.done);
     }
 }
 

@@ -13,16 +13,20 @@ namespace filesend {
 // console conversion (the bytes are a file's, not text).
 void write_to_standard_output(std::span<const char> bytes) {
     const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    while (!bytes.empty()) {
-        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
+    std::size_t accepted = 0;
+    while (accepted < bytes.size()) {
+        const auto wanted =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - accepted, 1 << 30));
         DWORD written = 0;
-        if (::WriteFile(output, bytes.data(), wanted, &written, nullptr) == 0 || written == 0) {
+        if (::WriteFile(output, bytes.data() + accepted, wanted, &written, nullptr) == 0 ||
+            written == 0) {
             const DWORD error = ::GetLastError();
-            throw FetchError(
+            throw FetchWriteCutShort(
                 std::string("Writing to standard output failed: ") +
-                system_error_text(static_cast<int>(error != 0 ? error : ERROR_WRITE_FAULT)));
+                    system_error_text(static_cast<int>(error != 0 ? error : ERROR_WRITE_FAULT)),
+                accepted);
         }
-        bytes = bytes.subspan(written);
+        accepted += written;
     }
 }
 

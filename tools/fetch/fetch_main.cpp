@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -69,6 +70,10 @@ void end_transfer(FetchClient& client, const FetchOptions& options, const std::s
     }
 }
 
+std::string sent_to_stdout_text(std::int64_t sent) {
+    return std::to_string(sent) + " bytes went to standard output";
+}
+
 void fetch_to_stdout(FetchClient& client, const FileHeader& header, const FetchOptions& options,
                      const FetchStreams& streams,
                      const std::function<bool(std::int64_t)>& sender_lost) {
@@ -83,12 +88,13 @@ void fetch_to_stdout(FetchClient& client, const FileHeader& header, const FetchO
                  .show_progress = progress_wanted(options),
                  .write = write_to_standard_output,
                  .hash_prefix = {},
-                 .describe_kept =
-                     [](std::int64_t kept) {
-                         return std::to_string(kept) + " bytes went to standard output";
-                     },
+                 .describe_kept = sent_to_stdout_text,
                  .sender_lost_file = sender_lost,
-                 .describe_lost = "fetch it again once the sender serves it anew"});
+                 .describe_lost = [](std::int64_t sent) {
+                     return sent_to_stdout_text(sent) +
+                            ", which cannot be resumed: fetch it again once the sender "
+                            "serves it anew";
+                 }});
     end_transfer(client, options, "every byte went to standard output");
     // Standard output holds the file itself, so the checksum goes beside it.
     write_checked(streams.error, sha256 + "  -\n", "the checksum");
@@ -132,6 +138,19 @@ std::string part_kept_text(const PartFile& part, std::int64_t length, std::int64
            " bytes: run the same command with --resume to go on from there";
 }
 
+// The same when the sender can no longer give the file it announced. That
+// may be no more than a change of the file's permissions or names there,
+// which the fetch cannot tell from a change of its bytes: the part is kept,
+// and a --resume checks it against the file served then.
+std::string part_lost_text(const PartFile& part, std::int64_t length, std::int64_t size) {
+    const std::string holds = length == size
+                                  ? " holds the whole file"
+                                  : " holds the first " + std::to_string(length) + " bytes";
+    return part.shown_name() + holds +
+           " and is kept: once the sender serves the file again, run the same command with "
+           "--resume, which checks the part against what is served then";
+}
+
 void check_resumed_part(FetchClient& client, const PartFile& part, const FileHeader& header,
                         const FetchOptions& options) {
     const std::string kept = part_kept_text(part, part.resumed_length(), header.size);
@@ -143,16 +162,26 @@ void check_resumed_part(FetchClient& client, const PartFile& part, const FileHea
     }
 }
 
+// A fetch that ends with the part kept gives back the room reserved past
+// its bytes: what it holds is all the disk it takes until a --resume.
+std::string receive_into_part(FetchClient& client, PartFile& part, const ReceivePlan& plan) {
+    try {
+        return receive_file(client, plan);
+    } catch (const std::exception&) {
+        part.release_unwritten_space();
+        throw;
+    }
+}
+
 void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOptions& options,
                    const FetchStreams& streams,
                    const std::function<bool(std::int64_t)>& sender_lost) {
-    const FetchTarget target = choose_target(header.name, options.output);
+    const FetchTarget target = choose_target(header.name, options.output, options.name_encoding);
     const OutputFolder folder(target.folder);
     check_target(folder, target, options);
     PartFile part(folder, temporary_names(target.name, folder.name_max()), header.size,
                   options.resume);
     check_resumed_part(client, part, header, options);
-    part.reserve(header.size);
     const std::int64_t start = part.resumed_length();
     if (!options.quiet) {
         // The name in UTF-8, which a console shows only when told so.
@@ -162,8 +191,8 @@ void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOpt
         write_text(stderr, line + "\n");
     }
 
-    const std::string sha256 = receive_file(
-        client,
+    const std::string sha256 = receive_into_part(
+        client, part,
         {.start = start,
          .size = header.size,
          .depth = options.depth,
@@ -181,7 +210,10 @@ void fetch_to_file(FetchClient& client, const FileHeader& header, const FetchOpt
                  return part_kept_text(part, part.current_length(), header.size);
              },
          .sender_lost_file = sender_lost,
-         .describe_lost = part.shown_name() + " cannot be completed: " + part.start_over_advice()});
+         .describe_lost =
+             [&part, &header](std::int64_t) {
+                 return part_lost_text(part, part.current_length(), header.size);
+             }});
 
     const std::int64_t written = part.current_length();
     if (written != header.size) {

@@ -19,6 +19,7 @@ constexpr int kMaxDepth = 4096;
 constexpr long long kMaxTimeout = 86400;
 // getopt values of the options that have no short form.
 constexpr int kNoEnd = 256;
+constexpr int kNameEncoding = 257;
 
 std::optional<long long> whole_number(std::string_view text) {
     long long value = 0;
@@ -67,6 +68,14 @@ void apply_option(int choice, std::string_view text, FetchOptions& options) {
         case kNoEnd:
             options.send_end = false;
             break;
+        case kNameEncoding: {
+            const auto encoding = name_encoding_named(text);
+            if (!encoding) {
+                throw FetchError("The name encoding must be gb18030 or big5: " + std::string(text));
+            }
+            options.name_encoding = *encoding;
+            break;
+        }
     }
 }
 
@@ -82,6 +91,7 @@ void print_usage(std::FILE* out) {
     std::fputs(
         "Usage: filesend-fetch HOST [--port N] [--output PATH] [--depth K] [--resume]\n"
         "                           [--force] [--quiet] [--no-end] [--timeout S]\n"
+        "                           [--name-encoding gb18030|big5]\n"
         "Fetches the file that the filesend service on HOST offers.\n"
         "\n"
         "  -p, --port N       TCP port of the service (default 9925)\n"
@@ -98,6 +108,11 @@ void print_usage(std::FILE* out) {
         "  -t, --timeout S    give up when connecting takes longer than S seconds or\n"
         "                     the service is silent that long (default 60, 0 waits\n"
         "                     forever)\n"
+        "      --name-encoding E\n"
+        "                     how a name from the sender that is not UTF-8 is read:\n"
+        "                     gb18030 (default; the code page 936 of a sender on\n"
+        "                     Chinese Windows) or big5 (950); a name valid in\n"
+        "                     neither is refused\n"
         "  -h, --help         show this help and exit\n"
         "  -V, --version      show the version and exit\n"
         "\n"
@@ -110,17 +125,19 @@ void print_usage(std::FILE* out) {
 }
 
 std::optional<int> parse_fetch_options(int argc, char** argv, FetchOptions& options) {
-    static const option kLongOptions[] = {{"port", required_argument, nullptr, 'p'},
-                                          {"output", required_argument, nullptr, 'o'},
-                                          {"depth", required_argument, nullptr, 'd'},
-                                          {"resume", no_argument, nullptr, 'r'},
-                                          {"force", no_argument, nullptr, 'f'},
-                                          {"quiet", no_argument, nullptr, 'q'},
-                                          {"no-end", no_argument, nullptr, kNoEnd},
-                                          {"timeout", required_argument, nullptr, 't'},
-                                          {"help", no_argument, nullptr, 'h'},
-                                          {"version", no_argument, nullptr, 'V'},
-                                          {nullptr, 0, nullptr, 0}};
+    static const option kLongOptions[] = {
+        {"port", required_argument, nullptr, 'p'},
+        {"output", required_argument, nullptr, 'o'},
+        {"depth", required_argument, nullptr, 'd'},
+        {"resume", no_argument, nullptr, 'r'},
+        {"force", no_argument, nullptr, 'f'},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"no-end", no_argument, nullptr, kNoEnd},
+        {"timeout", required_argument, nullptr, 't'},
+        {"name-encoding", required_argument, nullptr, kNameEncoding},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0}};
     opterr = 0;  // the messages below carry the program's name, not its path
     int choice = 0;
     while ((choice = getopt_long(argc, argv, ":p:o:d:rfqt:hV", kLongOptions, nullptr)) != -1) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "client/name_encoding.h"
 #include "core/port.h"
 
 namespace filesend {
@@ -23,6 +24,8 @@ struct FetchOptions {
     bool quiet = false;
     bool send_end = true;
     std::chrono::seconds timeout{60};
+    // How a name that is not UTF-8 is read: a Chinese Windows sender's code page.
+    NameEncoding name_encoding = NameEncoding::gb18030;
 };
 
 inline constexpr int kUsageError = 2;

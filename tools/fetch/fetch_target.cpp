@@ -9,9 +9,10 @@
 namespace filesend {
 namespace {
 
-[[noreturn]] void refuse(const std::string& server_name, const std::string& reason,
-                         const char* advice) {
-    throw FetchError("Refusing the file name \"" + printable_text(server_name) +
+// The name is shown as read (or as it came, when it could not be read), with
+// every byte a terminal would act on escaped.
+[[noreturn]] void refuse(const std::string& name, const std::string& reason, const char* advice) {
+    throw FetchError("Refusing the file name \"" + printable_text(name) +
                      "\" sent by the server: " + reason + "; " + advice);
 }
 
@@ -45,21 +46,25 @@ FetchTarget target_at(const std::filesystem::path& output) {
 }  // namespace
 
 FetchTarget choose_target(const std::string& server_name,
-                          const std::optional<std::filesystem::path>& output) {
+                          const std::optional<std::filesystem::path>& output,
+                          NameEncoding encoding) {
     if (output && !std::filesystem::is_directory(*output)) return target_at(*output);
-    const std::string local_name = local_name_of(server_name);
+    const char* advice = output ? "give --output a file path" : "choose a file with --output PATH";
+    const std::optional<std::string> text = received_name_text(server_name, encoding);
+    if (!text) {
+        refuse(server_name,
+               std::string("it is not UTF-8, and not valid ") + name_encoding_label(encoding) +
+                   " either (see --name-encoding)",
+               advice);
+    }
     if (!output) {
-        const std::string reason = unusable_reason(local_name);
-        if (!reason.empty()) {
-            refuse(server_name, "it " + reason, "choose a file with --output PATH");
-        }
-        return {{}, local_name};
+        const std::string reason = unusable_reason(*text);
+        if (!reason.empty()) refuse(*text, "it " + reason, advice);
+        return {{}, *text};
     }
-    const std::string name(last_component(local_name));
+    const std::string name(last_component(*text));
     const std::string reason = unusable_reason(name);
-    if (!reason.empty()) {
-        refuse(server_name, "its last component " + reason, "give --output a file path");
-    }
+    if (!reason.empty()) refuse(*text, "its last component " + reason, advice);
     return {*output, name};
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "client/name_encoding.h"
 #include "tools/fetch/utf8_path.h"
 
 namespace filesend {
@@ -20,9 +21,11 @@ struct FetchTarget {
 // No output: the server's name, which must be a plain usable name, in the
 // current folder. An output that is a folder: the last component of the name
 // inside it. Any other output: that path, whatever the name. Throws
-// FetchError saying why a name is refused. The server's name is read as
-// this system names files (see local_names.h).
+// FetchError saying why a name is refused. A server's name that is not
+// UTF-8 is read in `encoding` (see client/received_name.h), and the rules
+// apply to what it reads as, with this system's own (see local_names.h).
 FetchTarget choose_target(const std::string& server_name,
-                          const std::optional<std::filesystem::path>& output);
+                          const std::optional<std::filesystem::path>& output,
+                          NameEncoding encoding = NameEncoding::gb18030);
 
 }  // namespace filesend

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "tools/fetch/file_space.h"
 
@@ -30,6 +32,14 @@ void reserve_file_space(int fd, std::int64_t offset, std::int64_t length) {
     if (length <= 0 || !within_size_limit(offset + length) || !room_for(fd, length)) return;
     // Failures (a file system without it, no room) leave the writes to find out.
     (void)::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
+}
+
+void release_file_space_past_end(int fd) {
+    // Setting the length a file has already frees the blocks reserved past
+    // it (ext4, XFS, tmpfs).
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return;
+    (void)::ftruncate(fd, status.st_size);
 }
 
 }  // namespace filesend

@@ -36,7 +36,7 @@ std::string PartFile::start_over_advice() const {
 }
 
 PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume)
-    : folder_(folder), names_(std::move(names)) {
+    : folder_(folder), names_(std::move(names)), size_(size) {
     if (create_part()) {
         create_record(size);
         return;

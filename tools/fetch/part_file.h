@@ -39,10 +39,17 @@ public:
     std::string start_over_advice() const;
     // Bytes the file held when opened (0 unless resumed).
     std::int64_t resumed_length() const { return resumed_length_; }
-    // Asks the file system for room for the bytes still to come up to
-    // `size`, where it can give it; the part's length stays as it is.
-    void reserve(std::int64_t size) const;
+    // How far ahead of the bytes written the file system is asked for room,
+    // where it can give it: a bounded step, never the whole announced size,
+    // so that a server announcing more than it sends holds no disk space.
+    static constexpr std::int64_t kReserveAhead = 32 * 1024 * 1024;
+
+    // Writes the bytes, reserving room for the next kReserveAhead bytes of
+    // the file first where the last reservation ends before them.
     void write_at(std::int64_t offset, std::span<const char> bytes);
+    // Gives back the room reserved past the bytes written, for a fetch that
+    // ends with the part kept; its length stays as it is.
+    void release_unwritten_space();
     // Reads exactly `into.size()` bytes at `offset`. Throws FetchError.
     void read_at(std::int64_t offset, std::span<char> into) const;
     // Feeds the first `length` bytes of the file to the digest.
@@ -85,11 +92,16 @@ private:
     bool remove_empty_record() const;
     void open_existing(std::int64_t size);
     std::int64_t recorded_size() const;
+    // Reserves room up to kReserveAhead past `end` (within the file's size)
+    // when the reservation ends before `end`.
+    void reserve_up_to(std::int64_t end);
 
     const OutputFolder& folder_;
     TemporaryNames names_;
     NativeFile file_;
+    std::int64_t size_;  // the size of the whole file
     std::int64_t resumed_length_ = 0;
+    std::int64_t reserved_end_ = 0;  // where the room asked for ends
 };
 
 }  // namespace filesend

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -145,11 +146,20 @@ void PartFile::fail(const char* action, const std::string& name) const {
     throw FetchError(std::string(action) + " " + shown(name) + ": " + reason);
 }
 
-void PartFile::reserve(std::int64_t size) const {
-    reserve_file_space(fd_of(file_.get()), resumed_length_, size - resumed_length_);
+void PartFile::reserve_up_to(std::int64_t end) {
+    if (end <= reserved_end_) return;
+    const std::int64_t from = std::max(reserved_end_, resumed_length_);
+    reserved_end_ = std::min(size_, end + kReserveAhead);
+    reserve_file_space(fd_of(file_.get()), from, reserved_end_ - from);
+}
+
+void PartFile::release_unwritten_space() {
+    release_file_space_past_end(fd_of(file_.get()));
+    reserved_end_ = 0;
 }
 
 void PartFile::write_at(std::int64_t offset, std::span<const char> bytes) {
+    reserve_up_to(offset + static_cast<std::int64_t>(bytes.size()));
     const IoOutcome written = io_all_bytes(bytes, [&](std::span<const char> rest) {
         return ::pwrite(fd_of(file_.get()), rest.data(), rest.size(),
                         offset + moved_before(bytes, rest));

@@ -210,7 +210,7 @@ void PartFile::fail(const char* action, const std::string& name) const {
 }
 
 // Not reserved ahead on Windows: the writes allocate as they go.
-void PartFile::reserve(std::int64_t) const {}
+void PartFile::release_unwritten_space() {}
 
 void PartFile::write_at(std::int64_t offset, std::span<const char> bytes) {
     while (!bytes.empty()) {

@@ -66,13 +66,14 @@ std::string receive_file(FetchClient& client, const ReceivePlan& plan) {
         pipeline.finish();
     } catch (const FetchError& failure) {
         const std::string cause = stop_cause(failure, pipeline);
+        const std::int64_t in_place = plan.start + pipeline.written();
         if (sender_lost_file(failure, plan)) {
             throw FetchError(cause +
                              "; the file changed on the sender (or can no longer be read there) "
-                             "since this fetch began, so it cannot be resumed; " +
-                             plan.describe_lost);
+                             "since this fetch began; " +
+                             plan.describe_lost(in_place));
         }
-        throw FetchError(cause + "; " + plan.describe_kept(plan.start + pipeline.written()));
+        throw FetchError(cause + "; " + plan.describe_kept(in_place));
     }
     progress.finish(plan.size);
     return digest.hex_digest();

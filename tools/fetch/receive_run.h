@@ -26,15 +26,17 @@ struct ReceivePlan {
     // Asked after the connection ended at `offset`: whether the sender can
     // no longer give the file it announced (a resume would end there again).
     std::function<bool(std::int64_t offset)> sender_lost_file;
-    // What a message says of the output when the sender lost the file.
-    std::string describe_lost;
+    // What a message says of the output holding the first n bytes when the
+    // sender lost the file.
+    std::function<std::string(std::int64_t n)> describe_lost;
 };
 
 // Receives [start, size) and returns the SHA-256 of the whole output as hex.
 // Throws FetchError; a transfer that breaks off (the connection, the output
 // or a signal) is described as "CAUSE; describe_kept(bytes in place)", with
 // "Interrupted" as the cause after a signal, or as "CAUSE; the file changed
-// on the sender ...; describe_lost" when the sender lost the file.
+// on the sender ...; describe_lost(bytes in place)" when the sender lost the
+// file.
 std::string receive_file(FetchClient& client, const ReceivePlan& plan);
 
 }  // namespace filesend
