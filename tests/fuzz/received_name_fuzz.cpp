@@ -7,11 +7,13 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "client/header_line.h"
 #include "client/received_name.h"
+#include "client/utf8_text.h"
 #include "client/windows_folder_names.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/printable_check.h"
@@ -98,5 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_name_rules(name);
     check_name_rules(last_component(name));
     check_windows_rules(name);
+    // A name from a sender's code page: what it reads as is text, and every
+    // rule holds for that text as for a name that came as UTF-8.
+    for (const NameEncoding encoding : {NameEncoding::gb18030, NameEncoding::big5}) {
+        const std::optional<std::string> text = received_name_text(name, encoding);
+        if (!text) continue;
+        fuzz::require(is_utf8(*text), "a name reads as UTF-8 text");
+        check_last_component(*text);
+        check_name_rules(*text);
+        check_windows_rules(*text);
+    }
     return 0;
 }
