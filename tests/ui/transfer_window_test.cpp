@@ -125,13 +125,13 @@ TEST_F(TransferWindowTest, AnEndWhileIdleStillRunsCancel) {
     expect_idle_buttons();
 }
 
-TEST_F(TransferWindowTest, BeginReportsTheNameInTheBoxWhileTheServedFileStays) {
+TEST_F(TransferWindowTest, BeginNamesTheArmedFileWhateverTheBoxSaysSince) {
     const QString path = make_file(QStringLiteral("data.bin"), 10);
     LoopbackClient client(arm(path));
     file_name_edit()->setText(QStringLiteral("/elsewhere/其他.bin"));
 
     client.send_line("BEGIN");
-    const std::string header = "10|其他.bin\r\n";
+    const std::string header = "10|data.bin\r\n";
     EXPECT_EQ(client.receive(header.size()).bytes, header);
     client.send_line("0");
     EXPECT_EQ(client.receive(10).bytes, file_contents(10));

@@ -2,10 +2,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QString>
-#include <cerrno>
 #include <string>
 
-#include "core/system_error_text.h"
 #include "window_fixture.h"
 
 namespace filesend::test_support {
@@ -61,8 +59,9 @@ TEST_F(WindowSendTest, AFileHeldByAnotherProgramShowsTheOpenErrorWithItsAbsolute
     QDir::setCurrent(previous_folder);
 
     expect_one_box(ShownBox::Kind::Error,
-                   QStringLiteral("Cannot open file \"%1\". %2.")
-                       .arg(path, QString::fromStdString(system_error_text(EWOULDBLOCK))));
+                   QStringLiteral("Cannot open file \"%1\". The process cannot access the file "
+                                  "because it is being used by another process.")
+                       .arg(path));
     expect_idle_buttons();
     EXPECT_EQ(progress_bar()->maximum(), 100);
     EXPECT_FALSE(window->service().listening());
