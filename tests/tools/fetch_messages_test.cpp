@@ -19,7 +19,7 @@ using test_support::ScriptPeer;
 // When the sender ends that one too without a byte, it can no longer give
 // the file it announced, and --resume would fail there for ever.
 TEST_F(FetchProgram, ASenderThatCanNoLongerGiveTheFileSaysSo) {
-    const std::string offered = patterned_bytes(200000);
+    const std::string offered = pattern_bytes(0, 200000);
     const std::int64_t kept = 3 * 32768;
     struct Case {
         const char* what;
@@ -100,7 +100,7 @@ TEST_F(FetchProgram, RefusalsSayWhatIsWrong) {
 // A full disk stops a fetch like a broken connection does: what is in place
 // is kept and --resume goes on once there is room.
 TEST_F(FetchProgram, AFullDiskSaysHowToGoOn) {
-    const std::string offered = patterned_bytes(2 << 20);
+    const std::string offered = pattern_bytes(0, 2 << 20);
     ScriptedServer server(file_server_script("big.bin", offered));
     // Files may grow to 512 KiB only.
     const FetchRun run =
@@ -113,7 +113,7 @@ TEST_F(FetchProgram, AFullDiskSaysHowToGoOn) {
 // Ctrl-C is an interruption wherever it comes, never a connection failure,
 // and a part that is whole is said to be whole.
 TEST_F(FetchProgram, InterruptsAreCalledSoWhereverTheyCome) {
-    const std::string offered = patterned_bytes(200000);
+    const std::string offered = pattern_bytes(0, 200000);
     struct Case {
         const char* what;
         std::int64_t part_length;  // -1: no part

@@ -22,7 +22,7 @@ bool is_request_line(const std::string& line) {
 // A closed standard descriptor is the lowest free one: the socket would take
 // its place and receive the progress text or the file's bytes.
 TEST_F(FetchProgram, ClosedStandardDescriptorsNeverReachTheServer) {
-    const std::string offered = patterned_bytes(200000);
+    const std::string offered = pattern_bytes(0, 200000);
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -72,7 +72,7 @@ TEST_F(FetchProgram, ClosedStandardDescriptorsNeverReachTheServer) {
 // The checksum is what the user checks the file with: losing it is a
 // failure with a message, and the file stays complete.
 TEST_F(FetchProgram, AChecksumThatCannotBeWrittenIsAFailure) {
-    const std::string offered = patterned_bytes(200000);
+    const std::string offered = pattern_bytes(0, 200000);
     struct Case {
         const char* what;
         std::vector<std::string> args;
