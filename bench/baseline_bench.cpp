@@ -7,11 +7,12 @@
 #include "bench/baseline_stream.h"
 #include "bench/stats.h"
 #include "bench/test_file.h"
+#include "tests/support/temp_dir.h"
 
 int main() {
     using namespace filesend::bench;
     try {
-        TempDir dir;
+        filesend::test_support::TempDir dir;
         const auto path = dir.path() / "baseline.bin";
         constexpr std::int64_t kSize = 256LL << 20;
         make_test_file(path, kSize);

@@ -11,13 +11,18 @@
 #include <string>
 #include <thread>
 
-#include "bench/loopback_socket.h"
 #include "bench/stats.h"
 #include "core/chunk_size.h"
 #include "core/system_error_text.h"
+#include "core/unique_fd.h"
+#include "tests/support/test_socket.h"
 
 namespace filesend::bench {
 namespace {
+
+using test_support::Received;
+using test_support::socket_failure_text;
+using test_support::TestSocket;
 
 constexpr auto kBlock = static_cast<std::size_t>(kMaxChunkSize);
 constexpr std::chrono::milliseconds kIoTimeout{10000};
@@ -29,10 +34,14 @@ double thread_cpu_seconds() {
 }
 
 // Returns the CPU time the sending took on this thread.
-double send_file(const Socket& listener, const std::filesystem::path& path) {
+double send_file(const TestSocket& listener, const std::filesystem::path& path) {
     const double cpu_start = thread_cpu_seconds();
-    Socket client = accept_client(listener, kIoTimeout);
-    set_io_timeout(client, kIoTimeout);
+    // Waits for the client a bounded time, so that a failed client cannot hang a run.
+    if (!listener.wait_readable(kIoTimeout))
+        throw std::runtime_error("no client connected in time");
+    TestSocket client = listener.accept();
+    if (!client.is_open()) throw std::runtime_error(socket_failure_text("accept"));
+    client.set_timeouts(kIoTimeout);
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         throw std::runtime_error("open " + path.string() + ": " + system_error_text(errno));
@@ -42,7 +51,9 @@ double send_file(const Socket& listener, const std::filesystem::path& path) {
         const ssize_t got = ::pread(file.get(), block.data(), block.size(), offset);
         if (got < 0) throw std::runtime_error(std::string("pread: ") + system_error_text(errno));
         if (got == 0) break;
-        send_all(client, {block.data(), static_cast<std::size_t>(got)});
+        if (!client.send_all({block.data(), static_cast<std::size_t>(got)})) {
+            throw std::runtime_error(socket_failure_text("send"));
+        }
         offset += got;
     }
     return thread_cpu_seconds() - cpu_start;
@@ -51,8 +62,8 @@ double send_file(const Socket& listener, const std::filesystem::path& path) {
 }  // namespace
 
 StreamResult stream_file_over_loopback(const std::filesystem::path& path) {
-    std::uint16_t port = 0;
-    Socket listener = listen_on_loopback(port);
+    const TestSocket listener = TestSocket::listen_on_loopback(16);
+    const std::uint16_t port = listener.local_port();
     std::exception_ptr sender_failure;
     StreamResult result;
     {
@@ -64,13 +75,21 @@ StreamResult stream_file_over_loopback(const std::filesystem::path& path) {
             }
         });
         Stopwatch clock;
-        Socket socket = connect_to_loopback(port);
-        set_io_timeout(socket, kIoTimeout);
+        const TestSocket socket = TestSocket::open_tcp();
+        socket.connect_loopback(port);
+        socket.set_timeouts(kIoTimeout);
         std::array<char, kBlock> block{};
+        auto last_bytes = std::chrono::steady_clock::now();
         for (;;) {
-            const std::size_t got = receive_some(socket, block);
-            if (got == 0) break;
-            result.bytes += static_cast<std::int64_t>(got);
+            const Received got = socket.receive(block.data(), block.size());
+            if (got.reset) throw std::runtime_error("the sender reset the stream");
+            if (got.end_of_stream) break;
+            if (got.count > 0) {
+                result.bytes += static_cast<std::int64_t>(got.count);
+                last_bytes = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - last_bytes > kIoTimeout) {
+                throw std::runtime_error("the stream stalled");
+            }
         }
         result.seconds = clock.seconds();
     }

@@ -36,11 +36,13 @@
 #include "bench/test_file.h"
 #include "core/system_error_text.h"
 #include "core/unique_fd.h"
+#include "tests/support/temp_dir.h"
 
 namespace filesend::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using test_support::TempDir;
 
 constexpr std::int64_t kFileSize = 1 << 20;
 constexpr auto kAnswerGoal = std::chrono::seconds(2);

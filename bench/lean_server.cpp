@@ -1,8 +1,6 @@
 #include "bench/lean_server.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -16,37 +14,30 @@
 #include <string_view>
 #include <utility>
 
-#include "bench/loopback_socket.h"
 #include "core/chunk_size.h"
 
 namespace filesend::bench {
 namespace {
 
+using test_support::TestSocket;
+
 constexpr auto kChunk = static_cast<std::size_t>(kMaxChunkSize);
 constexpr std::size_t kMaxLine = 16384;
 
-bool send_all_bytes(int socket, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t sent = ::send(socket, bytes, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        bytes += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
 class LeanConnection {
 public:
-    LeanConnection(UniqueFd socket, int file, std::int64_t size, std::string_view header)
+    LeanConnection(TestSocket socket, int file, std::int64_t size, std::string_view header)
         : socket_(std::move(socket)), file_(file), size_(size), header_(header) {}
 
     void serve() {
-        const int on = 1;
-        ::setsockopt(socket_.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        while (true) {
-            const std::string_view line = next_line();
-            if (line.data() == nullptr || !answer(line)) return;
+        socket_.set_no_delay();
+        try {
+            while (true) {
+                const std::string_view line = next_line();
+                if (line.data() == nullptr || !answer(line)) return;
+            }
+        } catch (const std::runtime_error&) {
+            // A receive that failed ends the connection, as its end would.
         }
     }
 
@@ -66,14 +57,14 @@ private:
             std::memmove(input_.get(), input_.get() + begin_, end_ - begin_);
             end_ -= begin_;
             begin_ = 0;
-            const ssize_t got = ::recv(socket_.get(), input_.get() + end_, kChunk, 0);
-            if (got <= 0) return {};
-            end_ += static_cast<std::size_t>(got);
+            const test_support::Received got = socket_.receive(input_.get() + end_, kChunk);
+            if (got.count == 0) return {};
+            end_ += got.count;
         }
     }
 
     bool answer(std::string_view line) {
-        if (line == "BEGIN") return send_all_bytes(socket_.get(), header_.data(), header_.size());
+        if (line == "BEGIN") return socket_.send_all(header_);
         if (line == "END" || line == "CANCEL") return true;
         std::int64_t offset = 0;
         const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), offset);
@@ -83,10 +74,10 @@ private:
             static_cast<std::size_t>(std::min<std::int64_t>(size_ - offset, kMaxChunkSize));
         const ssize_t got = ::pread(file_, chunk_.get(), length, offset);
         if (got != static_cast<ssize_t>(length)) return false;
-        return send_all_bytes(socket_.get(), chunk_.get(), length);
+        return socket_.send_all({chunk_.get(), length});
     }
 
-    UniqueFd socket_;
+    TestSocket socket_;
     int file_;
     std::int64_t size_;
     std::string_view header_;
@@ -106,21 +97,22 @@ LeanServer::LeanServer(const std::filesystem::path& path)
     }
     size_ = status.st_size;
     header_ = std::to_string(size_) + "|" + path.filename().string() + "\r\n";
-    listener_ = listen_on_loopback(port_);
+    listener_ = TestSocket::listen_on_loopback(16);
+    port_ = listener_.local_port();
     acceptor_ = std::jthread([this] { accept_loop(); });
 }
 
 LeanServer::~LeanServer() {
     // Ends the blocked accept; the connections end with their clients.
-    ::shutdown(listener_.get(), SHUT_RDWR);
+    ::shutdown(static_cast<int>(listener_.handle()), SHUT_RDWR);
     acceptor_.join();
     connections_.clear();
 }
 
 void LeanServer::accept_loop() {
     while (true) {
-        UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!client.valid()) return;
+        TestSocket client = listener_.accept();
+        if (!client.is_open()) return;
         connections_.emplace_back([this, socket = std::move(client)]() mutable {
             LeanConnection(std::move(socket), file_.get(), size_, header_).serve();
         });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/unique_fd.h"
+#include "tests/support/test_socket.h"
 
 namespace filesend::bench {
 
@@ -33,7 +34,7 @@ private:
     std::int64_t size_ = 0;
     std::string header_;
     std::uint16_t port_ = 0;
-    UniqueFd listener_;
+    test_support::TestSocket listener_;
     std::vector<std::jthread> connections_;
     std::jthread acceptor_;
 };

@@ -18,15 +18,22 @@
 
 #include "bench/baseline_stream.h"
 #include "bench/bench_main.h"
-#include "bench/child_process.h"
 #include "bench/fetch_run.h"
 #include "bench/in_process_service.h"
 #include "bench/proc_status.h"
 #include "bench/stats.h"
 #include "bench/test_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace filesend::bench {
 namespace {
+
+using test_support::ChildInput;
+using test_support::ChildProcess;
+using test_support::TempDir;
+using test_support::wait_until;
 
 constexpr std::int64_t kStreamFileSize = 256LL << 20;
 constexpr std::int64_t kManyClientsFileSize = 64LL << 20;
@@ -162,27 +169,23 @@ void many_clients(const std::filesystem::path& file, int runs) {
                 verdict(ratio_16.median() >= 5.0));
 }
 
-bool wait_for_connections(const InProcessService& service, std::size_t count) {
-    for (int tries = 0; tries < 500; ++tries) {  // at most 10 s
-        if (service.connection_count() >= count) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 // Figure 5: what each idle connection costs the service's process. The
 // clients live in another process so that their buffers stay out of it.
 void idle_connections(const std::filesystem::path& file) {
     InProcessService service(file);
     const std::int64_t rss_before = resident_kib();
     const std::int64_t threads_before = thread_count();
-    ChildProcess clients({sibling_program("bench_peer"), "idle-clients",
-                          std::to_string(service.port()), std::to_string(kIdleClients)});
-    const std::string ready = clients.read_line(std::chrono::seconds(60));
+    ChildProcess clients(
+        FILESEND_BENCH_PEER_PATH,
+        {"idle-clients", std::to_string(service.port()), std::to_string(kIdleClients)},
+        file.parent_path(), file.parent_path(), ChildInput::pipe);
+    const std::string ready = clients.read_line(std::chrono::seconds(60)).value_or("no line");
     if (ready != "ready " + std::to_string(kIdleClients)) {
         throw std::runtime_error("idle clients: " + ready);
     }
-    if (!wait_for_connections(service, kIdleClients)) {
+    if (!wait_until(
+            [&] { return service.connection_count() >= static_cast<std::size_t>(kIdleClients); },
+            std::chrono::seconds(10))) {
         throw std::runtime_error("the service did not hold every idle client");
     }
     const std::int64_t rss_after = resident_kib();
@@ -195,7 +198,10 @@ void idle_connections(const std::filesystem::path& file) {
         rss_per_connection, verdict(rss_per_connection <= 64.0),
         static_cast<long long>(threads_before), static_cast<long long>(threads_after),
         static_cast<double>(threads_after - threads_before) / kIdleClients);
-    if (clients.finish() != 0) throw std::runtime_error("the idle clients failed");
+    clients.close_input();  // they close their connections and exit
+    if (clients.wait_for_exit(std::chrono::seconds(60)) != 0) {
+        throw std::runtime_error("the idle clients failed");
+    }
 }
 
 struct Options {

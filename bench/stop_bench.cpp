@@ -24,17 +24,23 @@
 #include <vector>
 
 #include "bench/bench_main.h"
-#include "bench/child_process.h"
 #include "bench/in_process_service.h"
 #include "bench/proc_status.h"
 #include "bench/stats.h"
 #include "bench/test_file.h"
 #include "core/errors.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace filesend::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using test_support::ChildInput;
+using test_support::ChildProcess;
+using test_support::TempDir;
+using test_support::wait_until;
 
 constexpr std::int64_t kFileSize = 1 << 20;
 constexpr auto kConnectLimit = std::chrono::minutes(5);
@@ -78,25 +84,18 @@ struct StopRun {
     bool timed_out = false;
 };
 
-bool wait_for_connections(const FileService& server, std::size_t count) {
-    const auto deadline = Clock::now() + kConnectLimit;
-    while (server.receiver_count() < count) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 StopRun stop_with_idle_clients(const std::filesystem::path& file, int count) {
     InProcessService service(file);
     FileService& server = service.service();
     StopRun run;
     const Stopwatch connecting;
-    ChildProcess clients({sibling_program("bench_peer"), "idle-clients",
-                          std::to_string(server.port()), std::to_string(count)});
-    const std::string ready = clients.read_line(kConnectLimit);
+    ChildProcess clients(FILESEND_BENCH_PEER_PATH,
+                         {"idle-clients", std::to_string(server.port()), std::to_string(count)},
+                         file.parent_path(), file.parent_path(), ChildInput::pipe);
+    const std::string ready = clients.read_line(kConnectLimit).value_or("no line");
     if (ready != "ready " + std::to_string(count)) throw std::runtime_error("clients: " + ready);
-    if (!wait_for_connections(server, static_cast<std::size_t>(count))) {
+    if (!wait_until([&] { return server.receiver_count() >= static_cast<std::size_t>(count); },
+                    kConnectLimit)) {
         throw std::runtime_error("the service did not hold every idle client");
     }
     run.connect_s = connecting.seconds();
@@ -119,7 +118,10 @@ StopRun stop_with_idle_clients(const std::filesystem::path& file, int count) {
         } catch (const StopTimeout&) {
         }
     }
-    if (clients.finish() != 0) throw std::runtime_error("the idle clients failed");
+    clients.close_input();  // they close their connections and exit
+    if (clients.wait_for_exit(kConnectLimit) != 0) {
+        throw std::runtime_error("the idle clients failed");
+    }
     return run;
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/system_error_text.h"
 #include "core/unique_fd.h"
+#include "tests/support/pattern.h"
 
 namespace filesend::bench {
 namespace {
@@ -23,39 +24,8 @@ namespace {
 
 }  // namespace
 
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/filesend-bench-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) fail("mkdtemp " + pattern);
-    path_ = name.data();
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;  // a leftover temp dir must not turn into a crash at exit
-    std::filesystem::remove_all(path_, ignored);
-}
-
 void make_test_file(const std::filesystem::path& path, std::int64_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot create " + path.string());
-    std::vector<std::uint64_t> block(1 << 17);  // 1 MiB
-    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
-    for (std::int64_t written = 0; written < size;) {
-        for (auto& word : block) {  // xorshift64: cheap and never repeats within the file
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            word = state;
-        }
-        const auto bytes = static_cast<std::streamsize>(
-            std::min<std::int64_t>(size - written, static_cast<std::int64_t>(block.size() * 8)));
-        out.write(reinterpret_cast<const char*>(block.data()), bytes);
-        written += bytes;
-    }
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    test_support::write_pattern_file(path, size);
     warm_page_cache(path);
 }
 

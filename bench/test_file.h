@@ -1,8 +1,8 @@
 #pragma once
-// The file a benchmark serves: made in a private temporary directory, filled
-// with bytes that differ from chunk to chunk (so a chunk from the wrong
-// offset is caught), and read once so that every run finds it in the page
-// cache.
+// The file a benchmark serves: made in a private temporary directory (a
+// test_support::TempDir), filled with the tests' pattern (so a chunk from the
+// wrong offset is caught), and read once so that every run finds it in the
+// page cache.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,19 +11,7 @@
 
 namespace filesend::bench {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Writes `size` pseudo-random bytes to `path` and reads them back once.
+// Writes `size` bytes of the pattern to `path` and reads them back once.
 void make_test_file(const std::filesystem::path& path, std::int64_t size);
 
 // Reads the whole file so that the next reads come from the page cache.

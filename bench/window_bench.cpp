@@ -20,10 +20,11 @@
 #include <thread>
 
 #include "bench/fetch_run.h"
-#include "bench/loopback_socket.h"
 #include "bench/proc_status.h"
 #include "bench/stats.h"
 #include "bench/test_file.h"
+#include "tests/support/ports.h"
+#include "tests/support/temp_dir.h"
 #include "ui/server_window.h"
 #include "ui/window_dialogs.h"
 
@@ -140,22 +141,16 @@ double idle_longest_tick_ms(double seconds) {
     return ticks.longest_ms();
 }
 
-std::uint16_t free_loopback_port() {
-    std::uint16_t port = 0;
-    listen_on_loopback(port);  // closed again at once: the port stays free
-    return port;
-}
-
 int run(int runs) {
     std::printf("host: %s\n", host_summary().c_str());
-    TempDir dir;
+    test_support::TempDir dir;
     const auto file = dir.path() / "window.bin";
     make_test_file(file, kFileSize);
 
     BenchDialogs dialogs;
     ServerWindow window(dialogs);
     window.show();
-    const std::uint16_t port = free_loopback_port();
+    const std::uint16_t port = test_support::free_port();
     window.findChild<QLineEdit*>(QStringLiteral("file_name_edit"))
         ->setText(QString::fromStdString(file.string()));
     window.findChild<QLineEdit*>(QStringLiteral("port_edit"))->setText(QString::number(port));

@@ -10,6 +10,7 @@
 
 #include "client/chunk_sink.h"
 #include "client/fetch_error.h"
+#include "tests/support/pattern.h"
 #include "tests/support/scripted_server.h"
 
 namespace filesend {
@@ -17,15 +18,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::file_server_script;
+using test_support::pattern_bytes;
 using test_support::ScriptedServer;
 using test_support::ScriptPeer;
-
-std::string patterned_bytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 131 + i / 4099) & 0xFF);
-    return bytes;
-}
 
 struct Received {
     std::string bytes;
@@ -51,7 +46,7 @@ std::string failure_text(const std::function<void()>& action) {
 }
 
 TEST(FetchClient, FetchesEveryByteInOrderAtEveryDepth) {
-    const std::string content = patterned_bytes(5 * 32768 + 123);
+    const std::string content = pattern_bytes(0, 5 * 32768 + 123);
     for (const int depth : {1, 3, 16}) {
         SCOPED_TRACE(depth);
         ScriptedServer server(file_server_script("a.bin", content));
@@ -70,7 +65,7 @@ TEST(FetchClient, FetchesEveryByteInOrderAtEveryDepth) {
 }
 
 TEST(FetchClient, FetchesARangeAndAnEmptyFile) {
-    const std::string content = patterned_bytes(100000);
+    const std::string content = pattern_bytes(0, 100000);
     {
         ScriptedServer server(file_server_script("a.bin", content));
         FetchClient client("127.0.0.1", server.port());
@@ -90,7 +85,7 @@ TEST(FetchClient, FetchesARangeAndAnEmptyFile) {
 }
 
 TEST(FetchClient, KeepsDepthRequestsInFlightBeforeAnyAnswer) {
-    const std::string content = patterned_bytes(4 * 32768);
+    const std::string content = pattern_bytes(0, 4 * 32768);
     int lines_before_first_answer = 0;
     ScriptedServer server([&](ScriptPeer& peer) {
         if (peer.read_line() != "BEGIN") return;
@@ -146,7 +141,7 @@ private:
 };
 
 TEST(FetchClient, HandsASinkWholeChunksThoughTheyArriveInPieces) {
-    const std::string content = patterned_bytes(3 * 32768 + 5000);
+    const std::string content = pattern_bytes(0, 3 * 32768 + 5000);
     ScriptedServer server([&](ScriptPeer& peer) {
         if (peer.read_line() != "BEGIN") return;
         peer.send(std::to_string(content.size()) + "|a.bin\r\n");
@@ -170,7 +165,7 @@ TEST(FetchClient, HandsASinkWholeChunksThoughTheyArriveInPieces) {
 }
 
 TEST(FetchClient, ReportsAServerThatMisbehaves) {
-    const std::string content = patterned_bytes(3 * 32768);
+    const std::string content = pattern_bytes(0, 3 * 32768);
     struct Case {
         const char* what;
         ScriptedServer::Script script;
@@ -256,7 +251,7 @@ TEST(FetchClient, AcceptsAHeaderLineUpToItsLimit) {
 }
 
 TEST(FetchClient, RefusesCallsOutsideTheAnnouncedFile) {
-    ScriptedServer server(file_server_script("a.bin", patterned_bytes(1000)));
+    ScriptedServer server(file_server_script("a.bin", pattern_bytes(0, 1000)));
     FetchClient client("127.0.0.1", server.port());
     client.set_receive_timeout(5s);
     const auto ignore = [](std::int64_t, std::span<const char>) {};

@@ -60,11 +60,6 @@ TEST(HeaderLine, RefusesMalformedLinesSayingWhy) {
     }
 }
 
-TEST(HeaderLine, PrintableTextEscapesControlBytesOnly) {
-    EXPECT_EQ(printable_text("a\x1b[2Jb\r\n\x7f"), "a\\x1B[2Jb\\x0D\\x0A\\x7F");
-    EXPECT_EQ(printable_text("文件.bin"), "文件.bin");
-}
-
 TEST(PrintableText, EscapesEveryByteATerminalWouldActOn) {
     struct Case {
         const char* what;

@@ -6,7 +6,9 @@
 
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
+#include "core/unique_fd.h"
 #include "tests/support/child_process.h"
 
 extern char** environ;
@@ -27,7 +29,7 @@ std::optional<int> exit_code_of(int status) {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::filesystem::path& work_dir,
-                           const std::filesystem::path& log_dir) {
+                           const std::filesystem::path& log_dir, ChildInput input) {
     static int counter = 0;
     const std::string stem = "child" + std::to_string(getpid()) + "_" + std::to_string(++counter);
     stdout_path_ = log_dir / (stem + ".out");
@@ -42,7 +44,19 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, work_dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // The pipe's ends are closed on exec: the child has only its stdin, and
+    // no other child holds the write end open.
+    UniqueFd input_end;
+    UniqueFd write_end;
+    if (input == ChildInput::pipe) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+        input_end = UniqueFd(ends[0]);
+        write_end = UniqueFd(ends[1]);
+        posix_spawn_file_actions_adddup2(&actions, input_end.get(), STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_path_.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path_.c_str(),
@@ -52,9 +66,15 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + program);
     process_ = pid;
+    if (write_end.valid()) input_ = write_end.release();
+}
+
+void ChildProcess::close_input() {
+    if (input_ >= 0) ::close(static_cast<int>(std::exchange(input_, -1)));
 }
 
 ChildProcess::~ChildProcess() {
+    close_input();
     if (!exit_code_) {
         ::kill(pid_t(process_), SIGKILL);
         int status = 0;

@@ -1,8 +1,11 @@
 #include <windows.h>
 
 #include <csignal>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
+#include "core/unique_handle_windows.h"
 #include "core/wide_text.h"
 #include "tests/support/child_process.h"
 
@@ -77,21 +80,37 @@ void share_a_console_of_the_tests_own() {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::filesystem::path& work_dir,
-                           const std::filesystem::path& log_dir) {
+                           const std::filesystem::path& log_dir, ChildInput input_kind) {
     static int counter = 0;
     const std::string stem =
         "child" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
     stdout_path_ = log_dir / (stem + ".out");
     stderr_path_ = log_dir / (stem + ".err");
     share_a_console_of_the_tests_own();
-    const InheritedFile input(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    // The child inherits the pipe's read end only: closing the write end here
+    // ends its stdin.
+    UniqueHandle pipe_read;
+    UniqueHandle pipe_write;
+    std::optional<InheritedFile> null_input;
+    if (input_kind == ChildInput::pipe) {
+        HANDLE read_end = nullptr;
+        HANDLE write_end = nullptr;
+        if (!CreatePipe(&read_end, &write_end, nullptr, 0)) {
+            throw std::runtime_error("cannot make a pipe for a child");
+        }
+        pipe_read = UniqueHandle(read_end);
+        pipe_write = UniqueHandle(write_end);
+        SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    } else {
+        null_input.emplace(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    }
     const InheritedFile output(stdout_path_, GENERIC_WRITE, CREATE_ALWAYS);
     const InheritedFile errors(stderr_path_, GENERIC_WRITE, CREATE_ALWAYS);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input.get();
+    startup.hStdInput = null_input ? null_input->get() : pipe_read.get();
     startup.hStdOutput = output.get();
     startup.hStdError = errors.get();
     std::wstring line = command_line(program, args);
@@ -106,9 +125,21 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     CloseHandle(started.hThread);
     process_ = reinterpret_cast<std::intptr_t>(started.hProcess);
     process_id_ = started.dwProcessId;
+    // The write end stays open here past this constructor.
+    HANDLE kept = nullptr;
+    if (pipe_write.valid() &&
+        DuplicateHandle(GetCurrentProcess(), pipe_write.get(), GetCurrentProcess(), &kept, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS)) {
+        input_ = reinterpret_cast<std::intptr_t>(kept);
+    }
+}
+
+void ChildProcess::close_input() {
+    if (input_ != -1) CloseHandle(handle_of(std::exchange(input_, -1)));
 }
 
 ChildProcess::~ChildProcess() {
+    close_input();
     if (!exit_code_) {
         TerminateProcess(handle_of(process_), 1);
         WaitForSingleObject(handle_of(process_), INFINITE);

@@ -38,11 +38,7 @@ LoopbackClient::LoopbackClient(std::uint16_t port, std::chrono::milliseconds tim
 }
 
 void LoopbackClient::send(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const std::size_t sent = socket_.send_some(bytes.data(), bytes.size());
-        if (sent == 0) throw std::runtime_error(socket_failure_text("send"));
-        bytes.remove_prefix(sent);
-    }
+    if (!socket_.send_all(bytes)) throw std::runtime_error(socket_failure_text("send"));
 }
 
 void LoopbackClient::send_line(std::string_view text) {

@@ -34,14 +34,7 @@ std::optional<std::string> ScriptPeer::read_line() {
     }
 }
 
-bool ScriptPeer::send(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const std::size_t sent = socket_.send_some(bytes.data(), bytes.size());
-        if (sent == 0) return false;
-        bytes.remove_prefix(sent);
-    }
-    return true;
-}
+bool ScriptPeer::send(std::string_view bytes) { return socket_.send_all(bytes); }
 
 ScriptedServer::ScriptedServer(Script script, std::chrono::milliseconds timeout, int clients)
     : timeout_(timeout),

@@ -1,5 +1,6 @@
 #pragma once
-// A temporary directory for the tests' files, removed with everything in it.
+// A temporary directory for the tests' and benchmarks' files, removed with
+// everything in it.
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,21 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pattern.h"
 #include "tests/support/test_files.h"
 
 namespace filesend::test_support {
-
-// Byte i of every test file: no period a wrong offset could hide behind.
-inline char pattern_byte(std::int64_t i) {
-    const auto x = static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull;
-    return static_cast<char>(x >> 56);
-}
-
-inline std::string pattern_bytes(std::int64_t offset, std::size_t count) {
-    std::string bytes(count, '\0');
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = pattern_byte(offset + std::int64_t(i));
-    return bytes;
-}
 
 class TempDir {
 public:
@@ -42,10 +32,7 @@ public:
     // A file of `size` pattern bytes.
     std::string write_pattern_file(const std::string& name, std::size_t size) const {
         std::string file = path(name);
-        std::ofstream out(file, std::ios::binary);
-        const std::string bytes = pattern_bytes(0, size);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("cannot write " + file);
+        test_support::write_pattern_file(file, static_cast<std::int64_t>(size));
         return file;
     }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The few socket calls the test helpers make, one file per platform behind
-// them, so that the loopback client, the port helpers and the scripted server
-// are written once. Every handle is closed by its TestSocket.
+// them, so that the loopback client, the port helpers, the scripted server
+// and the benchmarks' sockets are written once. Every handle is closed by its
+// TestSocket.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace filesend::test_support {
@@ -65,6 +67,15 @@ public:
     // The count sent (never raising SIGPIPE), or 0 when the peer is gone or
     // the send failed.
     std::size_t send_some(const char* bytes, std::size_t n) const;
+    // Sends every byte; false when the peer is gone or a send failed.
+    bool send_all(std::string_view bytes) const {
+        while (!bytes.empty()) {
+            const std::size_t sent = send_some(bytes.data(), bytes.size());
+            if (sent == 0) return false;
+            bytes.remove_prefix(sent);
+        }
+        return true;
+    }
     void shutdown_send() const;
     void close();
 

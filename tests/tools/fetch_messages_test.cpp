@@ -21,7 +21,7 @@ using test_support::ScriptPeer;
 // names only, which a --resume against the file served anew passes: the
 // part is kept, never advised away.
 TEST_F(FetchProgram, ASenderThatCanNoLongerGiveTheFileSaysSo) {
-    const std::string offered = patterned_bytes(200000);
+    const std::string offered = pattern_bytes(0, 200000);
     const std::int64_t kept = 3 * 32768;
     const std::string holds = "big.bin.part holds the first " + std::to_string(kept) + " bytes";
     struct Case {
@@ -114,7 +114,7 @@ TEST_F(FetchProgram, RefusalsSayWhatIsWrong) {
 // A full disk stops a fetch like a broken connection does: what is in place
 // is kept and --resume goes on once there is room.
 TEST_F(FetchProgram, AFullDiskSaysHowToGoOn) {
-    const std::string offered = patterned_bytes(2 << 20);
+    const std::string offered = pattern_bytes(0, 2 << 20);
     ScriptedServer server(file_server_script("big.bin", offered));
     // Files may grow to 512 KiB only.
     const FetchRun run =
@@ -127,7 +127,7 @@ TEST_F(FetchProgram, AFullDiskSaysHowToGoOn) {
 // Ctrl-C is an interruption wherever it comes, never a connection failure,
 // and a part that is whole is said to be whole.
 TEST_F(FetchProgram, InterruptsAreCalledSoWhereverTheyCome) {
-    const std::string offered = patterned_bytes(200000);
+    const std::string offered = pattern_bytes(0, 200000);
     struct Case {
         const char* what;
         std::int64_t part_length;  // -1: no part

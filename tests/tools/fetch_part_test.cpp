@@ -21,7 +21,7 @@ using namespace fetch_test;
 // A part that is already whole (a fetch killed during its final flush leaves
 // one) is finished with the checksum of the file on disk.
 TEST_F(FetchProgram, ResumingAWholePartPrintsItsChecksum) {
-    const std::string offered = patterned_bytes(3 << 20);
+    const std::string offered = pattern_bytes(0, 3 << 20);
     write_file(work_ / "big.bin.part", offered);
     write_file(work_ / "big.bin.part.size", std::to_string(offered.size()) + "\n");
     ScriptedServer server(file_server_script("big.bin", offered));
@@ -37,7 +37,7 @@ TEST_F(FetchProgram, ResumingAWholePartPrintsItsChecksum) {
 // and never anything but a regular file (a FIFO would hold the fetch up for
 // ever). Without --resume the refusal must not lead there either.
 TEST_F(FetchProgram, ResumeRefusesAPartThisUserDidNotMake) {
-    const std::string offered = patterned_bytes(200000);
+    const std::string offered = pattern_bytes(0, 200000);
     const std::string started = offered.substr(0, 100000);
     const fs::path outside = temp_.path() / "outside.bin";
     const fs::path part = work_ / "big.bin.part";
@@ -140,7 +140,7 @@ TEST_F(FetchProgram, ResumeRefusesAPartThisUserDidNotMake) {
 // its final name: a folder of that name appearing while fetching keeps the
 // file served for the --resume the message advises.
 TEST_F(FetchProgram, SendsEndOnlyOnceTheFileHasItsName) {
-    const std::string offered = patterned_bytes(300000);
+    const std::string offered = pattern_bytes(0, 300000);
     std::vector<std::string> heard;
     {
         ScriptedServer server(file_server_script(
@@ -166,7 +166,7 @@ TEST_F(FetchProgram, SendsEndOnlyOnceTheFileHasItsName) {
 // or not: a folder cannot take the file, and a device or FIFO is never
 // replaced (as root, -o /dev/null --force would otherwise replace /dev/null).
 TEST_F(FetchProgram, RefusesATargetThatIsNoFileBeforeFetching) {
-    const std::string offered = patterned_bytes(100000);
+    const std::string offered = pattern_bytes(0, 100000);
     struct Case {
         const char* what;
         std::function<bool()> plant;  // false: cannot be set up here
@@ -217,7 +217,7 @@ TEST_F(FetchProgram, RefusesATargetThatIsNoFileBeforeFetching) {
 // A fetch that cannot start leaves nothing that blocks the next one, and an
 // empty record (which no fetch ever wrote) is taken over.
 TEST_F(FetchProgram, AFailedStartLeavesNothingBehind) {
-    const std::string offered = patterned_bytes(100000);
+    const std::string offered = pattern_bytes(0, 100000);
     {
         ScriptedServer server(file_server_script("big.bin", offered));
         // No file may grow, as on a full disk: the record's line cannot be written.

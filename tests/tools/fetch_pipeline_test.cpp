@@ -10,27 +10,20 @@
 #include <thread>
 
 #include "client/fetch_error.h"
+#include "tests/support/pattern.h"
+#include "tests/support/sha256.h"
 #include "tools/fetch/chunk_pipeline.h"
 #include "tools/fetch/sha256_digest.h"
 
 namespace filesend {
 namespace {
 
-std::string numbered_bytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + i / 977) & 0xFF);
-    return bytes;
-}
-
-std::string sha256_of(std::span<const char> bytes) {
-    Sha256Digest digest;
-    digest.update(bytes);
-    return digest.hex_digest();
-}
+using test_support::pattern_bytes;
+using test_support::sha256_of;
 
 TEST(FetchPipeline, WritesAndHashesEveryByteInOrder) {
     const std::string bytes =
-        numbered_bytes(3 * ChunkPipeline::kBufferCount * ChunkPipeline::kBufferSize + 12345);
+        pattern_bytes(0, 3 * ChunkPipeline::kBufferCount * ChunkPipeline::kBufferSize + 12345);
     const std::string prefix = "already in place";
     struct Case {
         const char* what;
@@ -70,7 +63,7 @@ TEST(FetchPipeline, WritesAndHashesEveryByteInOrder) {
 // A resumed part that is already whole hands over no buffer at all: the
 // digest must still hold the whole prefix once finish() returns.
 TEST(FetchPipeline, FinishWaitsForThePrefixWhenNothingWasPushed) {
-    const std::string prefix = numbered_bytes(3 * 65536);
+    const std::string prefix = pattern_bytes(0, 3 * 65536);
     Sha256Digest digest;
     {
         ChunkPipeline pipeline([](std::span<const char>) {}, digest,
@@ -87,7 +80,7 @@ TEST(FetchPipeline, FinishWaitsForThePrefixWhenNothingWasPushed) {
 // chunk is left of one, the bytes of a chunk not yet whole move to the front
 // of the next, and only bytes taken are ever written.
 TEST(FetchPipeline, BytesNotYetTakenMoveToTheNextBuffer) {
-    const std::string bytes = numbered_bytes(2 * ChunkPipeline::kBufferSize);
+    const std::string bytes = pattern_bytes(0, 2 * ChunkPipeline::kBufferSize);
     const std::size_t first = ChunkPipeline::kBufferSize - 1000;
     const std::size_t pending = 100;
     std::string written;
@@ -122,7 +115,7 @@ TEST(FetchPipeline, BytesNotYetTakenMoveToTheNextBuffer) {
 }
 
 TEST(FetchPipeline, AFailedWriteReachesTheReceivingSide) {
-    const std::string bytes = numbered_bytes(ChunkPipeline::kBufferSize);
+    const std::string bytes = pattern_bytes(0, ChunkPipeline::kBufferSize);
     Sha256Digest digest;
     int writes = 0;
     ChunkPipeline pipeline(

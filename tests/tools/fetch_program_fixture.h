@@ -17,34 +17,24 @@
 #include "client/header_line.h"
 #include "core/unique_fd.h"
 #include "tests/support/child_process.h"
+#include "tests/support/contains.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/sha256.h"
 #include "tests/support/temp_dir.h"
-#include "tools/fetch/sha256_digest.h"
 
 namespace filesend::fetch_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
+using test_support::contains;
 using test_support::file_server_script;
+using test_support::pattern_bytes;
 using test_support::ScriptedServer;
+using test_support::sha256_of;
 using test_support::TempDir;
 
 inline constexpr auto kFetchTime = 60s;
-
-inline bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// Bytes that differ from one position to the next, so that a chunk written
-// at the wrong offset or a foreign file is caught.
-inline std::string patterned_bytes(std::size_t size, unsigned seed = 1) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * (7 + 2 * seed) + i / 65521 + seed) & 0xFF);
-    }
-    return bytes;
-}
 
 inline void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -138,11 +128,5 @@ protected:
     const fs::path work_ = temp_.path() / "work";
     const fs::path logs_ = temp_.path() / "logs";
 };
-
-inline std::string sha256_of(const std::string& bytes) {
-    Sha256Digest digest;
-    digest.update(bytes);
-    return digest.hex_digest();
-}
 
 }  // namespace filesend::fetch_test

@@ -19,7 +19,7 @@ using namespace fetch_test;
 
 // What a user already has must survive whatever name a server offers.
 TEST_F(FetchProgram, NeverWritesThroughALinkOrOverAnExistingFile) {
-    const std::string offered = patterned_bytes(70000);
+    const std::string offered = pattern_bytes(0, 70000);
     struct Case {
         const char* what;
         std::function<void(const fs::path& work)> plant;
@@ -83,7 +83,7 @@ TEST_F(FetchProgram, NeverWritesThroughALinkOrOverAnExistingFile) {
 // offers now.
 TEST_F(FetchProgram, ResumeRefusesAPartOfAnotherFile) {
     const std::size_t size = 1000000;
-    const std::string offered = patterned_bytes(size);
+    const std::string offered = pattern_bytes(0, size);
     struct Case {
         const char* what;
         std::function<void()> leave_part;
@@ -91,11 +91,11 @@ TEST_F(FetchProgram, ResumeRefusesAPartOfAnotherFile) {
     };
     const Case cases[] = {
         {"a foreign part of 300000 bytes",
-         [&] { write_file(work_ / "big.bin.part", patterned_bytes(300000, 2)); }, false},
+         [&] { write_file(work_ / "big.bin.part", pattern_bytes(1, 300000)); }, false},
         {"a foreign part of the full length",
-         [&] { write_file(work_ / "big.bin.part", patterned_bytes(size, 2)); }, false},
+         [&] { write_file(work_ / "big.bin.part", pattern_bytes(1, size)); }, false},
         {"a part of another file of the same size",
-         [&] { fetch_partly("big.bin", patterned_bytes(size, 2), 300000); }, false},
+         [&] { fetch_partly("big.bin", pattern_bytes(1, size), 300000); }, false},
         {"a part of a version that differs only in its first bytes",
          [&] {
              std::string earlier = offered;
@@ -104,9 +104,9 @@ TEST_F(FetchProgram, ResumeRefusesAPartOfAnotherFile) {
          },
          false},
         {"a part of a longer file",
-         [&] { fetch_partly("big.bin", patterned_bytes(size + 1), 300000); }, false},
+         [&] { fetch_partly("big.bin", pattern_bytes(0, size + 1), 300000); }, false},
         {"a part of a shorter file",
-         [&] { fetch_partly("big.bin", patterned_bytes(size - 1), 300000); }, false},
+         [&] { fetch_partly("big.bin", pattern_bytes(0, size - 1), 300000); }, false},
         {"a part of this file", [&] { fetch_partly("big.bin", offered, 300000); }, true},
     };
     for (const Case& c : cases) {
@@ -141,7 +141,7 @@ TEST_F(FetchProgram, ResumeRefusesAPartOfAnotherFile) {
 TEST_F(FetchProgram, ResumesPastFourGibibytes) {
     constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
     const std::int64_t size = k4GiB + 3 * 32768 + 77;
-    const std::string tail = patterned_bytes(static_cast<std::size_t>(size - k4GiB));
+    const std::string tail = pattern_bytes(0, static_cast<std::size_t>(size - k4GiB));
     const fs::path source = temp_.path() / "huge.bin";
     const fs::path part = work_ / "huge.bin.part";
     const auto write_sparse = [&](const fs::path& path, std::int64_t length, std::size_t bytes) {
@@ -204,7 +204,7 @@ TEST_F(FetchProgram, TimeoutCoversConnecting) {
 // Every name the folder can hold can be fetched, and resumed: the temporary
 // names are shortened where the name leaves no room for ".part".
 TEST_F(FetchProgram, FetchesNamesUpToTheFolderLimit) {
-    const std::string offered = patterned_bytes(100000);
+    const std::string offered = pattern_bytes(0, 100000);
     std::string wide;  // 255 bytes of three-byte characters
     while (wide.size() < 255) wide += "\xE6\x96\x87";
     struct Case {
@@ -322,7 +322,7 @@ TEST_F(FetchProgram, ReadsANameThatIsNotUtf8InTheSendersCodePage) {
          "",
          "\"\xE5\xA0\xB1\\xC2\\x80\" sent by the server: it holds a control character"},
     };
-    const std::string offered = patterned_bytes(1000);
+    const std::string offered = pattern_bytes(0, 1000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(work_);
@@ -343,7 +343,7 @@ TEST_F(FetchProgram, ReadsANameThatIsNotUtf8InTheSendersCodePage) {
 
 // A transfer that breaks off says how far it got and that --resume goes on.
 TEST_F(FetchProgram, ABrokenTransferSaysWhereItStoppedAndHowToGoOn) {
-    const std::string offered = patterned_bytes(200000);
+    const std::string offered = pattern_bytes(0, 200000);
     const std::int64_t kept = 3 * 32768;
     struct Case {
         const char* what;
@@ -374,7 +374,7 @@ TEST_F(FetchProgram, ABrokenTransferSaysWhereItStoppedAndHowToGoOn) {
 
 // -o - is for pipes: the bytes alone on standard output, nothing on disk.
 TEST_F(FetchProgram, WritesTheExactBytesToStandardOutput) {
-    const std::string offered = patterned_bytes(5 * 32768 + 123);
+    const std::string offered = pattern_bytes(0, 5 * 32768 + 123);
     ScriptedServer server(file_server_script("a.bin", offered));
     const FetchRun run = run_fetch(server.port(), {"--output", "-"});
     ASSERT_EQ(run.exit_code, 0) << run.errors;
@@ -385,7 +385,7 @@ TEST_F(FetchProgram, WritesTheExactBytesToStandardOutput) {
 
 // Ctrl-C keeps what arrived as a part that --resume completes.
 TEST_F(FetchProgram, InterruptKeepsAPartThatResumeCompletes) {
-    const std::string offered = patterned_bytes(4 << 20);
+    const std::string offered = pattern_bytes(0, 4 << 20);
     const fs::path part = work_ / "big.bin.part";
     {
         // The server stops sending after 2 MiB but keeps the connection open.

@@ -24,8 +24,9 @@
 #include "net/socket.h"
 #include "service/file_service.h"
 #include "tests/support/child_process.h"
+#include "tests/support/contains.h"
+#include "tests/support/sha256.h"
 #include "tests/support/temp_dir.h"
-#include "tools/fetch/sha256_digest.h"
 #include "tools/fetch/utf8_path.h"
 
 namespace filesend {
@@ -34,6 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::chrono::seconds kFetchTime{60};
 using test_support::ChildProcess;
+using test_support::contains;
+using test_support::pattern_bytes;
+using test_support::sha256_of;
 
 std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,18 +48,6 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string patterned_bytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 65521) & 0xFF);
-    return bytes;
-}
-
-std::string sha256_of(const std::string& bytes) {
-    Sha256Digest digest;
-    digest.update(bytes);
-    return digest.hex_digest();
-}
-
 // Compares the file with the bytes expected, printing only sizes and
 // checksums when they differ.
 ::testing::AssertionResult holds(const fs::path& file, const std::string& expected) {
@@ -64,10 +56,6 @@ std::string sha256_of(const std::string& bytes) {
     return ::testing::AssertionFailure()
            << utf8_from_path(file) << " holds " << bytes.size() << " bytes (SHA-256 "
            << sha256_of(bytes) << "), not the " << expected.size() << " expected";
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 struct FetchRun {
@@ -118,7 +106,7 @@ protected:
         fs::create_directory(root_.path() / "work");
         return root_.path() / "work";
     }();
-    std::string bytes_ = patterned_bytes(300000);
+    std::string bytes_ = pattern_bytes(0, 300000);
     Sender sender_{root_.path(), bytes_, "C:\\pub\\data.bin"};
 };
 
@@ -328,7 +316,7 @@ private:
         const std::string header = std::to_string(kSize) + "|slow.bin\r\n";
         connection_.send_all(header);
         connection_.receive(request);  // the first offsets
-        connection_.send_all(patterned_bytes(32768));
+        connection_.send_all(pattern_bytes(0, 32768));
         asked_.set_value();
         // Silent until the fetch ends the connection.
         while (connection_.wait_readable(
@@ -360,7 +348,7 @@ TEST_F(FetchProgramWindows, CtrlCKeepsThePartAndExitsWith130) {
     EXPECT_TRUE(contains(run.errors, "filesend-fetch: Interrupted; slow.bin.part holds the first " +
                                          std::to_string(kept) + " bytes"))
         << run.errors;
-    EXPECT_TRUE(holds(target("slow.bin.part"), patterned_bytes(32768).substr(0, kept)));
+    EXPECT_TRUE(holds(target("slow.bin.part"), pattern_bytes(0, 32768).substr(0, kept)));
     EXPECT_TRUE(fs::exists(target("slow.bin.part.size")));
 }
 

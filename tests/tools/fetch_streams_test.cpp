@@ -26,7 +26,7 @@ bool is_request_line(const std::string& line) {
 // A closed standard descriptor is the lowest free one: the socket would take
 // its place and receive the progress text or the file's bytes.
 TEST_F(FetchProgram, ClosedStandardDescriptorsNeverReachTheServer) {
-    const std::string offered = patterned_bytes(200000);
+    const std::string offered = pattern_bytes(0, 200000);
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -76,7 +76,7 @@ TEST_F(FetchProgram, ClosedStandardDescriptorsNeverReachTheServer) {
 // The checksum is what the user checks the file with: losing it is a
 // failure with a message, and the file stays complete.
 TEST_F(FetchProgram, AChecksumThatCannotBeWrittenIsAFailure) {
-    const std::string offered = patterned_bytes(200000);
+    const std::string offered = pattern_bytes(0, 200000);
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -128,7 +128,7 @@ std::int64_t read_from_fifo(int fd, std::int64_t count) {
 // A reader of -o - that stops: the message counts every byte the output
 // took, also those of a write the reader's going cut short.
 TEST_F(FetchProgram, StandardOutputThatStopsIsCountedToTheByte) {
-    const std::string offered = patterned_bytes(8 << 20);
+    const std::string offered = pattern_bytes(0, 8 << 20);
     const fs::path fifo = temp_.path() / "reader";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));

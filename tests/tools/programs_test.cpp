@@ -21,12 +21,13 @@
 #include "client/fetch_error.h"
 #include "core/unique_fd.h"
 #include "tests/support/child_process.h"
+#include "tests/support/contains.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/ports.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/sha256.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/serve_child.h"
-#include "tools/fetch/sha256_digest.h"
 
 namespace filesend {
 namespace {
@@ -34,44 +35,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
+using test_support::contains;
 using test_support::ScriptedServer;
 using test_support::ScriptPeer;
+using test_support::sha256_of_file;
 using test_support::TempDir;
+using test_support::write_pattern_file;
 
 constexpr std::int64_t kMiB = 1 << 20;
 constexpr auto kStartTime = 10s;
 constexpr auto kFetchTime = 120s;
-
-// Bytes that differ from block to block, so that a chunk written at the wrong
-// offset is caught.
-void write_pattern(const fs::path& path, std::int64_t size, std::int64_t at = 0) {
-    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    ASSERT_TRUE(fd.valid());
-    std::vector<char> block(kMiB);
-    for (std::int64_t done = 0; done < size;) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kMiB, size - done));
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto position = static_cast<std::uint64_t>(at + done) + i;
-            block[i] = static_cast<char>((position * 7 + position / 65521) & 0xFF);
-        }
-        ASSERT_EQ(::pwrite(fd.get(), block.data(), n, at + done), static_cast<ssize_t>(n));
-        done += static_cast<std::int64_t>(n);
-    }
-}
-
-std::string sha256_of_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> block(kMiB);
-    Sha256Digest digest;
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-        digest.update(std::span<const char>(block.data(), static_cast<std::size_t>(in.gcount())));
-    }
-    return digest.hex_digest();
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -152,7 +125,7 @@ TEST_F(Programs, FetchesFilesOfEverySizeAtTheGivenDepth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_pattern(serve_dir_ / c.name, c.size);
+        write_pattern_file(serve_dir_ / c.name, c.size);
         std::uint16_t port = 0;
         const auto serve = start_serve(c.name, port);
         ASSERT_TRUE(serve);
@@ -173,7 +146,7 @@ TEST_F(Programs, FetchesFilesOfEverySizeAtTheGivenDepth) {
 }
 
 TEST_F(Programs, TwoReceiversFetchAtOnceAndTheFileStaysServed) {
-    write_pattern(serve_dir_ / "shared.bin", 20 * kMiB + 5);
+    write_pattern_file(serve_dir_ / "shared.bin", 20 * kMiB + 5);
     std::uint16_t port = 0;
     const auto serve = start_serve("shared.bin", port);
     ASSERT_TRUE(serve);
@@ -192,7 +165,7 @@ TEST_F(Programs, TwoReceiversFetchAtOnceAndTheFileStaysServed) {
 
 TEST_F(Programs, ResumesAfterTheServerStoppedHalfway) {
     const std::int64_t size = 100 * kMiB;
-    write_pattern(serve_dir_ / "big.bin", size);
+    write_pattern_file(serve_dir_ / "big.bin", size);
     std::uint16_t port = 0;
     auto serve = start_serve("big.bin", port);
     ASSERT_TRUE(serve);
@@ -227,8 +200,8 @@ TEST_F(Programs, ResumesAfterTheServerStoppedHalfway) {
 }
 
 TEST_F(Programs, ResumeRefusesAPartLongerThanTheFile) {
-    write_pattern(serve_dir_ / "small.bin", 1000);
-    write_pattern(fetch_dir_ / "small.bin.part", 1001);
+    write_pattern_file(serve_dir_ / "small.bin", 1000);
+    write_pattern_file(fetch_dir_ / "small.bin.part", 1001);
     std::uint16_t port = 0;
     const auto serve = start_serve("small.bin", port);
     ASSERT_TRUE(serve);
@@ -291,7 +264,7 @@ TEST_F(Programs, AFolderOutputTakesOnlyTheNamesLastComponent) {
 }
 
 TEST_F(Programs, ServeStopsOnSignalsAndExitsZero) {
-    write_pattern(serve_dir_ / "data.bin", 70000);
+    write_pattern_file(serve_dir_ / "data.bin", 70000);
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         std::uint16_t port = 0;
@@ -314,7 +287,7 @@ TEST_F(Programs, ServeStopsOnSignalsAndExitsZero) {
 }
 
 TEST_F(Programs, ServeServesEveryReceiverInTurnUntilStopped) {
-    write_pattern(serve_dir_ / "turns.bin", 3 * kMiB + 7);
+    write_pattern_file(serve_dir_ / "turns.bin", 3 * kMiB + 7);
     std::uint16_t port = 0;
     const auto serve = start_serve("turns.bin", port);
     ASSERT_TRUE(serve);
@@ -340,7 +313,7 @@ TEST_F(Programs, ServeServesEveryReceiverInTurnUntilStopped) {
 }
 
 TEST_F(Programs, ServeOnceExitsAfterTheFirstReceiversEnd) {
-    write_pattern(serve_dir_ / "once.bin", 100000);
+    write_pattern_file(serve_dir_ / "once.bin", 100000);
     const std::uint16_t port = test_support::free_port();
     ChildProcess serve(FILESEND_SERVE_PATH, {"once.bin", "--port", std::to_string(port), "--once"},
                        serve_dir_, log_dir_);
@@ -359,7 +332,7 @@ TEST_F(Programs, ServeOnceExitsAfterTheFirstReceiversEnd) {
 }
 
 TEST_F(Programs, ServeRefusesPortAndAddressTextsWithUsageExit) {
-    write_pattern(serve_dir_ / "data.bin", 10);
+    write_pattern_file(serve_dir_ / "data.bin", 10);
     struct Case {
         std::vector<std::string> args;
         std::string says;
@@ -409,7 +382,7 @@ std::vector<std::string> connect_addresses(const std::string& output, std::uint1
 }
 
 TEST_F(Programs, ServeBoundToOneAddressTellsReceiversThatAddressOnly) {
-    write_pattern(serve_dir_ / "bound.bin", 10);
+    write_pattern_file(serve_dir_ / "bound.bin", 10);
     std::uint16_t port = 0;
     const auto serve = start_serve("bound.bin", port, {"--bind", "127.0.0.1"});
     ASSERT_TRUE(serve);
@@ -447,7 +420,7 @@ TEST_F(Programs, ServeAnswersMoreReceiversAtOnceThanItsSoftDescriptorLimit) {
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     if (limit.rlim_max < 4 * kReceivers) GTEST_SKIP() << "the hard limit is too low";
-    write_pattern(serve_dir_ / "class.bin", 10);
+    write_pattern_file(serve_dir_ / "class.bin", 10);
     std::uint16_t port = 0;
     std::unique_ptr<ChildProcess> serve;
     {
@@ -472,8 +445,8 @@ TEST_F(Programs, ServeAnswersMoreReceiversAtOnceThanItsSoftDescriptorLimit) {
 }
 
 TEST_F(Programs, ServeReportsStartFailuresNamingThePathOrThePort) {
-    write_pattern(serve_dir_ / "data.bin", 10);
-    write_pattern(serve_dir_ / "locked.bin", 10);
+    write_pattern_file(serve_dir_ / "data.bin", 10);
+    write_pattern_file(serve_dir_ / "locked.bin", 10);
     fs::create_directory(serve_dir_ / "folder");
     ASSERT_EQ(::mkfifo((serve_dir_ / "fifo").c_str(), 0600), 0);
     const UniqueFd locked(::open((serve_dir_ / "locked.bin").c_str(), O_RDONLY | O_CLOEXEC));
@@ -511,7 +484,7 @@ TEST_F(Programs, ServeReportsStartFailuresNamingThePathOrThePort) {
 // receiver can put together a file that mixes the two versions.
 TEST_F(Programs, ServeEndsAReceiverWhoseFileChangedAndSaysSo) {
     const fs::path path = serve_dir_ / "data.bin";
-    write_pattern(path, 100000);
+    write_pattern_file(path, 100000);
     // Far back, so that the rewrite moves the times even within one clock tick.
     const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);

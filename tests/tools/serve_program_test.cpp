@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/contains.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/serve_child.h"
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
+using test_support::contains;
 using test_support::LoopbackClient;
 using test_support::pattern_bytes;
 
@@ -38,10 +40,6 @@ constexpr std::size_t kChunk = 32768;
 // A name with characters outside every ANSI code page of the West, to show
 // that the argument reaches the program whole.
 const std::string kFileName = "数据 file.bin";
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // A path from UTF-8 text on every platform (a plain string is read in the
 // ANSI code page on Windows).

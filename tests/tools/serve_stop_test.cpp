@@ -22,6 +22,7 @@
 
 #include "core/unique_fd.h"
 #include "tests/support/child_process.h"
+#include "tests/support/contains.h"
 #include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
+using test_support::contains;
 using test_support::TempDir;
 using Clock = std::chrono::steady_clock;
 
@@ -38,10 +40,6 @@ constexpr auto kStartTime = 10s;
 // The service waits up to 5 s for its connections; a stop may take that and a little more.
 constexpr auto kStopTime = 8s;
 constexpr std::int64_t kFileSize = 100000;
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // A pipe for the program's standard output whose buffer is already full, so
 // that every write the program makes to it blocks until the test reads.

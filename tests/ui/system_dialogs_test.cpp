@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <string>
 
 #include "tests/ui/test_files.h"
 
@@ -46,53 +47,70 @@ void answer_modal_dialog(const std::function<void(QWidget&)>& answer) {
     poll->start();
 }
 
-TEST(SystemDialogs, TheMessageBoxHasOneOkForEnterAndEscapeNoIconAndSitsMidScreen) {
+// One box of SystemDialogs: how it is shown, what it holds, what else is
+// checked of it and how it is answered.
+struct BoxCase {
+    const char* name;
+    void (SystemDialogs::*show)(QWidget*, const QString&, const QString&);
+    QString text;
+    QMessageBox::Icon icon;
+    // Shown over a window in a corner of the screen, or with no parent.
+    bool over_a_window_in_a_corner;
+    std::function<void(QMessageBox&)> also_check;
+    std::function<void(QMessageBox&)> answer;
+};
+
+class SystemDialogBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(SystemDialogBox, ShowsTheTitleTheTextTheIconAndOneButton) {
+    const BoxCase& c = GetParam();
     SystemDialogs dialogs;
     bool answered = false;
     answer_modal_dialog([&](QWidget& modal) {
         auto* box = qobject_cast<QMessageBox*>(&modal);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Server"));
-        EXPECT_EQ(box->text(), QStringLiteral("文件不存在，请选择文件！<b>"));
-        EXPECT_EQ(box->textFormat(), Qt::PlainText);
-        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(box->text(), c.text);
+        EXPECT_EQ(box->icon(), c.icon);
         ASSERT_EQ(box->buttons().size(), 1);
-        EXPECT_EQ(box->buttons().front()->text(), QStringLiteral("OK"));
-        EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()),
-                  box->button(QMessageBox::Ok));
-        EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Ok));
-        const QPoint middle = box->screen()->availableGeometry().center();
-        EXPECT_LE((box->frameGeometry().center() - middle).manhattanLength(), 2);
+        c.also_check(*box);
         answered = true;
-        QTest::keyClick(box, Qt::Key_Escape);
+        c.answer(*box);
     });
-    // A window in a corner: the box still goes to the middle of the screen.
     QWidget window;
-    window.setGeometry(0, 0, 200, 100);
-    window.show();
-    dialogs.show_message(&window, QStringLiteral("Server"),
-                         QStringLiteral("文件不存在，请选择文件！<b>"));
+    if (c.over_a_window_in_a_corner) {
+        window.setGeometry(0, 0, 200, 100);
+        window.show();
+    }
+    (dialogs.*c.show)(c.over_a_window_in_a_corner ? &window : nullptr, QStringLiteral("Server"),
+                      c.text);
     EXPECT_TRUE(answered);
 }
 
-TEST(SystemDialogs, TheErrorBoxHasTheErrorIconAndOneOk) {
-    SystemDialogs dialogs;
-    bool answered = false;
-    answer_modal_dialog([&](QWidget& modal) {
-        auto* box = qobject_cast<QMessageBox*>(&modal);
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->windowTitle(), QStringLiteral("Server"));
-        EXPECT_EQ(box->text(), QStringLiteral("Terminate Thread Timeout."));
-        EXPECT_EQ(box->icon(), QMessageBox::Critical);
-        ASSERT_EQ(box->buttons().size(), 1);
-        EXPECT_EQ(box->buttons().front(), box->button(QMessageBox::Ok));
-        answered = true;
-        box->button(QMessageBox::Ok)->click();
-    });
-    dialogs.show_error(nullptr, QStringLiteral("Server"),
-                       QStringLiteral("Terminate Thread Timeout."));
-    EXPECT_TRUE(answered);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, SystemDialogBox,
+    ::testing::Values(
+        // The message box: plain text, one OK for Enter and Escape, no icon,
+        // and in the middle of the screen even when its window is in a corner.
+        BoxCase{"Message", &SystemDialogs::show_message,
+                QStringLiteral("文件不存在，请选择文件！<b>"), QMessageBox::NoIcon, true,
+                [](QMessageBox& box) {
+                    EXPECT_EQ(box.textFormat(), Qt::PlainText);
+                    EXPECT_EQ(box.buttons().front()->text(), QStringLiteral("OK"));
+                    EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()),
+                              box.button(QMessageBox::Ok));
+                    EXPECT_EQ(box.escapeButton(), box.button(QMessageBox::Ok));
+                    const QPoint middle = box.screen()->availableGeometry().center();
+                    EXPECT_LE((box.frameGeometry().center() - middle).manhattanLength(), 2);
+                },
+                [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+        // The error box: the error icon and one OK.
+        BoxCase{
+            "Error", &SystemDialogs::show_error, QStringLiteral("Terminate Thread Timeout."),
+            QMessageBox::Critical, false,
+            [](QMessageBox& box) { EXPECT_EQ(box.buttons().front(), box.button(QMessageBox::Ok)); },
+            [](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); }}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 TEST(SystemDialogs, TheFileDialogListsEveryFileAndTakesANameThatDoesNotExist) {
     QTemporaryDir folder;

@@ -1,7 +1,7 @@
 // What a built program writes into a file or a pipe: lines that end in LF
 // alone, whichever of the three programs writes them (the console shows
 // either).
-// Usage: program_output_tests PROGRAM.exe [GoogleTest options]
+// Usage: packaging_windows_output_tests PROGRAM.exe [GoogleTest options]
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The resources a built program carries, read the way Windows reads them:
 // the version resource shown in the file's properties and the installed
 // apps, and the icon group the shell draws the program with.
-// Usage: program_resources_tests PROGRAM.exe [GoogleTest options]
+// Usage: packaging_windows_resources_tests PROGRAM.exe [GoogleTest options]
 
 #include <gtest/gtest.h>
 #include <windows.h>
