@@ -9,6 +9,9 @@ constexpr std::array kTabOrder{Control::browse_button, Control::send_button,
                                Control::cancel_button, Control::file_name_edit,
                                Control::exit_button,   Control::port_edit};
 
+constexpr std::array kButtons{Control::browse_button, Control::send_button, Control::cancel_button,
+                              Control::exit_button};
+
 }  // namespace
 
 EnabledButtons enabled_buttons(bool armed) {
@@ -41,6 +44,19 @@ std::optional<Control> focus_after(std::optional<Control> focused, const Enabled
         if (is_enabled(next, enabled)) return next;
     }
     return std::nullopt;
+}
+
+std::vector<ControlChange> control_changes(const EnabledButtons& enabled,
+                                           std::optional<Control> focus) {
+    std::vector<ControlChange> changes;
+    for (const Control button : kButtons) {
+        if (is_enabled(button, enabled)) changes.push_back({ControlChange::Kind::enable, button});
+    }
+    if (focus) changes.push_back({ControlChange::Kind::focus, *focus});
+    for (const Control button : kButtons) {
+        if (!is_enabled(button, enabled)) changes.push_back({ControlChange::Kind::disable, button});
+    }
+    return changes;
 }
 
 }  // namespace filesend

@@ -3,6 +3,7 @@
 // control holding it is disabled.
 
 #include <optional>
+#include <vector>
 
 namespace filesend {
 
@@ -34,5 +35,21 @@ bool is_enabled(Control control, const EnabledButtons& enabled);
 // the next control that stays enabled (from Send to Cancel on Send, from
 // Cancel to the file-name box when it ends). Nothing when it need not move.
 std::optional<Control> focus_after(std::optional<Control> focused, const EnabledButtons& enabled);
+
+// One step of bringing the controls to a state, for the view to take as given.
+struct ControlChange {
+    enum class Kind { enable, focus, disable };
+
+    Kind kind = Kind::enable;
+    Control control = Control::browse_button;
+
+    bool operator==(const ControlChange&) const = default;
+};
+
+// The buttons enabled first, then the focus moved, then the buttons disabled:
+// the focus of a button being disabled passes to the one being enabled (from
+// Send to Cancel on Send) and never lands nowhere.
+std::vector<ControlChange> control_changes(const EnabledButtons& enabled,
+                                           std::optional<Control> focus);
 
 }  // namespace filesend

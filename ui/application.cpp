@@ -1,42 +1,22 @@
 #include "ui/application.h"
 
-#include <cxxabi.h>
-
 #include <QApplication>
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 #include <QWidget>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <typeinfo>
+#include <string>
+#include <vector>
 
-#include "core/errors.h"
+#include "controller/command_line.h"
+#include "controller/start_failure.h"
 #include "ui/application_icon.h"
 #include "ui/application_title.h"
-#include "ui/error_box_text.h"
 
 namespace filesend {
 namespace {
-
-QString type_name(const std::exception& error) {
-    const char* mangled = typeid(error).name();
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> readable(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-    return QString::fromUtf8(status == 0 && readable ? readable.get() : mangled);
-}
-
-QString kind_of(const std::exception& error) {
-    if (const auto* known = dynamic_cast<const Error*>(&error)) {
-        return QString::fromUtf8(known->kind());
-    }
-    return type_name(error);
-}
-
-constexpr int kUsageError = 2;
 
 void set_identity() {
     QCoreApplication::setApplicationName(
@@ -44,80 +24,34 @@ void set_identity() {
     QCoreApplication::setApplicationVersion(QStringLiteral(FILESEND_VERSION));
 }
 
-class CommandLine {
-public:
-    explicit CommandLine(const QStringList& arguments) {
-        parser_.setApplicationDescription(
-            QStringLiteral("Opens the window that serves one file to receivers over TCP."));
-        parser_.addOption(help_);
-        parser_.addOption(version_);
-        parsed_ = parser_.parse(arguments);
-    }
+std::vector<std::string> arguments_after_program_name(const QStringList& arguments) {
+    std::vector<std::string> after;
+    for (qsizetype i = 1; i < arguments.size(); ++i) after.push_back(arguments[i].toStdString());
+    return after;
+}
 
-    std::optional<int> answer(EarlyAnswer asked) const {
-        if (asked == EarlyAnswer::help) {
-            std::fputs(parser_.helpText().toLocal8Bit().constData(), stdout);
-            return EXIT_SUCCESS;
-        }
-        if (asked == EarlyAnswer::version) {
-            std::printf("filesend %s\n", FILESEND_VERSION);
-            return EXIT_SUCCESS;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<int> refuse_the_rest() const {
-        QString mistake;
-        if (!parsed_) {
-            mistake = parser_.errorText();
-        } else if (!parser_.positionalArguments().isEmpty()) {
-            mistake = QStringLiteral("Unexpected argument '%1'.")
-                          .arg(parser_.positionalArguments().constFirst());
-        } else {
-            return std::nullopt;
-        }
-        std::fprintf(stderr, "filesend: %s\nTry 'filesend --help'.\n",
-                     mistake.toLocal8Bit().constData());
-        return kUsageError;
-    }
-
-private:
-    QCommandLineParser parser_;
-    const QCommandLineOption help_{{QStringLiteral("h"), QStringLiteral("help")},
-                                   QStringLiteral("Show this help and exit.")};
-    const QCommandLineOption version_{{QStringLiteral("V"), QStringLiteral("version")},
-                                      QStringLiteral("Show the version and exit.")};
-    bool parsed_ = false;
-};
+int print(const CommandLineAnswer& answer) {
+    std::fputs(answer.text.c_str(),
+               answer.stream == CommandLineAnswer::Stream::output ? stdout : stderr);
+    return answer.exit_status;
+}
 
 }  // namespace
-
-EarlyAnswer early_answer(const QStringList& arguments) {
-    // Read by hand: a parser takes "-stylesheet" for the bundled letters
-    // "-s -t -y ... -h", and Qt's own options are not known before Qt takes
-    // them out of the command line.
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--")) break;
-        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
-            return EarlyAnswer::help;
-        }
-        if (argument == QLatin1String("-V") || argument == QLatin1String("--version")) {
-            return EarlyAnswer::version;
-        }
-    }
-    return EarlyAnswer::none;
-}
 
 std::optional<int> answer_before_window(int& argc, char** argv) {
     const QCoreApplication core(argc, argv);
     set_identity();
     const QStringList arguments = QCoreApplication::arguments();
-    return CommandLine(arguments).answer(early_answer(arguments));
+    const auto answer =
+        help_or_version(arguments_after_program_name(arguments), arguments.first().toStdString());
+    if (!answer) return std::nullopt;
+    return print(*answer);
 }
 
 std::optional<int> refuse_unknown_arguments(const QApplication& application) {
-    return CommandLine(application.arguments()).refuse_the_rest();
+    const auto answer = usage_error(arguments_after_program_name(application.arguments()));
+    if (!answer) return std::nullopt;
+    return print(*answer);
 }
 
 void set_up_application(QApplication& application) {
@@ -133,9 +67,10 @@ int run_application(QApplication& application, WindowDialogs& dialogs,
         window = make_window();
     } catch (const std::exception& error) {
         const QString executable = QFileInfo(QApplication::applicationFilePath()).fileName();
-        dialogs.show_error(
-            nullptr, QStringLiteral("Application Error"),
-            start_failure_text(kind_of(error), executable, QString::fromUtf8(error.what())));
+        const Box box =
+            start_failure_box(error_kind(error), executable.toStdString(), error.what());
+        dialogs.show_error(nullptr, QString::fromStdString(box.caption),
+                           QString::fromStdString(box.text));
         return 1;
     }
     window->show();

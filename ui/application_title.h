@@ -5,8 +5,8 @@
 
 namespace filesend {
 
-// The executable's file name without its folder, cut before its first ".",
-// every letter after the first in lower case: "/opt/SERVER.EXE" gives "Server".
+// The controller's title (controller/start_failure.h) of the executable's
+// file name: "/opt/SERVER.EXE" gives "Server".
 QString application_title(const QString& executable_path);
 
 }  // namespace filesend

@@ -83,17 +83,20 @@ void ServerWindow::show_state(const WindowState& state) {
     progress_bar_->setValue(state.progress_position);
     receivers_label_->setText(QString::fromStdString(state.receivers_text));
     receivers_label_->setVisible(!state.receivers_text.empty());
-    const std::pair<QPushButton*, bool> buttons[] = {{browse_button_, state.enabled.browse},
-                                                     {send_button_, state.enabled.send},
-                                                     {cancel_button_, state.enabled.cancel},
-                                                     {exit_button_, state.enabled.exit}};
-    for (const auto& [button, enabled] : buttons) {
-        if (enabled) button->setEnabled(true);
-    }
-    // As Tab would move it, so that a box it lands on selects its text.
-    if (state.focus) widget_of(*state.focus)->setFocus(Qt::TabFocusReason);
-    for (const auto& [button, enabled] : buttons) {
-        if (!enabled) button->setEnabled(false);
+    for (const ControlChange& change : control_changes(state.enabled, state.focus)) {
+        QWidget* const widget = widget_of(change.control);
+        switch (change.kind) {
+            case ControlChange::Kind::enable:
+                widget->setEnabled(true);
+                break;
+            case ControlChange::Kind::focus:
+                // As Tab would move it, so that a box it lands on selects its text.
+                widget->setFocus(Qt::TabFocusReason);
+                break;
+            case ControlChange::Kind::disable:
+                widget->setEnabled(false);
+                break;
+        }
     }
 }
 
@@ -170,12 +173,10 @@ void ServerWindow::showEvent(QShowEvent* event) {
 void ServerWindow::keep_inside_screen() {
     const QRect area = screen()->availableGeometry();
     const QRect frame = frameGeometry();
-    QRect inside = frame;
-    if (inside.right() > area.right()) inside.moveRight(area.right());
-    if (inside.bottom() > area.bottom()) inside.moveBottom(area.bottom());
-    if (inside.left() < area.left()) inside.moveLeft(area.left());
-    if (inside.top() < area.top()) inside.moveTop(area.top());
-    if (inside != frame) move(pos() + (inside.topLeft() - frame.topLeft()));
+    const PixelRect inside = moved_inside({frame.x(), frame.y(), frame.width(), frame.height()},
+                                          {area.x(), area.y(), area.width(), area.height()});
+    const QPoint shift(inside.left - frame.x(), inside.top - frame.y());
+    if (!shift.isNull()) move(pos() + shift);
 }
 
 void ServerWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controller/window_controller.h"
+#include "controller/window_layout.h"
 #include "controller/window_view.h"
 #include "core/display_state.h"
 #include "ui/window_dialogs.h"
@@ -75,13 +76,12 @@ private:
     void close_window() override;
 
     void create_controls();
-    void create_file_name_rows(QWidget* client, double scale);
-    void create_port_row(QWidget* client, double scale);
-    void create_progress_bar(QWidget* client, double scale);
-    void create_status_bar(double scale);
+    void create_file_name_rows(QWidget* client, const LayoutPlaces& places);
+    void create_port_row(QWidget* client, const LayoutPlaces& places);
+    void create_progress_bar(QWidget* client, int height);
+    void create_status_bar(int height);
     void set_tab_order();
     void connect_controls();
-    void set_minimum_size_to_fit_controls();
     void keep_inside_screen();
     QWidget* widget_of(Control control) const;
 

@@ -27,10 +27,8 @@ QFont window_font() { return face_of_pixels(kSongFace, kDesignTextHeight); }
 
 QFont big5_font() { return face_of_pixels(kBig5MingFace, kDesignTextHeight); }
 
-double layout_scale(const QFont& font) {
-    const int text_height = QFontMetrics(font).height();
-    if (text_height == kDesignTextHeight || text_height <= 0) return 1.0;
-    return static_cast<double>(text_height) / kDesignTextHeight;
+LayoutScale layout_scale(const QFont& font) {
+    return text_height_scale(QFontMetrics(font).height());
 }
 
 }  // namespace filesend

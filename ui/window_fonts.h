@@ -3,11 +3,9 @@
 
 #include <QFont>
 
-namespace filesend {
+#include "controller/window_layout.h"
 
-// The layout's places and sizes are meant for a window font whose text is
-// this many pixels high.
-inline constexpr int kDesignTextHeight = 12;
+namespace filesend {
 
 // Lets the Chinese face names of the layout find the installed faces that
 // stand in for them. Safe to call more than once.
@@ -18,7 +16,7 @@ QFont window_font();
 // "新細明體", 12 pixels: the labels and the edit boxes.
 QFont big5_font();
 
-// The window font's text height over kDesignTextHeight (1 when they match).
-double layout_scale(const QFont& font);
+// The window font's text height over the design's.
+LayoutScale layout_scale(const QFont& font);
 
 }  // namespace filesend

@@ -1,13 +1,11 @@
 #include "win32/application.h"
 
-#include <cwctype>
-
+#include "controller/command_line.h"
+#include "controller/start_failure.h"
 #include "core/wide_text.h"
 
 namespace filesend::win32 {
 namespace {
-
-constexpr int kUsageError = 2;
 
 enum class Stream { output, error };
 
@@ -45,51 +43,21 @@ void tell(Stream stream, const std::wstring& text) {
 
 std::string application_title(const std::wstring& executable_path) {
     const std::size_t folder_end = executable_path.find_last_of(L"\\/:");
-    std::wstring name =
+    const std::wstring name =
         folder_end == std::wstring::npos ? executable_path : executable_path.substr(folder_end + 1);
-    name = name.substr(0, name.find(L'.'));
-    for (std::size_t i = 1; i < name.size(); ++i) {
-        name[i] = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(name[i])));
-    }
-    return narrow_from_wide(name, CP_UTF8);
+    return filesend::application_title(narrow_from_wide(name, CP_UTF8));
 }
-
-std::wstring help_text() {
-    return L"Usage: filesend [options]\n"
-           L"Opens the window that serves one file to receivers over TCP.\n"
-           L"\n"
-           L"Options:\n"
-           L"  -h, --help     Show this help and exit.\n"
-           L"  -V, --version  Show the version and exit.\n";
-}
-
-std::wstring version_text() { return L"filesend " + wide_from_utf8(FILESEND_VERSION) + L"\n"; }
 
 std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments) {
+    std::vector<std::string> utf8_arguments;
     for (const std::wstring& argument : arguments) {
-        if (argument == L"--") break;
-        if (argument == L"-h" || argument == L"--help") {
-            tell(Stream::output, help_text());
-            return 0;
-        }
-        if (argument == L"-V" || argument == L"--version") {
-            tell(Stream::output, version_text());
-            return 0;
-        }
+        utf8_arguments.push_back(narrow_from_wide(argument, CP_UTF8));
     }
-    bool options_ended = false;
-    for (const std::wstring& argument : arguments) {
-        if (argument == L"--" && !options_ended) {
-            options_ended = true;
-            continue;
-        }
-        const std::wstring mistake = !options_ended && argument.starts_with(L"-")
-                                         ? L"Unknown option '" + argument + L"'."
-                                         : L"Unexpected argument '" + argument + L"'.";
-        tell(Stream::error, L"filesend: " + mistake + L"\nTry 'filesend --help'.\n");
-        return kUsageError;
-    }
-    return std::nullopt;
+    const auto answer = filesend::answer_command_line(utf8_arguments, "filesend");
+    if (!answer) return std::nullopt;
+    tell(answer->stream == CommandLineAnswer::Stream::output ? Stream::output : Stream::error,
+         wide_from_utf8(answer->text));
+    return answer->exit_status;
 }
 
 bool take_window_key(HWND window, MSG& message) {

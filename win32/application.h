@@ -9,21 +9,15 @@
 
 namespace filesend::win32 {
 
-// The executable's file name without its folder, cut before its first ".",
-// every letter after the first in lower case: "C:\\Apps\\SERVER.EXE" gives
-// "Server". UTF-8.
+// The controller's title (controller/start_failure.h) of the executable's
+// file name: "C:\\Apps\\SERVER.EXE" gives "Server". UTF-8.
 std::string application_title(const std::wstring& executable_path);
 
-// What the command line asks (arguments without the program's name): the
-// help or the version, each answered where the program was started from
-// (its standard output, else the console that started it, else a box), and
-// the exit status then; a usage error for anything else; nothing to run the
-// window.
+// The controller's answer to the command line (arguments without the
+// program's name), told where the program was started from (its standard
+// stream, else the console that started it, else a box); returns its exit
+// status, or nothing to run the window.
 std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments);
-
-// The help and version texts, and what a wrong argument says.
-std::wstring help_text();
-std::wstring version_text();
 
 // The window's keys, for a message of its thread: Tab, Shift+Tab and the
 // arrow keys move the focus through its controls, Space presses the focused

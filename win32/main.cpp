@@ -10,11 +10,9 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
-#include "controller/error_box_text.h"
-#include "core/errors.h"
+#include "controller/start_failure.h"
 #include "core/wide_text.h"
 #include "win32/application.h"
 #include "win32/server_window.h"
@@ -42,11 +40,6 @@ std::wstring executable_path() {
         }
         path.resize(path.size() * 2);
     }
-}
-
-std::string kind_of(const std::exception& error) {
-    if (const auto* known = dynamic_cast<const filesend::Error*>(&error)) return known->kind();
-    return typeid(error).name();
 }
 
 // COM for the open-file dialog, on the window's thread, for the program's life.
@@ -82,9 +75,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
             std::make_unique<win32::ServerWindow>(dialogs, win32::application_title(executable));
     } catch (const std::exception& error) {
         const std::wstring name = executable.substr(executable.find_last_of(L"\\/") + 1);
-        const std::wstring text = L"Exception " + wide_from_utf8(kind_of(error)) + L" in module " +
-                                  name + L".\n" + wide_from_utf8(error_box_text(error.what()));
-        MessageBoxW(nullptr, text.c_str(), L"Application Error", MB_OK | MB_ICONERROR);
+        dialogs.show_box(nullptr, start_failure_box(error_kind(error),
+                                                    narrow_from_wide(name, CP_UTF8), error.what()));
         return 1;
     }
     window->show(show_command);

@@ -182,23 +182,24 @@ void ServerWindow::show_state(const WindowState& state) {
     const std::wstring receivers = wide_from_utf8(state.receivers_text);
     if (std::exchange(receivers_text_, receivers) != receivers) show_status_parts();
 
-    const std::pair<Part, bool> buttons[] = {{Part::browse_button, state.enabled.browse},
-                                             {Part::send_button, state.enabled.send},
-                                             {Part::cancel_button, state.enabled.cancel},
-                                             {Part::exit_button, state.enabled.exit}};
-    for (const auto& [button, enabled] : buttons) {
-        if (enabled) EnableWindow(control(button), TRUE);
-    }
-    if (state.focus) {
-        const HWND focus = control_of(*state.focus);
-        SetFocus(focus);
-        // As Tab would move it: a box it lands on selects its text.
-        if (*state.focus == Control::file_name_edit || *state.focus == Control::port_edit) {
-            SendMessageW(focus, EM_SETSEL, 0, -1);
+    for (const ControlChange& change : control_changes(state.enabled, state.focus)) {
+        const HWND each = control_of(change.control);
+        switch (change.kind) {
+            case ControlChange::Kind::enable:
+                EnableWindow(each, TRUE);
+                break;
+            case ControlChange::Kind::focus:
+                SetFocus(each);
+                // As Tab would move it: a box it lands on selects its text.
+                if (change.control == Control::file_name_edit ||
+                    change.control == Control::port_edit) {
+                    SendMessageW(each, EM_SETSEL, 0, -1);
+                }
+                break;
+            case ControlChange::Kind::disable:
+                EnableWindow(each, FALSE);
+                break;
         }
-    }
-    for (const auto& [button, enabled] : buttons) {
-        if (!enabled) EnableWindow(control(button), FALSE);
     }
 }
 
@@ -230,7 +231,8 @@ void ServerWindow::show_status_parts() {
     RECT client{};
     GetClientRect(status_bar, &client);
     // Room for the part's borders and the size grip.
-    const int width = extent.cx + scaled(12, dpi_) + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
+    const int width =
+        extent.cx + scaled(12, dpi_scale(dpi_)) + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
     const int parts[] = {std::max(0, static_cast<int>(client.right) - width), -1};
     SendMessageW(status_bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
     SendMessageW(status_bar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(text.c_str()));

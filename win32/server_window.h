@@ -17,10 +17,10 @@
 #include <string>
 
 #include "controller/window_controller.h"
+#include "controller/window_layout.h"
 #include "controller/window_view.h"
 #include "win32/window_dialogs.h"
 #include "win32/window_fonts.h"
-#include "win32/window_layout.h"
 
 namespace filesend::win32 {
 

@@ -96,17 +96,17 @@ void ServerWindow::create_window() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     register_window_class(instance, &ServerWindow::procedure);
     const HWND window =
-        CreateWindowExW(0, kWindowClass, kWindowCaption, kWindowStyle, kDesignWindowLeft,
-                        kDesignWindowTop, 0, 0, nullptr, nullptr, instance, this);
+        CreateWindowExW(0, kWindowClass, kWindowCaption, kWindowStyle, kDesignWindowPlace.left,
+                        kDesignWindowPlace.top, 0, 0, nullptr, nullptr, instance, this);
     if (window == nullptr) throw std::runtime_error("The window cannot be made");
     if (const HICON icon = program_icon(instance)) {
         SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
     dpi_ = GetDpiForWindow(window);
-    const SIZE frame = frame_size(scaled(kDesignClientSize, dpi_), dpi_);
-    SetWindowPos(window, nullptr, kDesignWindowLeft, kDesignWindowTop, frame.cx, frame.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE frame = frame_size(scaled(kDesignClientSize, dpi_scale(dpi_)), dpi_);
+    SetWindowPos(window, nullptr, kDesignWindowPlace.left, kDesignWindowPlace.top, frame.cx,
+                 frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ServerWindow::create_controls() {
@@ -160,7 +160,7 @@ void ServerWindow::place_controls() {
     if (control(Part::status_bar) == nullptr) return;  // not all made yet
     RECT client{};
     GetClientRect(window_, &client);
-    const auto places = layout({client.right, client.bottom}, dpi_);
+    const auto places = layout({client.right, client.bottom}, dpi_scale(dpi_));
     for (std::size_t i = 0; i < places.size(); ++i) {
         PixelRect place = places[i];
         const auto part = static_cast<Part>(i);
@@ -198,7 +198,7 @@ void ServerWindow::place_on_work_area() {
 // bar would cover them.
 void ServerWindow::on_min_max_info(MINMAXINFO& info) const {
     // The borders are the system's, drawn at the window's density as it knows it.
-    const SIZE frame = frame_size(minimum_client_size(dpi_), GetDpiForWindow(window_));
+    const SIZE frame = frame_size(minimum_client_size(dpi_scale(dpi_)), GetDpiForWindow(window_));
     info.ptMinTrackSize = {frame.cx, frame.cy};
 }
 

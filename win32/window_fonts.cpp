@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "win32/window_layout.h"
+#include "controller/window_layout.h"
 
 namespace filesend::win32 {
 namespace {
@@ -48,7 +48,7 @@ std::wstring nearest_face(const wchar_t* described, BYTE charset,
 UniqueFont font_of(const std::wstring& face, BYTE charset, unsigned dpi) {
     LOGFONTW font{};
     // Negative: the characters' height, not the cell's.
-    font.lfHeight = -scaled(kDesignTextHeight, dpi);
+    font.lfHeight = -scaled(kDesignTextHeight, dpi_scale(dpi));
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = charset;
     font.lfQuality = DEFAULT_QUALITY;

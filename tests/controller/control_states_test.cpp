@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace filesend {
 namespace {
@@ -38,6 +39,31 @@ TEST(FocusAfter, MovesOnInTabOrderOnlyFromAControlBeingDisabled) {
     for (const auto& c : cases) {
         EXPECT_EQ(focus_after(c.focused, enabled_buttons(c.armed)), c.expected) << c.name;
     }
+}
+
+// A toolkit drops the focus of a control it disables: the focus survives a
+// state change only when it has moved before its control is disabled and
+// onto a control enabled before it moved.
+TEST(ControlChanges, EnableThenFocusThenDisableSoThatTheFocusNeverLandsNowhere) {
+    using C = Control;
+    using K = ControlChange::Kind;
+    EXPECT_EQ(control_changes(enabled_buttons(true), C::cancel_button),
+              (std::vector<ControlChange>{{K::enable, C::cancel_button},
+                                          {K::focus, C::cancel_button},
+                                          {K::disable, C::browse_button},
+                                          {K::disable, C::send_button},
+                                          {K::disable, C::exit_button}}));
+    EXPECT_EQ(control_changes(enabled_buttons(false), C::file_name_edit),
+              (std::vector<ControlChange>{{K::enable, C::browse_button},
+                                          {K::enable, C::send_button},
+                                          {K::enable, C::exit_button},
+                                          {K::focus, C::file_name_edit},
+                                          {K::disable, C::cancel_button}}));
+    EXPECT_EQ(control_changes(enabled_buttons(false), std::nullopt),
+              (std::vector<ControlChange>{{K::enable, C::browse_button},
+                                          {K::enable, C::send_button},
+                                          {K::enable, C::exit_button},
+                                          {K::disable, C::cancel_button}}));
 }
 
 }  // namespace

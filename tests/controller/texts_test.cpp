@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "controller/error_box_text.h"
+#include "controller/start_failure.h"
 #include "controller/where_to_connect.h"
+#include "core/errors.h"
 
 namespace filesend {
 namespace {
@@ -30,6 +33,30 @@ TEST(ErrorBoxText, AppendsAFullStopOnlyAfterCharactersAbove0x2E) {
     for (const auto& c : cases) {
         EXPECT_EQ(error_box_text(c.input), c.expected) << c.name;
     }
+}
+
+TEST(StartFailureBox, NamesKindExecutableAndMessageUnderApplicationError) {
+    EXPECT_EQ(start_failure_box("SocketError", "filesend",
+                                "Socket Error # 10055\r\nNo buffer space available."),
+              (Box{.icon = Box::Icon::error,
+                   .caption = "Application Error",
+                   .text = "Exception SocketError in module filesend.\n"
+                           "Socket Error # 10055\r\nNo buffer space available."}));
+    EXPECT_EQ(start_failure_box("std::runtime_error", "filesend.exe", "no memory").text,
+              "Exception std::runtime_error in module filesend.exe.\nno memory.");
+}
+
+TEST(StartFailureBox, TheKindIsAnErrorsOwnElseTheTypeAsCppSpellsIt) {
+    EXPECT_EQ(error_kind(SocketUnavailable("Cannot allocate socket.")), "SocketUnavailable");
+    EXPECT_EQ(error_kind(std::runtime_error("x")), "std::runtime_error");
+}
+
+TEST(ApplicationTitle, CutsAtTheFirstDotAndLowersTheLettersAfterTheFirst) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"SERVER.EXE", "Server"}, {"filesend", "filesend"},           {"My.Server.bin", "My"},
+        {"xSERVER", "xserver"},   {"Win32_Tests.exe", "Win32_tests"}, {".hidden", ""},
+    };
+    for (const auto& [name, title] : cases) EXPECT_EQ(application_title(name), title) << name;
 }
 
 TEST(WhereToConnect, ShowsTheFirstAddressOthersCanReachAndListsEvery) {

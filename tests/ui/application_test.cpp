@@ -8,7 +8,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "core/errors.h"
 #include "fake_dialogs.h"
@@ -16,39 +15,6 @@
 
 namespace filesend::test_support {
 namespace {
-
-// Qt's own single-dash options hold the letters h and V; only the exact words
-// answer before the window, everything else is left for Qt.
-TEST(Application, OnlyTheExactHelpAndVersionWordsAnswerBeforeTheWindow) {
-    struct Case {
-        std::vector<std::string> arguments;
-        EarlyAnswer answer;
-    };
-    const std::vector<Case> cases = {
-        {{"-stylesheet", "x"}, EarlyAnswer::none},
-        {{"-platformtheme", "x"}, EarlyAnswer::none},
-        {{"-platformpluginpath", "x"}, EarlyAnswer::none},
-        {{"-reverse", "-qwindowtitle", "Versions"}, EarlyAnswer::none},
-        {{"-hV"}, EarlyAnswer::none},
-        {{"-help"}, EarlyAnswer::none},
-        {{}, EarlyAnswer::none},
-        {{"-h"}, EarlyAnswer::help},
-        {{"-style", "fusion", "--help"}, EarlyAnswer::help},
-        {{"-V"}, EarlyAnswer::version},
-        {{"-stylesheet", "x", "--version"}, EarlyAnswer::version},
-        {{"--", "-h"}, EarlyAnswer::none},
-    };
-    for (const Case& c : cases) {
-        QStringList arguments{QStringLiteral("filesend")};
-        std::string trace;
-        for (const std::string& argument : c.arguments) {
-            arguments << QString::fromStdString(argument);
-            trace += argument + ' ';
-        }
-        SCOPED_TRACE(trace);
-        EXPECT_EQ(early_answer(arguments), c.answer);
-    }
-}
 
 TEST(Application, TakesItsTitleFromTheExecutableAndCarriesTheIcon) {
     // The test program is "ui_tests"; its main set the application up.

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include "ui/application_title.h"
-#include "ui/error_box_text.h"
 
 namespace filesend {
 namespace {
@@ -27,14 +26,6 @@ TEST(ApplicationTitle, CutsAtTheFirstDotAndLowersTheRest) {
     for (const auto& c : cases) {
         EXPECT_EQ(application_title(c.input), c.expected) << c.name;
     }
-}
-
-TEST(StartFailureText, NamesKindExecutableAndMessage) {
-    EXPECT_EQ(
-        start_failure_text(QStringLiteral("SocketError"), QStringLiteral("filesend"),
-                           QStringLiteral("Socket Error # 10055\r\nNo buffer space available.")),
-        QStringLiteral("Exception SocketError in module filesend.\n"
-                       "Socket Error # 10055\r\nNo buffer space available."));
 }
 
 }  // namespace

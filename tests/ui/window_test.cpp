@@ -55,7 +55,8 @@ TEST_F(WindowStartTest, UsesTheLayoutsFontsThroughTheirSubstitutes) {
 }
 
 TEST_F(WindowStartTest, PlacesTheControlsAtTheirPlacesScaledByTheFontsTextHeight) {
-    const double scale = layout_scale(window->font());
+    const LayoutScale ratio = layout_scale(window->font());
+    const double scale = static_cast<double>(ratio.actual) / ratio.designed;
     const auto scaled = [scale](int x, int y, int w, int h) {
         const auto s = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
         return QRect(s(x), s(y), s(w), s(h));
