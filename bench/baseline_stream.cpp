@@ -13,8 +13,8 @@
 
 #include "bench/loopback_socket.h"
 #include "bench/stats.h"
-#include "core/chunk_size.h"
 #include "core/system_error_text.h"
+#include "protocol/chunk_size.h"
 
 namespace filesend::bench {
 namespace {

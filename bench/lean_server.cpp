@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "bench/loopback_socket.h"
-#include "core/chunk_size.h"
+#include "protocol/chunk_size.h"
 
 namespace filesend::bench {
 namespace {

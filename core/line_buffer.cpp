@@ -10,7 +10,7 @@ namespace {
 constexpr auto kMaxLine = static_cast<std::size_t>(kMaxLineLength);
 constexpr auto kReceiveSize = static_cast<std::size_t>(kRecvBufferSize);
 
-[[noreturn]] void fail_line_too_long() { throw LineTooLong("Max line length exceeded."); }
+[[noreturn]] void fail_line_too_long() { throw LineTooLong(); }
 
 }  // namespace
 

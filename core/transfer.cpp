@@ -4,9 +4,9 @@
 #include <limits>
 #include <utility>
 
-#include "core/chunk_size.h"
 #include "core/errors.h"
 #include "core/status_texts.h"
+#include "protocol/chunk_size.h"
 
 namespace filesend {
 namespace {
@@ -17,11 +17,9 @@ int progress_shift_for(std::int64_t size) {
     return shift;
 }
 
-[[noreturn]] void throw_no_served_file() { throw NoServedFile("No file is being served"); }
-[[noreturn]] void throw_no_data_to_read() { throw NoDataToRead("No data to read."); }
-[[noreturn]] void throw_file_changed() {
-    throw FileChanged("The file changed while it was served.");
-}
+[[noreturn]] void throw_no_served_file() { throw NoServedFile(); }
+[[noreturn]] void throw_no_data_to_read() { throw NoDataToRead(); }
+[[noreturn]] void throw_file_changed() { throw FileChanged(); }
 
 }  // namespace
 

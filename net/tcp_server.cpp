@@ -33,7 +33,7 @@ public:
         connections.wake_all();
         connections.wait_until_empty_for(std::chrono::milliseconds(kTerminateWaitTimeMs));
         connections.join_finished();
-        if (connections.size() != 0) throw StopTimeout("Terminate Thread Timeout");
+        if (connections.size() != 0) throw StopTimeout();
         active.store(false);
     }
 
