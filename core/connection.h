@@ -14,7 +14,7 @@
 namespace filesend {
 
 // Fixed settings of every connection.
-inline constexpr std::int32_t kRecvBufferSize = 32768;  // largest single receive from the socket
+inline constexpr std::int32_t kReceiveBufferSize = 32768;  // largest single receive from the socket
 
 class Connection {
 public:
