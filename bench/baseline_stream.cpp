@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "bench/stats.h"
-#include "core/chunk_size.h"
 #include "core/system_error_text.h"
 #include "core/unique_fd.h"
+#include "protocol/chunk_size.h"
 #include "tests/support/test_socket.h"
 
 namespace filesend::bench {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/chunk_size.h"
+#include "protocol/chunk_size.h"
 
 namespace filesend::bench {
 namespace {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "client/fetch_error.h"
+#include "protocol/command_word.h"
 
 namespace filesend {
 namespace {
@@ -35,7 +36,7 @@ void FetchClient::set_receive_timeout(std::chrono::milliseconds timeout) {
 }
 
 FileHeader FetchClient::begin() {
-    socket_.send_all("BEGIN\n");
+    socket_.send_all(std::string(kBeginWord) + '\n');
     for (;;) {
         const std::string_view pending(buffer_.data() + data_begin_, buffered());
         const std::size_t lf = pending.find('\n');
@@ -216,6 +217,6 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
     fetch(from, to, depth, sink);
 }
 
-void FetchClient::end() { socket_.send_all("END\n"); }
+void FetchClient::end() { socket_.send_all(std::string(kEndWord) + '\n'); }
 
 }  // namespace filesend

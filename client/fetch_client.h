@@ -17,7 +17,7 @@
 #include "client/chunk_sink.h"
 #include "client/client_socket.h"
 #include "client/header_line.h"
-#include "core/chunk_size.h"
+#include "protocol/chunk_size.h"
 
 namespace filesend {
 

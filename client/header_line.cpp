@@ -1,7 +1,7 @@
 #include "client/header_line.h"
 
-#include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "client/fetch_error.h"
 #include "client/utf8_text.h"
@@ -9,25 +9,21 @@
 namespace filesend {
 
 FileHeader parse_header_line(std::string_view line) {
-    const std::size_t bar = line.find('|');
-    if (bar == std::string_view::npos) {
-        throw FetchError("The server's header line has no '|': \"" + printable_text(line) + "\"");
+    HeaderLineReading reading = read_header_line(line);
+    switch (reading.fault) {
+        case HeaderLineFault::none:
+            break;
+        case HeaderLineFault::no_bar:
+            throw FetchError("The server's header line has no '|': \"" + printable_text(line) +
+                             "\"");
+        case HeaderLineFault::no_decimal_size:
+            throw FetchError("The server's header line has no decimal size before '|': \"" +
+                             printable_text(line) + "\"");
+        case HeaderLineFault::size_too_large:
+            throw FetchError("The server's file size is too large: " +
+                             std::string(line.substr(0, line.find('|'))));
     }
-    const std::string_view digits = line.substr(0, bar);
-    const bool all_digits =
-        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-    if (!all_digits) {
-        throw FetchError("The server's header line has no decimal size before '|': \"" +
-                         printable_text(line) + "\"");
-    }
-    FileHeader header;
-    const auto [end, ec] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), header.size);
-    if (ec != std::errc{} || end != digits.data() + digits.size()) {
-        throw FetchError("The server's file size is too large: " + std::string(digits));
-    }
-    header.name = std::string(line.substr(bar + 1));
-    return header;
+    return std::move(reading.header);
 }
 
 std::string printable_text(std::string_view bytes) {

@@ -1,25 +1,23 @@
 #pragma once
-// The server's answer to BEGIN: "size|name" followed by CR LF.
+// The receiving side's reading of the server's answer to BEGIN
+// (protocol/header_line.h): a line that is no header line is a FetchError.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "protocol/header_line.h"
+#include "protocol/line_limit.h"
+
 namespace filesend {
 
-struct FileHeader {
-    std::int64_t size = 0;
-    std::string name;  // raw bytes as the server sent them; see received_name.h
-};
+// A longer header line is taken as a misbehaving server, not read on. The
+// name of a FileHeader is raw bytes; see received_name.h.
+inline constexpr auto kMaxHeaderLineLength = static_cast<std::size_t>(kMaxLineLength);
 
-// A longer header line is taken as a misbehaving server, not read on.
-inline constexpr std::size_t kMaxHeaderLineLength = 16384;
-
-// Parses the line without its line end. The line comes from the network, so
-// it is checked strictly: one or more ASCII digits (no sign, no blank) that
-// fit a signed 64-bit size, then "|", then the name (which may hold further
-// "|"). Throws FetchError saying what is wrong.
+// Parses the line without its line end (read_header_line). Throws
+// FetchError saying what is wrong.
 FileHeader parse_header_line(std::string_view line);
 
 // The text shown to the user for bytes that came from the network: printable

@@ -23,7 +23,7 @@ WindowController::WindowController(WindowView& view, std::string caption)
       caption_(std::move(caption)),
       refresh_([this](std::chrono::milliseconds delay) { view_.refresh_after(delay); },
                [this] { show_state(); }) {
-    service_.set_change_listener([this](const DisplayState&) { refresh_.request(); });
+    service_.set_change_listener([this](const TransferState&) { refresh_.request(); });
     service_.set_receiver_observer(&receiver_count_);
 }
 

@@ -13,6 +13,7 @@
 #include "controller/paced_refresh.h"
 #include "controller/window_view.h"
 #include "core/display_state.h"
+#include "protocol/default_port.h"
 #include "service/file_service.h"
 
 namespace filesend {
@@ -20,7 +21,7 @@ namespace filesend {
 class WindowController {
 public:
     // What the port box holds when the window opens.
-    static constexpr std::string_view kInitialPortText = "9925";
+    static constexpr std::string_view kInitialPortText = kDefaultPortText;
 
     // The view must outlive the controller; caption: the boxes' caption, the
     // application's title.

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/chunk_size.h"
+#include "protocol/chunk_size.h"
+#include "protocol/line_limit.h"
 
 namespace filesend {
 
 // Fixed settings of every connection.
-inline constexpr std::int32_t kRecvBufferSize = 32768;  // largest single receive from the socket
-inline constexpr std::int32_t kMaxLineLength = 16384;   // bytes before LF, a CR included
+inline constexpr std::int32_t kReceiveBufferSize = 32768;  // largest single receive from the socket
 
 class Connection {
 public:

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace filesend {
 
@@ -23,34 +24,48 @@ private:
     public:                                                                  \
         explicit Name(const std::string& message) : Error(#Name, message) {} \
     }
+// A kind whose text never varies: thrown as Name(), the text written here only.
+#define FILESEND_FIXED_TEXT_ERROR_KIND(Name, text)                           \
+    class Name : public Error {                                              \
+    public:                                                                  \
+        static constexpr const char* kMessage = text;                        \
+        Name() : Error(#Name, kMessage) {}                                   \
+        explicit Name(const std::string& message) : Error(#Name, message) {} \
+    }
 // NOLINTEND(bugprone-macro-parentheses)
 
 // Text is no integer text: "'%s' is not a valid integer value".
-FILESEND_ERROR_KIND(NotANumber);
+class NotANumber : public Error {
+public:
+    explicit NotANumber(const std::string& message) : Error("NotANumber", message) {}
+    // The message for a text that is no integer text.
+    static NotANumber of_text(std::string_view text) {
+        std::string message;
+        message.reserve(text.size() + 32);
+        message.append("'").append(text).append("' is not a valid integer value");
+        return NotANumber(message);
+    }
+};
 // The served file cannot be opened: "Cannot open file "%s". %s".
 FILESEND_ERROR_KIND(OpenFailed);
-// A request that needs the served file while none is open: "No file is being served".
-FILESEND_ERROR_KIND(NoServedFile);
+// A request that needs the served file while none is open.
+FILESEND_FIXED_TEXT_ERROR_KIND(NoServedFile, "No file is being served");
 // A port outside 1 to 65535: "Port %d is outside 1 to 65535".
 FILESEND_ERROR_KIND(PortOutOfRange);
 // A listening address that is no IPv4 address: "'%s' is not an IPv4 address".
 FILESEND_ERROR_KIND(NotAnAddress);
-// "Connection Closed Gracefully."
-FILESEND_ERROR_KIND(ConnectionClosed);
-// "Max line length exceeded."
-FILESEND_ERROR_KIND(LineTooLong);
-// "No data to read."
-FILESEND_ERROR_KIND(NoDataToRead);
-// The served file changed since it was armed: "The file changed while it was served."
-FILESEND_ERROR_KIND(FileChanged);
-// "Could not bind socket. Address and port are already in use."
-FILESEND_ERROR_KIND(BindFailed);
-// "Cannot allocate socket."
-FILESEND_ERROR_KIND(SocketUnavailable);
-// "Terminate Thread Timeout"
-FILESEND_ERROR_KIND(StopTimeout);
+FILESEND_FIXED_TEXT_ERROR_KIND(ConnectionClosed, "Connection Closed Gracefully.");
+FILESEND_FIXED_TEXT_ERROR_KIND(LineTooLong, "Max line length exceeded.");
+FILESEND_FIXED_TEXT_ERROR_KIND(NoDataToRead, "No data to read.");
+// The served file changed since it was armed.
+FILESEND_FIXED_TEXT_ERROR_KIND(FileChanged, "The file changed while it was served.");
+FILESEND_FIXED_TEXT_ERROR_KIND(BindFailed,
+                               "Could not bind socket. Address and port are already in use.");
+FILESEND_FIXED_TEXT_ERROR_KIND(SocketUnavailable, "Cannot allocate socket.");
+FILESEND_FIXED_TEXT_ERROR_KIND(StopTimeout, "Terminate Thread Timeout");
 
 #undef FILESEND_ERROR_KIND
+#undef FILESEND_FIXED_TEXT_ERROR_KIND
 
 // A failed socket call. The program decides by the platform's errno; the
 // message, "Socket Error # %d\r\n%s", shows the number and text that users

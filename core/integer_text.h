@@ -1,22 +1,16 @@
 #pragma once
-// The one reading of a text as a signed number, shared by offsets and the
-// port box: leading blanks (0x20 only), at most one sign, then decimal digits
-// or hexadecimal digits after "$", "X", "x", "0X" or "0x", nothing after.
-// Hexadecimal digits are read as a bit pattern of the width, so the top bit
-// gives a negative number; "-" negates either kind.
+// The protocol's integer text (protocol/integer_text.h) read where a text
+// that is no number is an error.
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
+
+#include "protocol/integer_text.h"
 
 namespace filesend {
 
-// Decimal within int32, hexadecimal with at most 8 significant digits.
-std::optional<std::int32_t> parse_integer_text32(std::string_view text);
-// Decimal within int64, hexadecimal with at most 16 significant digits.
-std::optional<std::int64_t> parse_integer_text64(std::string_view text);
-
-// As above; no integer text throws NotANumber "'<text>' is not a valid integer value".
+// As parse_integer_text32/64; no integer text throws NotANumber
+// "'<text>' is not a valid integer value".
 std::int32_t integer_text_to_int32(std::string_view text);
 std::int64_t integer_text_to_int64(std::string_view text);
 

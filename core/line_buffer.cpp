@@ -8,9 +8,9 @@ namespace filesend {
 namespace {
 
 constexpr auto kMaxLine = static_cast<std::size_t>(kMaxLineLength);
-constexpr auto kReceiveSize = static_cast<std::size_t>(kRecvBufferSize);
+constexpr auto kReceiveSize = static_cast<std::size_t>(kReceiveBufferSize);
 
-[[noreturn]] void fail_line_too_long() { throw LineTooLong("Max line length exceeded."); }
+[[noreturn]] void fail_line_too_long() { throw LineTooLong(); }
 
 }  // namespace
 

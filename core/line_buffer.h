@@ -25,7 +25,7 @@ public:
     // Whether a whole line is buffered.
     bool has_line() const;
 
-    // Room for one receive of kRecvBufferSize bytes behind the buffered
+    // Room for one receive of kReceiveBufferSize bytes behind the buffered
     // ones; commit() says how many arrived there.
     std::span<char> receive_space();
     void commit(std::size_t received);
@@ -40,7 +40,7 @@ public:
 private:
     // The longest partial line plus one full receive.
     static constexpr std::size_t kCapacity =
-        static_cast<std::size_t>(kMaxLineLength) + static_cast<std::size_t>(kRecvBufferSize);
+        static_cast<std::size_t>(kMaxLineLength) + static_cast<std::size_t>(kReceiveBufferSize);
 
     // Left uninitialised: pages the kernel never has to back keep a thousand
     // idle connections cheap.

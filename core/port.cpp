@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/errors.h"
-#include "core/integer_text.h"
+#include "protocol/integer_text.h"
 
 namespace filesend {
 

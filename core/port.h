@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace filesend {
+#include "protocol/default_port.h"
 
-inline constexpr std::int32_t kDefaultPort = 9925;
+namespace filesend {
 
 // The port box's text read as a 32-bit integer text, else kDefaultPort.
 std::int32_t port_from_text(std::string_view text);

@@ -2,31 +2,28 @@
 
 #include <algorithm>
 
-#include "core/command_word.h"
 #include "core/header_file_name.h"
 #include "core/integer_text.h"
+#include "protocol/command_word.h"
+#include "protocol/header_line.h"
 
 namespace filesend {
-
-std::string header_line_text(std::int64_t size, std::string_view path) {
-    return std::to_string(size) + '|' + header_file_name(path);
-}
 
 ProtocolHandler::ProtocolHandler(Transfer& transfer, OnEnd on_end)
     : transfer_(transfer), on_end_(on_end) {}
 
 Request ProtocolHandler::serve_request(Connection& connection) {
     std::string word = connection.read_line();
-    make_command_word(word);
-    if (word == "BEGIN") {
+    upper_case_ascii_letters(word);
+    if (word == kBeginWord) {
         answer_begin(connection);
         return Request::begin;
     }
-    if (word == "END") {
+    if (word == kEndWord) {
         answer_end();
         return Request::end;
     }
-    if (word == "CANCEL") {
+    if (word == kCancelWord) {
         transfer_.set_status(StatusKind::cancelled);
         return Request::cancel;
     }
@@ -36,7 +33,7 @@ Request ProtocolHandler::serve_request(Connection& connection) {
 
 void ProtocolHandler::answer_begin(Connection& connection) {
     const Transfer::Header header = transfer_.header();
-    connection.write_line(header_line_text(header.size, header.name_path));
+    connection.write_line(header_line_text(header.size, header_file_name(header.name_path)));
     connection.remember_arming(header.arming);
     transfer_.set_status(StatusKind::preparing);
 }

@@ -35,7 +35,4 @@ private:
     const OnEnd on_end_;
 };
 
-// "<size>|<name>" where the name is the path's header_file_name.
-std::string header_line_text(std::int64_t size, std::string_view path);
-
 }  // namespace filesend

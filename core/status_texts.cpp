@@ -8,9 +8,7 @@ namespace filesend {
 namespace {
 
 // The position text is "当前传输位置%s/大小%d": the command word, then the
-// size in decimal. It is set once per chunk, so it is put together by hand
-// instead of through a format string, which would cost more than the rest of
-// the request.
+// size in decimal, put together by hand instead of through a format string.
 constexpr std::string_view kPositionPrefix = "当前传输位置";
 constexpr std::string_view kPositionSizeLabel = "/大小";
 
@@ -38,6 +36,21 @@ void put_position_text(std::string& text, std::string_view command_word, std::in
         .append(command_word)
         .append(kPositionSizeLabel)
         .append(std::begin(digits), digits_end);
+}
+
+DisplayState display_state_of(const TransferState& state) {
+    DisplayState shown;
+    if (state.status_kind == StatusKind::position) {
+        put_position_text(shown.status_text, state.position_word, state.position_size);
+    } else {
+        shown.status_text.assign(status_text_of(state.status_kind));
+    }
+    shown.status_kind = state.status_kind;
+    shown.progress_max = state.progress_max;
+    shown.progress_position = state.progress_position;
+    shown.armed = state.armed;
+    shown.change_count = state.change_count;
+    return shown;
 }
 
 }  // namespace filesend

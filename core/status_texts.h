@@ -21,4 +21,7 @@ std::string_view status_text_of(StatusKind kind);
 // Puts "当前传输位置<command word>/大小<size>" into text, reusing its storage.
 void put_position_text(std::string& text, std::string_view command_word, std::int64_t size);
 
+// The state as front ends show it, its status text made from its kind.
+DisplayState display_state_of(const TransferState& state);
+
 }  // namespace filesend

@@ -4,9 +4,9 @@
 #include <limits>
 #include <utility>
 
-#include "core/chunk_size.h"
 #include "core/errors.h"
 #include "core/status_texts.h"
+#include "protocol/chunk_size.h"
 
 namespace filesend {
 namespace {
@@ -17,11 +17,9 @@ int progress_shift_for(std::int64_t size) {
     return shift;
 }
 
-[[noreturn]] void throw_no_served_file() { throw NoServedFile("No file is being served"); }
-[[noreturn]] void throw_no_data_to_read() { throw NoDataToRead("No data to read."); }
-[[noreturn]] void throw_file_changed() {
-    throw FileChanged("The file changed while it was served.");
-}
+[[noreturn]] void throw_no_served_file() { throw NoServedFile(); }
+[[noreturn]] void throw_no_data_to_read() { throw NoDataToRead(); }
+[[noreturn]] void throw_file_changed() { throw FileChanged(); }
 
 }  // namespace
 
@@ -75,14 +73,12 @@ void Transfer::cancel() {
     const auto file_lock = lock_for_swapping();
     released.swap(served_file_);
     const StateChange change(*this);
-    state_.status_text.assign(kStatusCancelled);
     state_.status_kind = StatusKind::cancelled;
     state_.armed = false;
 }
 
 void Transfer::set_status(StatusKind kind) {
     const StateChange change(*this);
-    state_.status_text.assign(status_text_of(kind));
     state_.status_kind = kind;
 }
 
@@ -129,7 +125,8 @@ void Transfer::report_chunk_sent(std::string_view command_word, std::int32_t len
     const auto file_lock = lock_for_reading();
     if (!served_file_) throw_no_served_file();
     const StateChange change(*this);
-    put_position_text(state_.status_text, command_word, served_file_->size());
+    state_.position_word.assign(command_word);
+    state_.position_size = served_file_->size();
     state_.status_kind = StatusKind::position;
     advance_progress(length);
 }
@@ -140,8 +137,12 @@ bool Transfer::armed() const {
 }
 
 DisplayState Transfer::display_state() const {
-    std::lock_guard lock(state_mutex_);
-    return state_;
+    TransferState state;
+    {
+        std::lock_guard lock(state_mutex_);
+        state = state_;
+    }
+    return display_state_of(state);
 }
 
 // Under the state lock.

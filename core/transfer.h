@@ -1,8 +1,9 @@
 #pragma once
 // The one served file and what the front ends show of it. Every change of
-// state (arm, cancel, a chunk sent, a status text) is one step under one lock,
+// state (arm, cancel, a chunk sent, a status kind) is one step under one lock,
 // so the state shown, armed or idle, is always the state of the served file,
-// whichever threads race.
+// whichever threads race. The state is kept typed; its status text is made
+// when it is read (display_state, display_state_of).
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,7 @@ public:
     // Called after every change with the new state, on the thread that made
     // it and under the transfer's lock, so calls come in the order of the
     // changes. It must be quick and must not call back into the transfer.
-    using ChangeListener = std::function<void(const DisplayState&)>;
+    using ChangeListener = std::function<void(const TransferState&)>;
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -49,7 +50,7 @@ public:
     // goes) at once, or as soon as a chunk being read from it is read: no
     // send holds it, and the cancel never waits for one.
     void cancel();
-    // The fixed text of a status kind (preparing, cancelled, complete).
+    // A status of fixed text (preparing, cancelled, complete).
     void set_status(StatusKind kind);
 
     // The served file's full size; NoServedFile when none is served.
@@ -76,13 +77,15 @@ public:
     std::span<const char> read_chunk(std::int64_t offset, std::optional<Arming> begun_arming,
                                      std::span<char> buffer) const;
 
-    // After a chunk went out, in one step: the position text with the size of
-    // the file served now, and the progress advanced by the chunk's length.
+    // After a chunk went out, in one step: the position (the command word and
+    // the size of the file served now), and the progress advanced by the
+    // chunk's length. No text is made here.
     // NoServedFile, with nothing changed, when the file was released while
     // the chunk was on its way.
     void report_chunk_sent(std::string_view command_word, std::int32_t length);
 
     bool armed() const;
+    // The state with its status text, made here on the reader's thread.
     DisplayState display_state() const;
 
 private:
@@ -105,7 +108,7 @@ private:
 
     // Taken inside the file lock, never around it.
     mutable std::mutex state_mutex_;
-    DisplayState state_;
+    TransferState state_;
     // Progress is counted in bytes; the shown state gets it shifted into 32 bits.
     std::int64_t progress_bytes_ = 0;
     std::int64_t progress_limit_ = 0;

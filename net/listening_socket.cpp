@@ -6,9 +6,7 @@
 namespace filesend {
 namespace {
 
-[[noreturn]] void fail_address_in_use() {
-    throw BindFailed("Could not bind socket. Address and port are already in use.");
-}
+[[noreturn]] void fail_address_in_use() { throw BindFailed(); }
 
 }  // namespace
 
@@ -17,7 +15,7 @@ Socket open_listening_socket(std::uint32_t address, std::uint16_t port) {
     try {
         socket = Socket::open_tcp_ipv4();
     } catch (const SocketError&) {
-        throw SocketUnavailable("Cannot allocate socket.");
+        throw SocketUnavailable();
     }
     socket.set_reuse_address();
     try {

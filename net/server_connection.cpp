@@ -82,9 +82,7 @@ void ServerConnection::send(std::span<const char> bytes, HoldBack hold_back) {
     }
 }
 
-void ServerConnection::fail_closed() const {
-    throw ConnectionClosed("Connection Closed Gracefully.");
-}
+void ServerConnection::fail_closed() const { throw ConnectionClosed(); }
 
 void ServerConnection::close_socket() {
     if (closed_) return;

@@ -31,9 +31,9 @@ public:
         bound_address.store(0);
         bound_port.store(0);
         connections.wake_all();
-        connections.wait_until_empty_for(std::chrono::milliseconds(kTerminateWaitTimeMs));
+        connections.wait_until_empty_for(kTerminateWait);
         connections.join_finished();
-        if (connections.size() != 0) throw StopTimeout("Terminate Thread Timeout");
+        if (connections.size() != 0) throw StopTimeout();
         active.store(false);
     }
 

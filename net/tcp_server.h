@@ -3,6 +3,7 @@
 // each start (every interface, or one address), one thread per accepted
 // client, each calling the request handler once per turn.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,8 @@ public:
     // The id is the one the connection observer is told.
     using RequestHandler = std::function<void(ConnectionId, Connection&)>;
 
-    static constexpr int kTerminateWaitTimeMs = 5000;
+    // How long stop waits for the connection threads to end.
+    static constexpr std::chrono::milliseconds kTerminateWait{5000};
 
     TcpServer();
     // Stops if active, then waits for every thread the server made, however
@@ -40,7 +42,7 @@ public:
     // SocketError leave the server stopped.
     void start(std::uint32_t address, std::uint16_t port);
     // Stops listening and ends every connection, waiting up to
-    // kTerminateWaitTimeMs for their threads; StopTimeout leaves the server
+    // kTerminateWait for their threads; StopTimeout leaves the server
     // active. Stopped already: nothing.
     void stop();
     bool active() const;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/command_word.h"
 #include "core/errors.h"
+#include "protocol/command_word.h"
 
 namespace filesend {
 namespace {

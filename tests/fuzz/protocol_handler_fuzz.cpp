@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/chunk_size.h"
-#include "core/command_word.h"
 #include "core/errors.h"
 #include "core/integer_text.h"
 #include "core/protocol_handler.h"
 #include "core/transfer.h"
+#include "protocol/chunk_size.h"
+#include "protocol/command_word.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/memory_connection.h"
 #include "tests/support/temp_dir.h"

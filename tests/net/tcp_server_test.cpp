@@ -168,7 +168,7 @@ TEST(TcpServerTest, TurnFailuresEndOrKeepTheConnectionByKind) {
         {"connection reset", [] { throw socket_error(ECONNRESET); }, false},
         {"closed gracefully", [] { throw ConnectionClosed("g"); }, true},
         {"conversion error", [] { throw NotANumber("'X' is not a valid integer value"); }, false},
-        {"no data to read", [] { throw NoDataToRead("No data to read."); }, false},
+        {"no data to read", [] { throw NoDataToRead(); }, false},
         {"line too long", [] { throw LineTooLong("m"); }, false},
         {"foreign failure", [] { throw std::runtime_error("other"); }, false},
     };

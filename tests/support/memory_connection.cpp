@@ -16,7 +16,7 @@ std::string MemoryConnection::read_line() {
     while (!lines_.take_line(line)) {
         if (!receive_more()) {
             lines_.clear();
-            throw ConnectionClosed("Connection Closed Gracefully.");
+            throw ConnectionClosed();
         }
     }
     return line;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/display_state.h"
+#include "core/status_texts.h"
 
 namespace filesend {
 
@@ -24,8 +25,8 @@ public:
     }
 
     // A change listener that records into this recorder.
-    std::function<void(const DisplayState&)> listener() {
-        return [this](const DisplayState& state) { record(state); };
+    std::function<void(const TransferState&)> listener() {
+        return [this](const TransferState& state) { record(display_state_of(state)); };
     }
 
     // The state now: the last one recorded, or the state at start.

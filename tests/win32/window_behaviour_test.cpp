@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/chunk_size.h"
 #include "core/status_texts.h"
 #include "core/wide_text.h"
+#include "protocol/chunk_size.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/ports.h"
 

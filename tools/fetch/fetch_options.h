@@ -10,6 +10,7 @@
 
 #include "client/name_encoding.h"
 #include "core/port.h"
+#include "protocol/usage_error.h"
 
 namespace filesend {
 
@@ -27,8 +28,6 @@ struct FetchOptions {
     // How a name that is not UTF-8 is read: a Chinese Windows sender's code page.
     NameEncoding name_encoding = NameEncoding::gb18030;
 };
-
-inline constexpr int kUsageError = 2;
 
 void print_usage(std::FILE* out);
 

@@ -16,6 +16,7 @@
 
 #include "core/errors.h"
 #include "core/standard_streams.h"
+#include "core/status_texts.h"
 #include "net/descriptor_limit.h"
 #include "service/file_service.h"
 #include "tools/common/program_entry.h"
@@ -100,7 +101,7 @@ int serve(const ServeOptions& options) {
                                                 : std::function<void()>());
     FileService service(OnEnd::keep_serving);
     service.set_change_listener(
-        [&display](const DisplayState& state) { display.on_change(state); });
+        [&display](const TransferState& state) { display.on_change(display_state_of(state)); });
     service.set_receiver_observer(&receivers);
 
     const std::optional<std::int64_t> file_size = arm(service, options.file);

@@ -20,16 +20,16 @@ std::string ipv4_address_option(const char* text) {
 }
 
 void print_usage(std::FILE* out) {
-    std::fputs(
-        "Usage: filesend-serve FILE [--port N] [--bind ADDR] [--once]\n"
-        "Serves FILE to every receiver that connects, until interrupted.\n"
-        "\n"
-        "  -p, --port N          TCP port to listen on, 1 to 65535 (default 9925)\n"
-        "  -b, --bind ADDR       listen on this IPv4 address only (default: all)\n"
-        "  -1, --once            exit after the first receiver that ends with END\n"
-        "  -h, --help            show this help and exit\n"
-        "  -V, --version         show the version and exit\n",
-        out);
+    std::fprintf(out,
+                 "Usage: filesend-serve FILE [--port N] [--bind ADDR] [--once]\n"
+                 "Serves FILE to every receiver that connects, until interrupted.\n"
+                 "\n"
+                 "  -p, --port N          TCP port to listen on, 1 to 65535 (default %d)\n"
+                 "  -b, --bind ADDR       listen on this IPv4 address only (default: all)\n"
+                 "  -1, --once            exit after the first receiver that ends with END\n"
+                 "  -h, --help            show this help and exit\n"
+                 "  -V, --version         show the version and exit\n",
+                 kDefaultPort);
 }
 
 }  // namespace

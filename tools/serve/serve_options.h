@@ -5,16 +5,17 @@
 #include <optional>
 #include <string>
 
+#include "protocol/default_port.h"
+#include "protocol/usage_error.h"
+
 namespace filesend {
 
 struct ServeOptions {
     std::string file;
-    std::uint16_t port = 9925;
+    std::uint16_t port = static_cast<std::uint16_t>(kDefaultPort);
     std::string bind_address;  // empty: every IPv4 interface
     bool once = false;
 };
-
-inline constexpr int kUsageError = 2;
 
 // Reads the command line into `options`; an exit code when the program
 // should end at once (help, version, or a usage error already reported).

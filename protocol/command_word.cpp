@@ -1,8 +1,8 @@
-#include "core/command_word.h"
+#include "protocol/command_word.h"
 
 namespace filesend {
 
-void make_command_word(std::string& line) {
+void upper_case_ascii_letters(std::string& line) {
     for (char& byte : line) {
         if (byte >= 'a' && byte <= 'z') {
             byte = static_cast<char>(byte - ('a' - 'A'));
@@ -12,7 +12,7 @@ void make_command_word(std::string& line) {
 
 std::string command_word(std::string_view line) {
     std::string word(line);
-    make_command_word(word);
+    upper_case_ascii_letters(word);
     return word;
 }
 
