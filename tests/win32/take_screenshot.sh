@@ -17,6 +17,11 @@ trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true; rm -rf 
 
 wineboot --init >/dev/null 2>&1
 wineserver -w
+# Debian's Wine never opens the folder fonts-wine fills (strace shows no
+# access to /usr/share/wine/fonts), so the caption buttons' glyphs (Marlett)
+# go into the prefix's Fonts folder. Only Marlett: Wine's Tahoma has no Chinese, and
+# without it the captions fall back to a face that has.
+cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 iconv -f utf-8 -t utf-16 >"$work/fonts.reg" <<'REG'
 REGEDIT4
 
