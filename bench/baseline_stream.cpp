@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "base/system_error_text.h"
+#include "base/unique_fd.h"
 #include "bench/stats.h"
-#include "core/system_error_text.h"
-#include "core/unique_fd.h"
 #include "protocol/chunk_size.h"
 #include "tests/support/test_socket.h"
 

@@ -29,13 +29,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/system_error_text.h"
+#include "base/unique_fd.h"
 #include "bench/bench_main.h"
 #include "bench/in_process_service.h"
 #include "bench/proc_status.h"
 #include "bench/stats.h"
 #include "bench/test_file.h"
-#include "core/system_error_text.h"
-#include "core/unique_fd.h"
 #include "tests/support/temp_dir.h"
 
 namespace filesend::bench {

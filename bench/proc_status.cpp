@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "core/system_error_text.h"
+#include "base/system_error_text.h"
 
 namespace filesend::bench {
 

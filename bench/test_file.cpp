@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/system_error_text.h"
-#include "core/unique_fd.h"
+#include "base/system_error_text.h"
+#include "base/unique_fd.h"
 #include "tests/support/pattern.h"
 
 namespace filesend::bench {

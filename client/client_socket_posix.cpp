@@ -12,9 +12,9 @@
 
 #include "client/client_socket.h"
 #include "client/fetch_error.h"
-#include "core/io_loop.h"
-#include "core/system_error_text.h"
-#include "core/unique_fd.h"
+#include "base/io_loop.h"
+#include "base/system_error_text.h"
+#include "base/unique_fd.h"
 
 namespace filesend {
 namespace {

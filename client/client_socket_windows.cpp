@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "client/fetch_error.h"
-#include "core/system_error_text.h"
-#include "core/wide_text.h"
-#include "core/winsock_start.h"
+#include "base/system_error_text.h"
+#include "base/wide_text.h"
+#include "base/winsock_start.h"
 
 namespace filesend {
 namespace {

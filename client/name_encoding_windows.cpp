@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "base/wide_text.h"
 #include "client/name_encoding.h"
-#include "core/wide_text.h"
 
 namespace filesend {
 namespace {

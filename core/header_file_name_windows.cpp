@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/wide_text.h"
 #include "core/header_file_name.h"
 #include "core/header_file_name_ansi.h"
-#include "core/wide_text.h"
 
 namespace filesend {
 

@@ -1,8 +1,8 @@
 #include "core/open_failure.h"
 
+#include "base/system_error_text.h"
 #include "core/errors.h"
 #include "core/served_file.h"
-#include "core/system_error_text.h"
 
 namespace filesend {
 

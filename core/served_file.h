@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "core/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace filesend {
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#include "base/wide_text.h"
 #include "core/long_path.h"
 #include "core/open_failure.h"
 #include "core/served_file.h"
-#include "core/wide_text.h"
 
 namespace filesend {
 namespace {

@@ -2,7 +2,7 @@
 #include <ws2tcpip.h>
 
 #include "net/ipv4_address_platform.h"
-#include "net/winsock.h"
+#include "net/socket_error.h"
 
 namespace filesend {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/winsock.h"
+#include "net/socket_error.h"
 
 namespace filesend {
 namespace {

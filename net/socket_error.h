@@ -5,6 +5,7 @@
 // program asks of an error are answered here, per platform
 // (socket_error_posix.cpp, socket_error_windows.cpp).
 
+#include "base/winsock_start.h"
 #include "core/errors.h"
 
 namespace filesend {
@@ -14,6 +15,13 @@ namespace filesend {
 // text; any other keeps its own number and the system's text. (Windows' own
 // numbers are the users' numbering.)
 SocketError socket_error(int errno_value);
+
+// Starts Winsock before the first socket call of the server side (see
+// base/winsock_start.h; nothing to start on POSIX); throws SocketError when
+// it cannot.
+inline void start_winsock() {
+    if (const int error = start_winsock_once(); error != 0) throw socket_error(error);
+}
 
 // The peer or the network ended the connection under a receive or send
 // (ECONNABORTED, ECONNRESET).

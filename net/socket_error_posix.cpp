@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "core/system_error_text.h"
+#include "base/system_error_text.h"
 #include "net/socket_error.h"
 #include "net/socket_error_texts.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "core/io_loop.h"
+#include "base/io_loop.h"
 #include "net/socket.h"
 #include "net/socket_error.h"
 

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "net/socket_error.h"
-#include "net/winsock.h"
 
 namespace filesend {
 namespace {

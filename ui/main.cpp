@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "core/standard_streams.h"
+#include "base/standard_streams.h"
 #include "net/descriptor_limit.h"
 #include "ui/application.h"
 #include "ui/qt_translations.h"

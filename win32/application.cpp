@@ -1,8 +1,8 @@
 #include "win32/application.h"
 
+#include "base/wide_text.h"
 #include "controller/command_line.h"
 #include "controller/start_failure.h"
-#include "core/wide_text.h"
 
 namespace filesend::win32 {
 namespace {

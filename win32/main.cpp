@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/wide_text.h"
 #include "controller/start_failure.h"
-#include "core/wide_text.h"
 #include "win32/application.h"
 #include "win32/server_window.h"
 #include "win32/system_dialogs.h"

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 namespace filesend::win32 {
 namespace {

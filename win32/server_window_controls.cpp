@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 namespace filesend::win32 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 namespace filesend::win32 {
 namespace {

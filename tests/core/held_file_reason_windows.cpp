@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "core/system_error_text.h"
+#include "base/system_error_text.h"
 #include "tests/core/held_file_reason.h"
 
 namespace filesend {

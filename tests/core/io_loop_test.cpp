@@ -1,4 +1,4 @@
-#include "core/io_loop.h"
+#include "base/io_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/system_error_text.h"
+#include "base/system_error_text.h"
 
 #include <gtest/gtest.h>
 

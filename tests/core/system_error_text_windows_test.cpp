@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/system_error_text.h"
+#include "base/system_error_text.h"
 
 namespace filesend {
 namespace {

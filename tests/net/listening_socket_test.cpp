@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace filesend {
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "core/system_error_text.h"
+#include "base/system_error_text.h"
 
 namespace filesend {
 namespace {

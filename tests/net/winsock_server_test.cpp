@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/system_error_text.h"
 #include "core/errors.h"
-#include "core/system_error_text.h"
 #include "net/ipv4_address.h"
 #include "net/listen_addresses.h"
 #include "net/socket_error.h"

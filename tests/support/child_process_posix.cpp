@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "core/unique_fd.h"
+#include "base/unique_fd.h"
 #include "tests/support/child_process.h"
 
 extern char** environ;

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/unique_handle_windows.h"
-#include "core/wide_text.h"
+#include "base/unique_handle_windows.h"
+#include "base/wide_text.h"
 #include "tests/support/child_process.h"
 
 namespace filesend::test_support {
@@ -89,8 +89,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     share_a_console_of_the_tests_own();
     // The child inherits the pipe's read end only: closing the write end here
     // ends its stdin.
-    UniqueHandle pipe_read;
-    UniqueHandle pipe_write;
+    WindowsHandle pipe_read;
+    WindowsHandle pipe_write;
     std::optional<InheritedFile> null_input;
     if (input_kind == ChildInput::pipe) {
         HANDLE read_end = nullptr;
@@ -98,8 +98,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         if (!CreatePipe(&read_end, &write_end, nullptr, 0)) {
             throw std::runtime_error("cannot make a pipe for a child");
         }
-        pipe_read = UniqueHandle(read_end);
-        pipe_write = UniqueHandle(write_end);
+        pipe_read = WindowsHandle(read_end);
+        pipe_write = WindowsHandle(write_end);
         SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     } else {
         null_input.emplace(L"NUL", GENERIC_READ, OPEN_EXISTING);

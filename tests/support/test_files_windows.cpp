@@ -4,7 +4,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "core/unique_handle_windows.h"
+#include "base/unique_handle_windows.h"
 #include "tests/support/test_files.h"
 
 namespace filesend::test_support {
@@ -45,8 +45,8 @@ std::filesystem::path make_temporary_directory() {
 
 void write_sparse_file_at(const std::filesystem::path& path, std::int64_t size, std::int64_t offset,
                           const std::string& bytes) {
-    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const WindowsHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
         throw std::runtime_error("cannot create " + path.string());
     }

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "core/system_error_text.h"
+#include "base/system_error_text.h"
 #include "tests/support/test_socket.h"
 
 namespace filesend::test_support {

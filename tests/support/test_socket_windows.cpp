@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "core/system_error_text.h"
-#include "core/winsock_start.h"
+#include "base/system_error_text.h"
+#include "base/winsock_start.h"
 #include "tests/support/test_socket.h"
 
 namespace filesend::test_support {

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "client/header_line.h"
-#include "core/unique_fd.h"
 #include "tests/support/child_process.h"
 #include "tests/support/contains.h"
 #include "tests/support/scripted_server.h"

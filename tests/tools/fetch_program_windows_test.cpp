@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 #include "net/socket.h"
 #include "service/file_service.h"
 #include "tests/support/child_process.h"

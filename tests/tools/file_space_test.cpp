@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "core/unique_fd.h"
+#include "base/unique_fd.h"
 #include "tests/support/temp_dir.h"
 
 namespace filesend {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_handle_windows.h"
+#include "base/wide_text.h"
 #include "core/long_path.h"
-#include "core/unique_handle_windows.h"
-#include "core/wide_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/serve_child.h"
@@ -39,8 +39,8 @@ fs::path make_deep_folder(const fs::path& root, const std::wstring& step) {
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
-    const UniqueHandle file(CreateFileW(long_path(path.native()).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const WindowsHandle file(CreateFileW(long_path(path.native()).c_str(), GENERIC_WRITE, 0,
+                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file.valid());
     DWORD written = 0;
     ASSERT_TRUE(
@@ -48,9 +48,9 @@ void write_file(const fs::path& path, const std::string& bytes) {
 }
 
 std::string read_file(const fs::path& path) {
-    const UniqueHandle file(CreateFileW(long_path(path.native()).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    const WindowsHandle file(CreateFileW(long_path(path.native()).c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return {};
     std::string bytes(1 << 20, '\0');
     DWORD read = 0;

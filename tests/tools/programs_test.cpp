@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
-#include "core/unique_fd.h"
 #include "tests/support/child_process.h"
 #include "tests/support/contains.h"
 #include "tests/support/loopback_client.h"

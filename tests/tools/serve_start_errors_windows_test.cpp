@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/unique_handle_windows.h"
+#include "base/unique_handle_windows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
@@ -25,9 +25,9 @@ constexpr auto kStartTime = 10s;
 
 // Another program's open of the file, as an editor holds it: sharing
 // nothing, or letting others only read.
-UniqueHandle hold_file(const std::filesystem::path& path, DWORD access, DWORD sharing) {
-    return UniqueHandle(CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+WindowsHandle hold_file(const std::filesystem::path& path, DWORD access, DWORD sharing) {
+    return WindowsHandle(CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 TEST(ServeStartErrorsWindows, NameThePathOrThePortAndExitOne) {
@@ -39,9 +39,9 @@ TEST(ServeStartErrorsWindows, NameThePathOrThePortAndExitOne) {
     const std::filesystem::path logs = dir.make_directory("logs");
     // A viewer that lets others read the file too, and an editor that
     // writes it and shares nothing.
-    const UniqueHandle held = hold_file(dir.path() / "held.bin", GENERIC_READ, FILE_SHARE_READ);
+    const WindowsHandle held = hold_file(dir.path() / "held.bin", GENERIC_READ, FILE_SHARE_READ);
     ASSERT_TRUE(held.valid());
-    const UniqueHandle edited =
+    const WindowsHandle edited =
         hold_file(dir.path() / "edited.txt", GENERIC_READ | GENERIC_WRITE, 0);
     ASSERT_TRUE(edited.valid());
     const test_support::ListeningSocket busy;

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/unique_fd.h"
+#include "base/unique_fd.h"
 #include "tests/support/child_process.h"
 #include "tests/support/contains.h"
 #include "tests/support/ports.h"

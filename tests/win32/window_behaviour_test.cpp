@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/wide_text.h"
 #include "core/status_texts.h"
-#include "core/wide_text.h"
 #include "protocol/chunk_size.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/ports.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/wide_text.h"
 #include "core/status_texts.h"
-#include "core/wide_text.h"
 #include "win32/application.h"
 #include "win32/window_fonts.h"
 

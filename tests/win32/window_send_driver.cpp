@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/wide_text.h"
 #include "core/status_texts.h"
-#include "core/wide_text.h"
 #include "tests/support/ports.h"
 #include "tests/win32/window_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 #include "tools/common/program_entry.h"
 
 int wmain(int argc, wchar_t** argv) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 #include "tools/common/terminal_stream.h"
 
 namespace filesend {

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
+#include "base/system_error_text.h"
 #include "client/fetch_error.h"
-#include "core/system_error_text.h"
 
 namespace filesend {
 

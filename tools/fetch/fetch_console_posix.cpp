@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/io_loop.h"
+#include "base/system_error_text.h"
 #include "client/fetch_error.h"
-#include "core/io_loop.h"
-#include "core/system_error_text.h"
 #include "tools/fetch/fetch_console.h"
 
 namespace filesend {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/system_error_text.h"
 #include "client/fetch_error.h"
-#include "core/system_error_text.h"
 #include "tools/fetch/fetch_console.h"
 
 namespace filesend {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/standard_streams.h"
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
-#include "core/standard_streams.h"
 #include "tools/common/program_entry.h"
 #include "tools/common/terminal_stream.h"
 #include "tools/fetch/checked_output.h"

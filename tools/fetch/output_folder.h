@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/fetch/native_file.h"
+#include "base/native_file.h"
 #include "tools/fetch/utf8_path.h"
 
 namespace filesend {

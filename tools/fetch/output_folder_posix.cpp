@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
+#include "base/system_error_text.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
-#include "core/system_error_text.h"
 #include "tools/fetch/output_folder.h"
 
 namespace filesend {

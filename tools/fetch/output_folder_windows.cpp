@@ -1,9 +1,9 @@
 #include <windows.h>
 
+#include "base/system_error_text.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
 #include "core/long_path.h"
-#include "core/system_error_text.h"
 #include "tools/fetch/output_folder.h"
 
 namespace filesend {

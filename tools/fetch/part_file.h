@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/fetch/native_file.h"
+#include "base/native_file.h"
 #include "tools/fetch/temporary_names.h"
 
 namespace filesend {

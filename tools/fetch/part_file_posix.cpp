@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <string>
 
+#include "base/io_loop.h"
+#include "base/system_error_text.h"
+#include "base/unique_fd.h"
 #include "client/fetch_error.h"
-#include "core/io_loop.h"
-#include "core/system_error_text.h"
-#include "core/unique_fd.h"
 #include "tools/fetch/file_space.h"
 #include "tools/fetch/output_folder.h"
 #include "tools/fetch/part_file.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/system_error_text.h"
 #include "client/fetch_error.h"
 #include "core/long_path.h"
-#include "core/system_error_text.h"
 #include "tools/fetch/output_folder.h"
 #include "tools/fetch/part_file.h"
 

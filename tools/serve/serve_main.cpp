@@ -14,8 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/standard_streams.h"
 #include "core/errors.h"
-#include "core/standard_streams.h"
 #include "core/status_texts.h"
 #include "net/descriptor_limit.h"
 #include "service/file_service.h"

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "core/system_error_text.h"
-#include "core/unique_fd.h"
+#include "base/system_error_text.h"
+#include "base/unique_fd.h"
 #include "tools/serve/start_errors.h"
 
 namespace filesend {

@@ -1,9 +1,9 @@
 #include <windows.h>
 
+#include "base/system_error_text.h"
+#include "base/unique_handle_windows.h"
+#include "base/wide_text.h"
 #include "core/long_path.h"
-#include "core/system_error_text.h"
-#include "core/unique_handle_windows.h"
-#include "core/wide_text.h"
 #include "tools/serve/start_errors.h"
 
 namespace filesend {
@@ -34,8 +34,8 @@ std::string file_error_text(const std::string& path, const std::string& fallback
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return cannot_serve + "is a folder";
     }
-    const UniqueHandle file(CreateFileW(wide_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    const WindowsHandle file(CreateFileW(wide_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/system_error_text_platform.h"
-#include "core/wide_text.h"
+#include "base/system_error_text.h"
+#include "base/wide_text.h"
 
 namespace filesend {
 namespace {

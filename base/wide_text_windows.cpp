@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "core/wide_text.h"
+#include "base/wide_text.h"
 
 namespace filesend {
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/standard_streams.h"
+#include "base/standard_streams.h"
 
 namespace filesend {
 namespace {

@@ -1,6 +1,6 @@
 #include <winsock2.h>
 
-#include "core/winsock_start.h"
+#include "base/winsock_start.h"
 
 namespace filesend {
 

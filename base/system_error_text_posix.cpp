@@ -1,6 +1,6 @@
 #include <system_error>
 
-#include "core/system_error_text_platform.h"
+#include "base/system_error_text.h"
 
 namespace filesend {
 

@@ -12,4 +12,10 @@ namespace filesend {
 // when the system has no text for it.
 std::string system_error_text(int errnum);
 
+// The system's own text for the error number as the system gives it, in
+// UTF-8 on Windows; empty when the system has none. Each platform's file
+// (system_error_text_posix.cpp, system_error_text_windows.cpp) asks its
+// system.
+std::string system_error_description(int errnum);
+
 }  // namespace filesend

@@ -1,6 +1,4 @@
-#include "core/system_error_text.h"
-
-#include "core/system_error_text_platform.h"
+#include "base/system_error_text.h"
 
 namespace filesend {
 namespace {
