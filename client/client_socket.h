@@ -8,9 +8,20 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "base/unique_handle.h"
 
 namespace filesend {
+
+// The system's handle of a connected socket (a descriptor on POSIX, a SOCKET
+// on Windows; both systems' "no socket" is -1 here), closed by each
+// platform's file.
+struct ClientSocketTraits {
+    using Handle = std::intptr_t;
+    static constexpr std::intptr_t invalid() noexcept { return -1; }
+    static constexpr bool is_valid(std::intptr_t handle) noexcept { return handle != -1; }
+    static void close(std::intptr_t handle) noexcept;
+};
 
 class ClientSocket {
 public:
@@ -30,24 +41,15 @@ public:
     void set_receive_timeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds receive_timeout() const { return receive_timeout_; }
 
-    ~ClientSocket() { close(); }
-    ClientSocket(ClientSocket&& other) noexcept
-        : handle_(std::exchange(other.handle_, kNoHandle)),
-          receive_timeout_(other.receive_timeout_) {}
+    ClientSocket(ClientSocket&&) noexcept = default;
     ClientSocket& operator=(ClientSocket&&) = delete;
-    ClientSocket(const ClientSocket&) = delete;
-    ClientSocket& operator=(const ClientSocket&) = delete;
 
     // The system's handle of the socket (a descriptor on POSIX, a SOCKET on
     // Windows), for shutting it down from elsewhere.
-    std::intptr_t native_handle() const { return handle_; }
+    std::intptr_t native_handle() const { return handle_.get(); }
 
 private:
-    // Both systems' "no socket" is -1 here.
-    static constexpr std::intptr_t kNoHandle = -1;
-    void close();
-
-    std::intptr_t handle_ = kNoHandle;
+    UniqueHandle<ClientSocketTraits> handle_;
     std::chrono::milliseconds receive_timeout_{0};
 };
 

@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <memory>
 
-#include "client/client_socket.h"
-#include "client/fetch_error.h"
 #include "base/io_loop.h"
 #include "base/system_error_text.h"
 #include "base/unique_fd.h"
+#include "client/client_socket.h"
+#include "client/fetch_error.h"
 
 namespace filesend {
 namespace {
@@ -77,7 +77,7 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
         const int on = 1;
         ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        handle_ = fd.release();
+        handle_ = UniqueHandle<ClientSocketTraits>(fd.release());
         return;
     }
     const std::string reason =
@@ -90,7 +90,7 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
 void ClientSocket::send_all(std::string_view bytes) {
     const IoOutcome sent =
         io_all_bytes(std::span<const char>(bytes), [&](std::span<const char> rest) {
-            return ::send(fd_of(handle_), rest.data(), rest.size(), MSG_NOSIGNAL);
+            return ::send(fd_of(handle_.get()), rest.data(), rest.size(), MSG_NOSIGNAL);
         });
     if (sent.done < bytes.size()) {
         throw FetchError(std::string("Sending to the server failed: ") +
@@ -99,8 +99,8 @@ void ClientSocket::send_all(std::string_view bytes) {
 }
 
 std::size_t ClientSocket::receive(std::span<char> into) {
-    const ssize_t got =
-        retry_interrupted([&] { return ::recv(fd_of(handle_), into.data(), into.size(), 0); });
+    const ssize_t got = retry_interrupted(
+        [&] { return ::recv(fd_of(handle_.get()), into.data(), into.size(), 0); });
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
         throw FetchTimeout("No data from the server for " +
@@ -109,15 +109,13 @@ std::size_t ClientSocket::receive(std::span<char> into) {
     throw FetchError(std::string("Receiving from the server failed: ") + system_error_text(errno));
 }
 
-void ClientSocket::close() {
-    if (handle_ != kNoHandle) ::close(fd_of(std::exchange(handle_, kNoHandle)));
-}
+void ClientSocketTraits::close(std::intptr_t handle) noexcept { ::close(fd_of(handle)); }
 
 void ClientSocket::set_receive_timeout(std::chrono::milliseconds timeout) {
     timeval tv{};
     tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-    if (::setsockopt(fd_of(handle_), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+    if (::setsockopt(fd_of(handle_.get()), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
         throw FetchError(std::string("Cannot set the receive timeout: ") +
                          system_error_text(errno));
     }

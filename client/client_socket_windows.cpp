@@ -10,10 +10,10 @@
 #include <memory>
 #include <utility>
 
-#include "client/fetch_error.h"
 #include "base/system_error_text.h"
 #include "base/wide_text.h"
 #include "base/winsock_start.h"
+#include "client/fetch_error.h"
 
 namespace filesend {
 namespace {
@@ -25,22 +25,6 @@ void start_winsock() {
         throw FetchError("Cannot start Windows Sockets: " + system_error_text(error));
     }
 }
-
-// Closes a socket not yet handed to a ClientSocket.
-class OwnedSocket {
-public:
-    explicit OwnedSocket(SOCKET socket) : socket_(socket) {}
-    ~OwnedSocket() {
-        if (socket_ != INVALID_SOCKET) ::closesocket(socket_);
-    }
-    OwnedSocket(const OwnedSocket&) = delete;
-    OwnedSocket& operator=(const OwnedSocket&) = delete;
-    SOCKET get() const { return socket_; }
-    SOCKET release() { return std::exchange(socket_, INVALID_SOCKET); }
-
-private:
-    SOCKET socket_;
-};
 
 struct AddrInfoFree {
     void operator()(ADDRINFOW* list) const { FreeAddrInfoW(list); }
@@ -107,20 +91,22 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
     for (const ADDRINFOW* a = addresses.get(); a != nullptr; a = a->ai_next) {
         // Overlapped, as socket() makes them, so that an interrupt can cancel
         // a blocked receive; not inherited by child processes.
-        OwnedSocket socket(::WSASocketW(a->ai_family, a->ai_socktype, a->ai_protocol, nullptr, 0,
-                                        WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
-        if (socket.get() == INVALID_SOCKET) {
+        UniqueHandle<ClientSocketTraits> owned(static_cast<std::intptr_t>(
+            ::WSASocketW(a->ai_family, a->ai_socktype, a->ai_protocol, nullptr, 0,
+                         WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT)));
+        if (!owned.valid()) {
             last_error = WSAGetLastError();
             continue;
         }
-        last_error = connect_within(socket.get(), *a, connect_timeout);
+        const SOCKET socket = raw(owned.get());
+        last_error = connect_within(socket, *a, connect_timeout);
         if (last_error != 0) continue;
         // Blocking from here on: receives and sends wait (within their timeout).
-        set_blocking(socket.get(), true);
+        set_blocking(socket, true);
         const int on = 1;
-        ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on),
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on),
                      sizeof on);
-        handle_ = static_cast<std::intptr_t>(socket.release());
+        handle_ = std::move(owned);
         return;
     }
     const std::string reason =
@@ -132,7 +118,7 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
 
 void ClientSocket::send_all(std::string_view bytes) {
     while (!bytes.empty()) {
-        const int sent = ::send(raw(handle_), bytes.data(), call_size(bytes.size()), 0);
+        const int sent = ::send(raw(handle_.get()), bytes.data(), call_size(bytes.size()), 0);
         if (sent == SOCKET_ERROR) {
             throw FetchError(std::string("Sending to the server failed: ") +
                              system_error_text(WSAGetLastError()));
@@ -142,7 +128,7 @@ void ClientSocket::send_all(std::string_view bytes) {
 }
 
 std::size_t ClientSocket::receive(std::span<char> into) {
-    const int got = ::recv(raw(handle_), into.data(), call_size(into.size()), 0);
+    const int got = ::recv(raw(handle_.get()), into.data(), call_size(into.size()), 0);
     if (got >= 0) return static_cast<std::size_t>(got);
     const int error = WSAGetLastError();
     if (error == WSAETIMEDOUT) {
@@ -154,7 +140,7 @@ std::size_t ClientSocket::receive(std::span<char> into) {
 
 void ClientSocket::set_receive_timeout(std::chrono::milliseconds timeout) {
     const DWORD milliseconds = static_cast<DWORD>(timeout.count());
-    if (::setsockopt(raw(handle_), SOL_SOCKET, SO_RCVTIMEO,
+    if (::setsockopt(raw(handle_.get()), SOL_SOCKET, SO_RCVTIMEO,
                      reinterpret_cast<const char*>(&milliseconds), sizeof milliseconds) != 0) {
         throw FetchError(std::string("Cannot set the receive timeout: ") +
                          system_error_text(WSAGetLastError()));
@@ -162,8 +148,6 @@ void ClientSocket::set_receive_timeout(std::chrono::milliseconds timeout) {
     receive_timeout_ = timeout;
 }
 
-void ClientSocket::close() {
-    if (handle_ != kNoHandle) ::closesocket(raw(std::exchange(handle_, kNoHandle)));
-}
+void ClientSocketTraits::close(std::intptr_t handle) noexcept { ::closesocket(raw(handle)); }
 
 }  // namespace filesend

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <utility>
+
+#include "base/unique_handle.h"
 
 namespace filesend {
 
@@ -15,24 +16,28 @@ namespace filesend {
 using NativeSocket = std::intptr_t;
 inline constexpr NativeSocket kNoSocket = -1;
 
+// How the owner of a socket closes it: the sending direction is shut down,
+// then the socket closed; a failing shutdown does not stop the close. Each
+// platform's file (socket_posix.cpp, socket_windows.cpp) makes the calls.
+struct SocketTraits {
+    using Handle = NativeSocket;
+    static constexpr NativeSocket invalid() noexcept { return kNoSocket; }
+    static constexpr bool is_valid(NativeSocket handle) noexcept { return handle != kNoSocket; }
+    static void close(NativeSocket handle) noexcept;
+};
+
 class Socket {
 public:
     Socket() = default;
     // Takes the handle over; it is closed with this object.
     explicit Socket(NativeSocket handle) : handle_(handle) {}
-    // Closes the socket the way every close here does (see close()).
-    ~Socket() { close(); }
-    Socket(Socket&& other) noexcept : handle_(std::exchange(other.handle_, kNoSocket)) {}
-    Socket& operator=(Socket&& other) noexcept;
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
 
     // A TCP socket over IPv4, not inherited by child processes; throws
     // SocketError.
     static Socket open_tcp_ipv4();
 
-    bool is_open() const { return handle_ != kNoSocket; }
-    NativeSocket native_handle() const { return handle_; }
+    bool is_open() const { return handle_.valid(); }
+    NativeSocket native_handle() const { return handle_.get(); }
 
     // Lets a restart bind its port while connections of the last run still
     // linger, yet still fails while another socket listens there.
@@ -72,15 +77,12 @@ public:
     // notices. Every later receive, send or accept on it fails or returns at
     // once.
     void shutdown_both() const;
-    // Shuts down the sending direction, then closes; a failing shutdown does
-    // not stop the close.
-    void close();
-
-    // The descriptor, for calls that take one; POSIX only.
-    int fd() const;
+    // Shuts down the sending direction, then closes (see SocketTraits); the
+    // destructor does the same.
+    void close() { handle_.reset(); }
 
 private:
-    NativeSocket handle_ = kNoSocket;
+    UniqueHandle<SocketTraits> handle_;
 };
 
 }  // namespace filesend

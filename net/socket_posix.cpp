@@ -20,11 +20,8 @@ void check(int result) {
     if (result < 0) throw socket_error(errno);
 }
 
-}  // namespace
-
-int Socket::fd() const { return static_cast<int>(handle_); }
-
-namespace {
+// The descriptor the POSIX calls take.
+int fd_of(const Socket& socket) { return static_cast<int>(socket.native_handle()); }
 
 void set_int_option(int fd, int level, int name, int value) {
     check(::setsockopt(fd, level, name, &value, sizeof value));
@@ -32,33 +29,25 @@ void set_int_option(int fd, int level, int name, int value) {
 
 }  // namespace
 
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, kNoSocket);
-    }
-    return *this;
-}
-
 Socket Socket::open_tcp_ipv4() {
     const int opened = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     check(opened);
     return Socket(opened);
 }
 
-void Socket::set_reuse_address() { set_int_option(fd(), SOL_SOCKET, SO_REUSEADDR, 1); }
+void Socket::set_reuse_address() { set_int_option(fd_of(*this), SOL_SOCKET, SO_REUSEADDR, 1); }
 
-void Socket::set_no_delay() const { set_int_option(fd(), IPPROTO_TCP, TCP_NODELAY, 1); }
+void Socket::set_no_delay() const { set_int_option(fd_of(*this), IPPROTO_TCP, TCP_NODELAY, 1); }
 
 void Socket::bind(std::uint32_t ipv4_address, std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = ipv4_address;
-    check(::bind(fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    check(::bind(fd_of(*this), reinterpret_cast<const sockaddr*>(&address), sizeof address));
 }
 
-void Socket::listen(int backlog) { check(::listen(fd(), backlog)); }
+void Socket::listen(int backlog) { check(::listen(fd_of(*this), backlog)); }
 
 int Socket::longest_listen_queue() { return SOMAXCONN; }
 
@@ -73,12 +62,12 @@ sockaddr_in bound_to(int fd) {
 
 }  // namespace
 
-std::uint32_t Socket::local_address() const { return bound_to(fd()).sin_addr.s_addr; }
+std::uint32_t Socket::local_address() const { return bound_to(fd_of(*this)).sin_addr.s_addr; }
 
-std::uint16_t Socket::local_port() const { return ntohs(bound_to(fd()).sin_port); }
+std::uint16_t Socket::local_port() const { return ntohs(bound_to(fd_of(*this)).sin_port); }
 
 bool Socket::wait_readable(int timeout_ms) const {
-    pollfd entry{fd(), POLLIN, 0};
+    pollfd entry{fd_of(*this), POLLIN, 0};
     int ready = ::poll(&entry, 1, timeout_ms);
     if (ready < 0 && errno != EINTR) throw socket_error(errno);
     return ready > 0;
@@ -87,7 +76,8 @@ bool Socket::wait_readable(int timeout_ms) const {
 Socket Socket::accept(std::string* peer_address) const {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    const int client = ::accept4(fd(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    const int client =
+        ::accept4(fd_of(*this), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     check(client);
     Socket accepted(client);
     if (peer_address != nullptr) {
@@ -100,7 +90,7 @@ Socket Socket::accept(std::string* peer_address) const {
 
 std::size_t Socket::receive(std::span<char> buffer) const {
     const ssize_t got =
-        retry_interrupted([&] { return ::recv(fd(), buffer.data(), buffer.size(), 0); });
+        retry_interrupted([&] { return ::recv(fd_of(*this), buffer.data(), buffer.size(), 0); });
     if (got < 0) throw socket_error(errno);
     return static_cast<std::size_t>(got);
 }
@@ -108,7 +98,7 @@ std::size_t Socket::receive(std::span<char> buffer) const {
 void Socket::send_all(std::span<const char> bytes, bool more_follows) const {
     const int flags = MSG_NOSIGNAL | (more_follows ? MSG_MORE : 0);
     const IoOutcome sent = io_all_bytes(bytes, [&](std::span<const char> rest) {
-        return ::send(fd(), rest.data(), rest.size(), flags);
+        return ::send(fd_of(*this), rest.data(), rest.size(), flags);
     });
     if (sent.done < bytes.size()) throw socket_error(sent.shortfall_error());
 }
@@ -117,13 +107,12 @@ void Socket::send_all(std::span<const char> bytes, bool more_follows) const {
 void Socket::push_pending() const { set_no_delay(); }
 
 void Socket::shutdown_both() const {
-    if (is_open()) ::shutdown(fd(), SHUT_RDWR);
+    if (is_open()) ::shutdown(fd_of(*this), SHUT_RDWR);
 }
 
-void Socket::close() {
-    if (!is_open()) return;
-    ::shutdown(fd(), SHUT_WR);
-    ::close(static_cast<int>(std::exchange(handle_, kNoSocket)));
+void SocketTraits::close(NativeSocket handle) noexcept {
+    ::shutdown(static_cast<int>(handle), SHUT_WR);
+    ::close(static_cast<int>(handle));
 }
 
 }  // namespace filesend

@@ -52,14 +52,6 @@ bool ended_by_wake(int code) {
 
 }  // namespace
 
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, kNoSocket);
-    }
-    return *this;
-}
-
 Socket Socket::open_tcp_ipv4() {
     start_winsock();
     // Overlapped, as socket() makes them, so that a blocked call can be
@@ -73,26 +65,27 @@ Socket Socket::open_tcp_ipv4() {
 // socket bind a port that another socket listens on.
 void Socket::set_reuse_address() {}
 
-void Socket::set_no_delay() const { set_int_option(handle_, IPPROTO_TCP, TCP_NODELAY, 1); }
+void Socket::set_no_delay() const { set_int_option(native_handle(), IPPROTO_TCP, TCP_NODELAY, 1); }
 
 void Socket::bind(std::uint32_t ipv4_address, std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = ipv4_address;
-    check(::bind(raw(handle_), reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    check(
+        ::bind(raw(native_handle()), reinterpret_cast<const sockaddr*>(&address), sizeof address));
 }
 
-void Socket::listen(int backlog) { check(::listen(raw(handle_), backlog)); }
+void Socket::listen(int backlog) { check(::listen(raw(native_handle()), backlog)); }
 
 int Socket::longest_listen_queue() { return SOMAXCONN; }
 
-std::uint32_t Socket::local_address() const { return bound_to(handle_).sin_addr.s_addr; }
+std::uint32_t Socket::local_address() const { return bound_to(native_handle()).sin_addr.s_addr; }
 
-std::uint16_t Socket::local_port() const { return ntohs(bound_to(handle_).sin_port); }
+std::uint16_t Socket::local_port() const { return ntohs(bound_to(native_handle()).sin_port); }
 
 bool Socket::wait_readable(int timeout_ms) const {
-    WSAPOLLFD entry{raw(handle_), POLLRDNORM, 0};
+    WSAPOLLFD entry{raw(native_handle()), POLLRDNORM, 0};
     const int ready = ::WSAPoll(&entry, 1, timeout_ms);
     if (ready == SOCKET_ERROR) throw socket_error(WSAGetLastError());
     return ready > 0;
@@ -101,8 +94,10 @@ bool Socket::wait_readable(int timeout_ms) const {
 Socket Socket::accept(std::string* peer_address) const {
     sockaddr_in peer{};
     int length = sizeof peer;
-    Socket accepted(checked(::accept(raw(handle_), reinterpret_cast<sockaddr*>(&peer), &length)));
-    ::SetHandleInformation(reinterpret_cast<HANDLE>(raw(accepted.handle_)), HANDLE_FLAG_INHERIT, 0);
+    Socket accepted(
+        checked(::accept(raw(native_handle()), reinterpret_cast<sockaddr*>(&peer), &length)));
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(raw(accepted.native_handle())),
+                           HANDLE_FLAG_INHERIT, 0);
     if (peer_address != nullptr) {
         char host[INET_ADDRSTRLEN] = "";
         ::inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
@@ -112,7 +107,7 @@ Socket Socket::accept(std::string* peer_address) const {
 }
 
 std::size_t Socket::receive(std::span<char> buffer) const {
-    const int got = ::recv(raw(handle_), buffer.data(), call_size(buffer.size()), 0);
+    const int got = ::recv(raw(native_handle()), buffer.data(), call_size(buffer.size()), 0);
     if (got != SOCKET_ERROR) return static_cast<std::size_t>(got);
     const int code = WSAGetLastError();
     if (ended_by_wake(code)) return 0;
@@ -123,7 +118,7 @@ std::size_t Socket::receive(std::span<char> buffer) const {
 // changes nothing here.
 void Socket::send_all(std::span<const char> bytes, bool /*more_follows*/) const {
     while (!bytes.empty()) {
-        const int sent = ::send(raw(handle_), bytes.data(), call_size(bytes.size()), 0);
+        const int sent = ::send(raw(native_handle()), bytes.data(), call_size(bytes.size()), 0);
         if (sent == SOCKET_ERROR) throw socket_error(WSAGetLastError());
         bytes = bytes.subspan(static_cast<std::size_t>(sent));
     }
@@ -139,16 +134,15 @@ void Socket::push_pending() const {}
 // blocked are cancelled.
 void Socket::shutdown_both() const {
     if (!is_open()) return;
-    ::shutdown(raw(handle_), SD_BOTH);
+    ::shutdown(raw(native_handle()), SD_BOTH);
     u_long non_blocking = 1;
-    ::ioctlsocket(raw(handle_), FIONBIO, &non_blocking);
-    ::CancelIoEx(reinterpret_cast<HANDLE>(raw(handle_)), nullptr);
+    ::ioctlsocket(raw(native_handle()), FIONBIO, &non_blocking);
+    ::CancelIoEx(reinterpret_cast<HANDLE>(raw(native_handle())), nullptr);
 }
 
-void Socket::close() {
-    if (!is_open()) return;
-    ::shutdown(raw(handle_), SD_SEND);
-    ::closesocket(raw(std::exchange(handle_, kNoSocket)));
+void SocketTraits::close(NativeSocket handle) noexcept {
+    ::shutdown(raw(handle), SD_SEND);
+    ::closesocket(raw(handle));
 }
 
 }  // namespace filesend
