@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/errors.h"
-#include "net/ipv4_address_platform.h"
 #include "net/listen_addresses.h"
 
 namespace filesend {

@@ -1,3 +1,4 @@
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -57,6 +58,13 @@ std::vector<std::string> listen_addresses() {
     }
     if (addresses.empty()) addresses.emplace_back("127.0.0.1");
     return addresses;
+}
+
+bool parse_dotted_ipv4(const std::string& text, std::uint32_t& network_order) {
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
+    network_order = parsed.s_addr;
+    return true;
 }
 
 }  // namespace filesend

@@ -85,4 +85,12 @@ std::vector<std::string> listen_addresses() {
     return addresses;
 }
 
+bool parse_dotted_ipv4(const std::string& text, std::uint32_t& network_order) {
+    start_winsock();
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
+    network_order = parsed.s_addr;
+    return true;
+}
+
 }  // namespace filesend

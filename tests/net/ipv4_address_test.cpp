@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "net/ipv4_address_platform.h"
 #include "net/listen_addresses.h"
 
 namespace filesend {
