@@ -2,9 +2,11 @@
 // The terminal programs' standard output and error, alike on every platform:
 // UTF-8 text shown as such on a terminal or console, bytes unchanged into a
 // file or pipe, the terminal's width, and writes that report a reader who
-// left instead of ending the program.
+// left instead of ending the program, and the local clock of the times they
+// print.
 
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 
 namespace filesend {
@@ -20,5 +22,8 @@ int terminal_columns(std::FILE* stream);
 
 // Writes the UTF-8 text whole and flushes it; false when it could not.
 bool write_text(std::FILE* stream, std::string_view text);
+
+// The local calendar time of a moment, safe from any thread.
+std::tm local_time(std::time_t seconds);
 
 }  // namespace filesend

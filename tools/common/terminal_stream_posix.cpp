@@ -26,4 +26,10 @@ bool write_text(std::FILE* stream, std::string_view text) {
            std::fflush(stream) == 0;
 }
 
+std::tm local_time(std::time_t seconds) {
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
 }  // namespace filesend

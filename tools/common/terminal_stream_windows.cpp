@@ -75,4 +75,10 @@ bool write_text(std::FILE* stream, std::string_view text) {
            std::fflush(stream) == 0;
 }
 
+std::tm local_time(std::time_t seconds) {
+    std::tm local{};
+    localtime_s(&local, &seconds);
+    return local;
+}
+
 }  // namespace filesend

@@ -3,7 +3,6 @@
 #include <ctime>
 
 #include "tools/common/byte_units.h"
-#include "tools/common/local_time.h"
 #include "tools/common/terminal_stream.h"
 #include "tools/common/terminal_text.h"
 
