@@ -15,6 +15,9 @@
 #include <utility>
 
 #include "protocol/chunk_size.h"
+#include "protocol/command_word.h"
+#include "protocol/header_line.h"
+#include "protocol/line_limit.h"
 
 namespace filesend::bench {
 namespace {
@@ -22,7 +25,7 @@ namespace {
 using test_support::TestSocket;
 
 constexpr auto kChunk = static_cast<std::size_t>(kMaxChunkSize);
-constexpr std::size_t kMaxLine = 16384;
+constexpr auto kMaxLine = static_cast<std::size_t>(kMaxLineLength);
 
 class LeanConnection {
 public:
@@ -64,8 +67,8 @@ private:
     }
 
     bool answer(std::string_view line) {
-        if (line == "BEGIN") return socket_.send_all(header_);
-        if (line == "END" || line == "CANCEL") return true;
+        if (line == kBeginWord) return socket_.send_all(header_);
+        if (line == kEndWord || line == kCancelWord) return true;
         std::int64_t offset = 0;
         const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), offset);
         if (error != std::errc() || end != line.data() + line.size()) return false;
@@ -96,7 +99,7 @@ LeanServer::LeanServer(const std::filesystem::path& path)
         throw std::runtime_error("open " + path.string() + ": " + std::strerror(errno));
     }
     size_ = status.st_size;
-    header_ = std::to_string(size_) + "|" + path.filename().string() + "\r\n";
+    header_ = header_line_text(size_, path.filename().string()) + "\r\n";
     listener_ = TestSocket::listen_on_loopback(16);
     port_ = listener_.local_port();
     acceptor_ = std::jthread([this] { accept_loop(); });

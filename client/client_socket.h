@@ -39,7 +39,6 @@ public:
     std::size_t receive(std::span<char> into);
     // 0 waits without limit.
     void set_receive_timeout(std::chrono::milliseconds timeout);
-    std::chrono::milliseconds receive_timeout() const { return receive_timeout_; }
 
     ClientSocket(ClientSocket&&) noexcept = default;
     ClientSocket& operator=(ClientSocket&&) = delete;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "protocol/usage_error.h"
+
 namespace filesend {
 namespace {
-
-constexpr int kUsageError = 2;
 
 bool is_option(std::string_view name) {
     return name == "h" || name == "help" || name == "V" || name == "version";

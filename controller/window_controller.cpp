@@ -24,7 +24,7 @@ WindowController::WindowController(WindowView& view, std::string caption)
       refresh_([this](std::chrono::milliseconds delay) { view_.refresh_after(delay); },
                [this] { show_state(); }) {
     service_.set_change_listener([this](const TransferState&) { refresh_.request(); });
-    service_.set_receiver_observer(&receiver_count_);
+    service_.set_receiver_observer(&receiver_refresh_);
 }
 
 WindowController::~WindowController() = default;

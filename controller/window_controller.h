@@ -53,10 +53,11 @@ public:
     std::uint64_t refresh_count() const { return refresh_.refresh_count(); }
 
 private:
-    // Receivers coming and going change what the status bar shows.
-    class ReceiverCount final : public ReceiverObserver {
+    // Asks for a refresh when a receiver comes or goes: the status bar shows
+    // how many there are.
+    class ReceiverRefresh final : public ReceiverObserver {
     public:
-        explicit ReceiverCount(PacedRefresh& refresh) : refresh_(refresh) {}
+        explicit ReceiverRefresh(PacedRefresh& refresh) : refresh_(refresh) {}
         void connected(ConnectionId, const std::string&) noexcept override { refresh_.request(); }
         void answered(ConnectionId, Request) noexcept override {}
         void ended(ConnectionId, std::uint64_t, const std::string&) noexcept override {
@@ -81,7 +82,7 @@ private:
     std::string last_chosen_;
     EnabledButtons enabled_;  // as last shown
     PacedRefresh refresh_;
-    ReceiverCount receiver_count_{refresh_};
+    ReceiverRefresh receiver_refresh_{refresh_};
     // Last: its destructor stops the service and joins its threads while
     // the refresh they report to still exists.
     FileService service_;
