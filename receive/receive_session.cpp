@@ -99,8 +99,8 @@ private:
     }
 
     void stop_if_asked(const std::string& text, std::optional<FoundPart> part = std::nullopt) {
-        if (stop_.requested())
-            throw ReceiveFailure(ReceiveFailureKind::stopped, text, std::move(part));
+        if (!stop_.requested()) return;
+        throw ReceiveFailure(ReceiveFailureKind::stopped, text, std::move(part));
     }
 
     void connect() {
