@@ -135,6 +135,21 @@ TEST_F(ReceiveSessionTest, SaysWhatWasChangedOfTheName) {
     EXPECT_EQ(result->name_changes.size(), 1u);
 }
 
+// A folder of the name can be neither replaced nor asked about: the file
+// goes to the next free name, and the result says why.
+TEST_F(ReceiveSessionTest, AFolderOfTheNameIsKeptAndTheFileSavedBesideIt) {
+    fs::create_directory(folder_ / "a.bin");
+    ScriptedServer server(file_server_script("a.bin", offered_));
+    Answers answers;
+    std::optional<ReceiveResult> result;
+    ASSERT_EQ(run(request_to(server.port()), answers, &result), std::nullopt);
+    EXPECT_TRUE(answers.existing.empty());
+    EXPECT_EQ(result->final_path, folder_ / "a (1).bin");
+    EXPECT_EQ(result->name_changes.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(folder_ / "a.bin"));
+    EXPECT_TRUE(read_file(folder_ / "a (1).bin") == offered_);
+}
+
 TEST_F(ReceiveSessionTest, AnExistingFileIsKeptReplacedOrLeftAsAsked) {
     const std::string mine = "the user's own file";
     struct Case {
