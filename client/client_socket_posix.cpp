@@ -37,7 +37,8 @@ AddrInfoList resolve_ipv4(const std::string& host, std::uint16_t port) {
     addrinfo* list = nullptr;
     const int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
     if (rc != 0) {
-        throw FetchError("Cannot resolve " + host + ": " + gai_strerror(rc));
+        throw FetchConnectFailed("Cannot resolve " + host + ": " + gai_strerror(rc),
+                                 FetchConnectFailed::Reason::unreachable);
     }
     return AddrInfoList(list);
 }
@@ -56,6 +57,20 @@ int connect_within(int fd, const addrinfo& address, std::chrono::milliseconds ti
     socklen_t length = sizeof error;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
     return error;
+}
+
+FetchConnectFailed::Reason connect_failure_reason(int error) {
+    switch (error) {
+        case ECONNREFUSED:
+            return FetchConnectFailed::Reason::refused;
+        case ETIMEDOUT:
+            return FetchConnectFailed::Reason::timed_out;
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+            return FetchConnectFailed::Reason::unreachable;
+        default:
+            return FetchConnectFailed::Reason::other;
+    }
 }
 
 }  // namespace
@@ -84,7 +99,8 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
         last_errno == ETIMEDOUT && connect_timeout.count() > 0
             ? "no answer within " + std::to_string(connect_timeout.count()) + " ms"
             : system_error_text(last_errno);
-    throw FetchError("Cannot connect to " + endpoint_text(host, port) + ": " + reason);
+    throw FetchConnectFailed("Cannot connect to " + endpoint_text(host, port) + ": " + reason,
+                             connect_failure_reason(last_errno));
 }
 
 void ClientSocket::send_all(std::string_view bytes) {

@@ -39,7 +39,10 @@ AddrInfoList resolve_ipv4(const std::string& host, std::uint16_t port) {
     ADDRINFOW* list = nullptr;
     const int rc = GetAddrInfoW(wide_from_utf8(host).c_str(),
                                 wide_from_utf8(std::to_string(port)).c_str(), &hints, &list);
-    if (rc != 0) throw FetchError("Cannot resolve " + host + ": " + system_error_text(rc));
+    if (rc != 0) {
+        throw FetchConnectFailed("Cannot resolve " + host + ": " + system_error_text(rc),
+                                 FetchConnectFailed::Reason::unreachable);
+    }
     return AddrInfoList(list);
 }
 
@@ -78,6 +81,20 @@ int connect_within(SOCKET socket, const ADDRINFOW& address, std::chrono::millise
     return error;
 }
 
+FetchConnectFailed::Reason connect_failure_reason(int error) {
+    switch (error) {
+        case WSAECONNREFUSED:
+            return FetchConnectFailed::Reason::refused;
+        case WSAETIMEDOUT:
+            return FetchConnectFailed::Reason::timed_out;
+        case WSAENETUNREACH:
+        case WSAEHOSTUNREACH:
+            return FetchConnectFailed::Reason::unreachable;
+        default:
+            return FetchConnectFailed::Reason::other;
+    }
+}
+
 // One call's share of a span: Winsock counts in int.
 int call_size(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size, INT_MAX)); }
 
@@ -113,7 +130,9 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
         last_error == WSAETIMEDOUT && connect_timeout.count() > 0
             ? "no answer within " + std::to_string(connect_timeout.count()) + " ms"
             : system_error_text(last_error);
-    throw FetchError("Cannot connect to " + host + " port " + std::to_string(port) + ": " + reason);
+    throw FetchConnectFailed(
+        "Cannot connect to " + host + " port " + std::to_string(port) + ": " + reason,
+        connect_failure_reason(last_error));
 }
 
 void ClientSocket::send_all(std::string_view bytes) {

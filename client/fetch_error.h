@@ -14,6 +14,23 @@ public:
     explicit FetchError(const std::string& message) : Error("FetchError", message) {}
 };
 
+// Connecting failed, and why, as far as the system tells it.
+class FetchConnectFailed : public FetchError {
+public:
+    enum class Reason {
+        refused,      // nothing listens there
+        timed_out,    // no answer within the connect timeout
+        unreachable,  // the name does not resolve, or no route
+        other,
+    };
+    FetchConnectFailed(const std::string& message, Reason reason)
+        : FetchError(message), reason_(reason) {}
+    Reason reason() const { return reason_; }
+
+private:
+    Reason reason_;
+};
+
 // The receive timeout ran out with no byte from the server.
 class FetchTimeout : public FetchError {
 public:

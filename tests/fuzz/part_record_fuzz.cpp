@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "receive/part_file.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tools/fetch/part_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace filesend;

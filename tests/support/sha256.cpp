@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "tools/fetch/sha256_digest.h"
+#include "receive/sha256_digest.h"
 
 namespace filesend::test_support {
 

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
+#include "receive/part_file.h"
 #include "tests/tools/fetch_program_fixture.h"
-#include "tools/fetch/part_file.h"
 
 namespace filesend {
 namespace {

@@ -22,12 +22,12 @@
 
 #include "base/wide_text.h"
 #include "net/socket.h"
+#include "receive/utf8_path.h"
 #include "service/file_service.h"
 #include "tests/support/child_process.h"
 #include "tests/support/contains.h"
 #include "tests/support/sha256.h"
 #include "tests/support/temp_dir.h"
-#include "tools/fetch/utf8_path.h"
 
 namespace filesend {
 namespace {

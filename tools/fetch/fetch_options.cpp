@@ -8,9 +8,9 @@
 
 #include "client/fetch_error.h"
 #include "core/errors.h"
+#include "receive/output_folder.h"
+#include "receive/utf8_path.h"
 #include "tools/common/port_option.h"
-#include "tools/fetch/local_names.h"
-#include "tools/fetch/utf8_path.h"
 
 namespace filesend {
 namespace {
@@ -121,7 +121,13 @@ void print_usage(std::FILE* out) {
                  "An existing NAME is never replaced without --force. Ctrl-C keeps NAME.part\n"
                  "for --resume. Exit status: 0 done, 1 failed, 2 bad usage, 130 interrupted.\n",
                  kDefaultPort);
-    std::fputs(local_names_help(), out);
+    if (folders_refuse_windows_names()) {
+        std::fputs(
+            "Names a Windows folder cannot hold (CON, PRN, AUX, NUL, COM1-9, LPT1-9 with\n"
+            "any extension, a trailing dot or space, any of <>:\"/\\|?*) are refused:\n"
+            "choose a file with --output PATH.\n",
+            out);
+    }
 }
 
 std::optional<int> parse_fetch_options(int argc, char** argv, FetchOptions& options) {

@@ -1,0 +1,90 @@
+#include "receive/fetch_target.h"
+
+#include "client/fetch_error.h"
+#include "client/header_line.h"
+#include "client/received_name.h"
+#include "receive/output_folder.h"
+#include "receive/receive_events.h"
+#include "receive/utf8_path.h"
+
+namespace filesend {
+namespace {
+
+// The name is shown as read (or as it came, when it could not be read), with
+// every byte a terminal would act on escaped.
+[[noreturn]] void refuse(const std::string& name, const std::string& reason, const char* advice) {
+    throw ReceiveFailure(ReceiveFailureKind::name_refused,
+                         "Refusing the file name \"" + printable_text(name) +
+                             "\" sent by the server: " + reason + "; " + advice);
+}
+
+// Why the name cannot be a file's name in a folder here, or an empty text.
+std::string unusable_reason(const std::string& name) {
+    const std::string reason = unusable_name_reason(name);
+    return reason.empty() ? local_unusable_name_reason(name) : reason;
+}
+
+FetchTarget target_at(const std::filesystem::path& output) {
+    const std::string name = utf8_from_path(output.filename());
+    if (name.empty() || name == "." || name == "..") {
+        std::error_code error;
+        if (!std::filesystem::exists(output, error)) {
+            throw ReceiveFailure(
+                ReceiveFailureKind::folder_not_writable,
+                "The folder " + printable_text(utf8_from_path(output)) + " does not exist");
+        }
+        throw ReceiveFailure(ReceiveFailureKind::name_refused,
+                             "The output " + printable_text(utf8_from_path(output)) +
+                                 " is neither a folder nor a file name");
+    }
+    // A name this system's folders cannot hold would fail at the create, or
+    // on Windows open a device.
+    const std::string reason = local_unusable_name_reason(name);
+    if (!reason.empty()) {
+        throw ReceiveFailure(ReceiveFailureKind::name_refused,
+                             "The output " + printable_text(utf8_from_path(output)) +
+                                 " cannot be a file's name here: it " + reason);
+    }
+    return {output.parent_path(), name, {}, {}};
+}
+
+}  // namespace
+
+FetchTarget choose_target(const std::string& server_name,
+                          const std::optional<std::filesystem::path>& output,
+                          NameEncoding encoding) {
+    if (output && !std::filesystem::is_directory(*output)) {
+        FetchTarget target = target_at(*output);
+        const auto text = received_name_text(server_name, encoding);
+        target.offered = printable_text(text ? *text : server_name);
+        return target;
+    }
+    const char* advice = output ? "give --output a file path" : "choose a file with --output PATH";
+    const std::optional<std::string> text = received_name_text(server_name, encoding);
+    if (!text) {
+        refuse(server_name,
+               std::string("it is not UTF-8, and not valid ") + name_encoding_label(encoding) +
+                   " either (see --name-encoding)",
+               advice);
+    }
+    std::vector<std::string> changes;
+    if (*text != server_name) {
+        changes.push_back(std::string("The name was not UTF-8; it was read as ") +
+                          name_encoding_label(encoding) + ".");
+    }
+    if (!output) {
+        const std::string reason = unusable_reason(*text);
+        if (!reason.empty()) refuse(*text, "it " + reason, advice);
+        return {{}, *text, printable_text(*text), std::move(changes)};
+    }
+    const std::string name(last_component(*text));
+    const std::string reason = unusable_reason(name);
+    if (!reason.empty()) refuse(*text, "its last component " + reason, advice);
+    if (name != *text) {
+        changes.push_back("The name " + printable_text(*text) +
+                          " held folders; only its last part is used.");
+    }
+    return {*output, name, printable_text(*text), std::move(changes)};
+}
+
+}  // namespace filesend

@@ -1,0 +1,145 @@
+#include "receive/part_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+#include <vector>
+
+#include "client/fetch_error.h"
+#include "client/header_line.h"
+#include "receive/output_folder.h"
+#include "receive/receive_events.h"
+#include "receive/sha256_digest.h"
+#include "receive/utf8_path.h"
+
+namespace filesend {
+
+std::int64_t parse_part_record(std::string_view text) {
+    std::int64_t size = -1;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto [stop, ec] = std::from_chars(begin, end, size);
+    if (ec != std::errc{} || stop == begin ||
+        !(stop == end || (*stop == '\n' && stop + 1 == end))) {
+        return -1;
+    }
+    return size;
+}
+
+std::string PartFile::shown(const std::string& name) const {
+    return printable_text(utf8_from_path(folder_.path_of(name)));
+}
+
+std::filesystem::path PartFile::path() const { return folder_.path_of(names_.part); }
+
+std::string PartFile::shown_name() const { return shown(names_.part); }
+
+std::string PartFile::start_over_advice() const {
+    return "remove it and " + shown(names_.record) + " to start over";
+}
+
+PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume)
+    : folder_(folder), names_(std::move(names)), size_(size) {
+    if (create_part()) {
+        create_record(size);
+        return;
+    }
+    if (!resume) {
+        // A part that --resume would refuse is named as such, never advised.
+        refuse_if_foreign_entry(names_.part);
+        refuse_if_foreign_entry(names_.record);
+        refuse_existing_part();
+    }
+    continued_ = true;
+    open_existing(size);
+}
+
+void PartFile::refuse_if_foreign(const std::string& reason, const std::string& name) const {
+    if (reason.empty()) return;
+    throw ReceiveFailure(
+        ReceiveFailureKind::part_refused,
+        shown(name) + " " + reason + ", so it is not one this fetch left: " + start_over_advice());
+}
+
+void PartFile::refuse_existing_part() const {
+    throw ReceiveFailure(ReceiveFailureKind::part_refused,
+                         shown_name() +
+                             " already exists (left by an earlier fetch?): give --resume to "
+                             "continue it, or " +
+                             start_over_advice());
+}
+
+void PartFile::refuse_left_record() const {
+    throw ReceiveFailure(
+        ReceiveFailureKind::part_refused,
+        shown(names_.record) + " is left from an earlier fetch: remove it to start over");
+}
+
+void PartFile::refuse_link(const std::string& name) const {
+    if (name == names_.part) {
+        throw ReceiveFailure(ReceiveFailureKind::part_refused,
+                             shown_name() +
+                                 " is a symbolic link, not a part a fetch left: remove "
+                                 "it, then fetch again");
+    }
+    throw ReceiveFailure(ReceiveFailureKind::part_refused,
+                         shown(name) + " is a symbolic link, so it is not one this fetch left: " +
+                             start_over_advice());
+}
+
+void PartFile::check_resumed_length(std::int64_t size) const {
+    if (resumed_length_ > size) {
+        throw ReceiveFailure(ReceiveFailureKind::part_refused,
+                             "Size mismatch: " + shown_name() + " holds " +
+                                 std::to_string(resumed_length_) +
+                                 " bytes, the file on the server has " + std::to_string(size) +
+                                 "; " + start_over_advice());
+    }
+}
+
+void PartFile::check_record(std::int64_t size, std::int64_t recorded) const {
+    if (recorded < 0) {
+        throw ReceiveFailure(
+            ReceiveFailureKind::part_refused,
+            shown_name() +
+                " has no record of the size it was started for, so it may be part of "
+                "another file; " +
+                start_over_advice());
+    }
+    if (recorded != size) {
+        throw ReceiveFailure(ReceiveFailureKind::part_refused,
+                             shown_name() + " was started for a file of " +
+                                 std::to_string(recorded) + " bytes, the file on the server has " +
+                                 std::to_string(size) + "; " + start_over_advice());
+    }
+}
+
+void PartFile::fail_commit(const std::string& final_name, bool final_appeared,
+                           const std::string& reason) const {
+    const std::string shown_final = shown(final_name);
+    if (final_appeared) {
+        throw ReceiveFailure(
+            ReceiveFailureKind::other,
+            shown_final + " appeared while fetching and is left as it is; " + shown_name() +
+                " holds the fetched file: give --force with --resume to replace it");
+    }
+    throw ReceiveFailure(
+        ReceiveFailureKind::other,
+        "Cannot rename " + shown_name() + " to " + shown_final + ": " + reason + "; " +
+            shown_name() +
+            " holds the whole file: once that is mended, run the same command with "
+            "--resume to finish it");
+}
+
+void PartFile::digest_prefix(std::int64_t length, Sha256Digest& digest) const {
+    std::vector<char> buffer(1 << 20);
+    for (std::int64_t offset = 0; offset < length;) {
+        const auto wanted = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), length - offset));
+        read_at(offset, std::span<char>(buffer.data(), wanted));
+        digest.update(std::span<const char>(buffer.data(), wanted));
+        offset += static_cast<std::int64_t>(wanted);
+    }
+}
+
+}  // namespace filesend

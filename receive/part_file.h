@@ -1,0 +1,113 @@
+#pragma once
+// The ".part" file a fetch writes into; it gets its final name only when
+// every byte has arrived. It is always a file this program created itself:
+// never reached through a link, never a file of the user's, and its final
+// name never replaces an existing file unless asked to. Beside it a small
+// record holds the size of the file it was started for, so that a resume
+// never continues the part of another file.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/native_file.h"
+#include "receive/temporary_names.h"
+
+namespace filesend {
+
+class OutputFolder;
+class Sha256Digest;
+
+// The size a record holds, or -1 when its text is no record.
+std::int64_t parse_part_record(std::string_view text);
+
+class PartFile {
+public:
+    // Creates the part and its record new in the folder, for a file of
+    // `size` bytes. With `resume`, an existing part is continued instead,
+    // provided it and its record are regular files of this user's with no
+    // other name that others cannot write, the part is no longer than
+    // `size`, and its record says `size`. An empty record (its fetch never
+    // started) is replaced. Throws FetchError saying what to do, having changed
+    // nothing, when the part may not be used.
+    PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume);
+
+    // The part's path as shown to the user.
+    std::string shown_name() const;
+    // What the user does to start the fetch over.
+    std::string start_over_advice() const;
+    // The part's path in its folder.
+    std::filesystem::path path() const;
+    // Bytes the file held when opened (0 unless resumed).
+    std::int64_t resumed_length() const { return resumed_length_; }
+    // Whether an existing part was opened to be continued.
+    bool continued() const { return continued_; }
+    // How far ahead of the bytes written the file system is asked for room,
+    // where it can give it: a bounded step, never the whole announced size,
+    // so that a server announcing more than it sends holds no disk space.
+    static constexpr std::int64_t kReserveAhead = 32 * 1024 * 1024;
+
+    // Writes the bytes, reserving room for the next kReserveAhead bytes of
+    // the file first where the last reservation ends before them.
+    void write_at(std::int64_t offset, std::span<const char> bytes);
+    // Gives back the room reserved past the bytes written, for a fetch that
+    // ends with the part kept; its length stays as it is.
+    void release_unwritten_space();
+    // Reads exactly `into.size()` bytes at `offset`. Throws FetchError.
+    void read_at(std::int64_t offset, std::span<char> into) const;
+    // Feeds the first `length` bytes of the file to the digest.
+    void digest_prefix(std::int64_t length, Sha256Digest& digest) const;
+    std::int64_t current_length() const;
+    // Flushes the bytes to the disk, so that the final name never names a
+    // file whose bytes a crash could still lose.
+    void sync() const;
+    // Gives the file its final name in the same folder, removes the record
+    // and flushes the folder; an existing file of that name is replaced only
+    // with `replace`. Throws FetchError.
+    void commit(const std::string& final_name, bool replace);
+
+private:
+    // Each platform's file (part_file_posix.cpp, part_file_windows.cpp)
+    // makes the system calls; part_file.cpp holds what they share.
+
+    // Throws "ACTION NAME: the system's reason" for the last failure.
+    [[noreturn]] void fail(const char* action, const std::string& name) const;
+    // Throws FetchError when `reason` (why the entry of that name is not one
+    // this fetch left) is not empty.
+    void refuse_if_foreign(const std::string& reason, const std::string& name) const;
+    // The same for the entry of that name in the folder, if there is one:
+    // refused unless it is a regular file of this user's with no other
+    // name that others cannot write.
+    void refuse_if_foreign_entry(const std::string& name) const;
+    [[noreturn]] void refuse_existing_part() const;
+    [[noreturn]] void refuse_left_record() const;
+    [[noreturn]] void refuse_link(const std::string& name) const;
+    // Checks a resumed part's length, and then its record (-1: none
+    // usable), against the file's size.
+    void check_resumed_length(std::int64_t size) const;
+    void check_record(std::int64_t size, std::int64_t recorded) const;
+    [[noreturn]] void fail_commit(const std::string& final_name, bool final_appeared,
+                                  const std::string& reason) const;
+    std::string shown(const std::string& name) const;
+    // Creates the part new; false when the name is taken already.
+    bool create_part();
+    void create_record(std::int64_t size);
+    bool remove_empty_record() const;
+    void open_existing(std::int64_t size);
+    std::int64_t recorded_size() const;
+    // Reserves room up to kReserveAhead past `end` (within the file's size)
+    // when the reservation ends before `end`.
+    void reserve_up_to(std::int64_t end);
+
+    const OutputFolder& folder_;
+    TemporaryNames names_;
+    NativeFile file_;
+    std::int64_t size_;  // the size of the whole file
+    std::int64_t resumed_length_ = 0;
+    bool continued_ = false;
+    std::int64_t reserved_end_ = 0;  // where the room asked for ends
+};
+
+}  // namespace filesend

@@ -1,0 +1,408 @@
+#include "receive/receive_session.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "client/fetch_client.h"
+#include "client/fetch_error.h"
+#include "client/header_line.h"
+#include "receive/fetch_target.h"
+#include "receive/free_name.h"
+#include "receive/output_folder.h"
+#include "receive/part_file.h"
+#include "receive/receive_failure.h"
+#include "receive/receive_run.h"
+#include "receive/resume_check.h"
+#include "receive/sender_probe.h"
+#include "receive/standard_output.h"
+#include "receive/temporary_names.h"
+#include "receive/utf8_path.h"
+
+namespace filesend {
+namespace {
+
+// Progress events while bytes arrive: at most this often, plus the last.
+constexpr std::chrono::milliseconds kProgressInterval{100};
+
+// The depth of a request that names none. The depth is to follow the
+// link's delay one day; until then it is this fixed one.
+int depth_of(const ReceiveRequest& request) {
+    return request.depth.value_or(ReceiveSession::kDefaultDepth);
+}
+
+std::string shown(const std::filesystem::path& path) {
+    return printable_text(utf8_from_path(path));
+}
+
+std::string sent_to_stdout_text(std::int64_t sent) {
+    return std::to_string(sent) + " bytes went to standard output";
+}
+
+// What a message says of the part holding `length` of the file's `size` bytes.
+std::string part_kept_text(const PartFile& part, std::int64_t length, std::int64_t size) {
+    if (length == size) {
+        return part.shown_name() +
+               " holds the whole file: run the same command with --resume to finish it";
+    }
+    return part.shown_name() + " holds the first " + std::to_string(length) +
+           " bytes: run the same command with --resume to go on from there";
+}
+
+// The same when the sender can no longer give the file it announced. That
+// may be no more than a change of the file's permissions or names there,
+// which the receive cannot tell from a change of its bytes: the part is
+// kept, and a resume checks it against the file served then.
+std::string part_lost_text(const PartFile& part, std::int64_t length, std::int64_t size) {
+    const std::string holds = length == size
+                                  ? " holds the whole file"
+                                  : " holds the first " + std::to_string(length) + " bytes";
+    return part.shown_name() + holds +
+           " and is kept: once the sender serves the file again, run the same command with "
+           "--resume, which checks the part against what is served then";
+}
+
+// One run of a session: the steps in order, on the calling thread.
+class SessionRun {
+public:
+    SessionRun(const ReceiveRequest& request, ReceiveStop& stop, ReceiveObserver& observer)
+        : request_(request), stop_(stop), observer_(observer) {}
+
+    ReceiveResult run() {
+        report(ReceivePhase::connecting);
+        stop_if_asked("Interrupted");
+        connect();
+        const ReceiveStop::Watch watch(stop_, client_->socket_handle());
+        guarded("", [&] { client_->set_receive_timeout(timeout()); });
+        header_ = guarded("", [&] { return client_->begin(); });
+        progress_.size = header_.size;
+        return request_.to_standard_output ? to_standard_output() : to_file();
+    }
+
+private:
+    std::chrono::milliseconds timeout() const { return request_.timeout; }
+
+    void report(ReceivePhase phase) {
+        progress_.phase = phase;
+        observer_.on_progress(progress_);
+        last_report_ = std::chrono::steady_clock::now();
+    }
+
+    // Paced; the last bytes are told by the finishing event.
+    void report_bytes(std::int64_t done) {
+        progress_.done = done;
+        const auto now = std::chrono::steady_clock::now();
+        if (done >= progress_.size || now - last_report_ < kProgressInterval) return;
+        report(ReceivePhase::receiving);
+    }
+
+    void stop_if_asked(const std::string& text, std::optional<FoundPart> part = std::nullopt) {
+        if (!stop_.requested()) return;
+        throw ReceiveFailure(ReceiveFailureKind::stopped, text, std::move(part));
+    }
+
+    void connect() {
+        try {
+            client_.emplace(request_.host, request_.port, timeout());
+        } catch (const FetchError& failure) {
+            if (!stop_.requested()) throw as_receive_failure(failure);
+            throw ReceiveFailure(ReceiveFailureKind::stopped, failure.what());
+        }
+    }
+
+    // A stop shuts the connection down, so a step that fails after one
+    // failed because of it: it is said to be stopped, with what is in place.
+    template <typename Step>
+    std::invoke_result_t<Step> guarded(const std::string& kept, Step step,
+                                       std::optional<FoundPart> part = std::nullopt) {
+        try {
+            return step();
+        } catch (const FetchError& failure) {
+            if (stop_.requested()) {
+                throw ReceiveFailure(ReceiveFailureKind::stopped,
+                                     kept.empty() ? "Interrupted" : "Interrupted; " + kept, part);
+            }
+            if (failure_kind(failure) == ReceiveFailureKind::part_refused) part.reset();
+            throw as_receive_failure(failure, part);
+        }
+    }
+
+    bool sender_lost(std::int64_t offset) {
+        const SenderAddress sender{request_.host, request_.port, timeout()};
+        return sender_lost_file(sender, header_, offset, stop_);
+    }
+
+    // The sender is told the transfer is done only once the file is in
+    // place: END releases the file there.
+    void end_transfer(const std::string& done) {
+        if (!request_.send_end) return;
+        try {
+            guarded(done, [&] { client_->end(); });
+        } catch (const ReceiveFailure& failure) {
+            if (failure.kind() == ReceiveFailureKind::stopped) throw;
+            throw ReceiveFailure(ReceiveFailureKind::other,
+                                 done + ", but telling the sender failed: " + failure.what());
+        }
+    }
+
+    ReceivePlan plan_from(std::int64_t start) {
+        ReceivePlan plan;
+        plan.start = start;
+        plan.size = header_.size;
+        plan.depth = depth_of(request_);
+        plan.on_progress = [this](std::int64_t done) { report_bytes(done); };
+        plan.sender_lost_file = [this](std::int64_t offset) { return sender_lost(offset); };
+        return plan;
+    }
+
+    ReceiveResult to_standard_output() {
+        progress_.done = 0;
+        report(ReceivePhase::receiving);
+        ReceivePlan plan = plan_from(0);
+        plan.write = write_to_standard_output;
+        plan.describe_kept = sent_to_stdout_text;
+        plan.describe_lost = [](std::int64_t sent) {
+            return sent_to_stdout_text(sent) +
+                   ", which cannot be resumed: fetch it again once the sender serves it anew";
+        };
+        ReceiveResult result;
+        result.sha256_hex = receive_file(*client_, plan, stop_);
+        progress_.done = header_.size;
+        report(ReceivePhase::finishing);
+        end_transfer("every byte went to standard output");
+        result.size = header_.size;
+        result.offered_name = printable_text(header_.name);
+        return result;
+    }
+
+    // Where the file goes when the request gives no output of its own.
+    std::optional<std::filesystem::path> output() const {
+        if (request_.output) return request_.output;
+        if (request_.folder.empty()) return std::nullopt;
+        return request_.folder;
+    }
+
+    // Moves the target to the next free "NAME (n).ext", with no part
+    // either, saying why in the name's changes.
+    void move_to_free_name(const OutputFolder& folder, FetchTarget& target,
+                           const std::string& why) {
+        const auto taken = [&](const std::string& name) {
+            const TemporaryNames names = temporary_names(name, folder.name_max());
+            return folder.holds(name) || folder.holds(names.part) || folder.holds(names.record);
+        };
+        const std::optional<std::string> free = next_free_name(target.name, taken);
+        if (!free) {
+            throw ReceiveFailure(ReceiveFailureKind::name_refused,
+                                 "No free name like " + shown(target.final_path()) + " is left");
+        }
+        target.changes.push_back(why + "; the file is saved as " + printable_text(*free) + ".");
+        target.name = *free;
+    }
+
+    // The folder and the final name, refused before anything is created
+    // when they cannot take the file. A folder cannot, and a device or FIFO
+    // is never replaced. Returns whether a file of the name is replaced.
+    bool settle_existing(const OutputFolder& folder, FetchTarget& target) {
+        const auto kind = folder.entry_kind(target.name);
+        const bool asking = request_.existing_file == ExistingFileRule::ask;
+        if (kind && asking && (*kind == EntryKind::folder || *kind == EntryKind::other)) {
+            move_to_free_name(folder, target,
+                              shown(target.final_path()) + " is there and is not a file");
+        } else if (kind && *kind == EntryKind::folder) {
+            throw ReceiveFailure(
+                ReceiveFailureKind::name_refused,
+                shown(target.final_path()) +
+                    " is a folder: give --output a file path, or move the folder away");
+        } else if (kind && *kind == EntryKind::other) {
+            throw ReceiveFailure(ReceiveFailureKind::name_refused,
+                                 shown(target.final_path()) +
+                                     " is not a regular file and is never replaced: to write the "
+                                     "bytes into it, give --output - and send standard output "
+                                     "there");
+        } else if (kind && settle_existing_file(folder, target)) {
+            return true;
+        }
+        if (target.name.size() > folder.name_max()) {
+            throw ReceiveFailure(ReceiveFailureKind::name_refused,
+                                 "The name " + shown(target.name) + " is longer than the " +
+                                     std::to_string(folder.name_max()) +
+                                     " bytes the folder allows: choose a file with --output PATH");
+        }
+        // Also a file that appears meanwhile, as asked.
+        return request_.existing_file == ExistingFileRule::replace;
+    }
+
+    // A regular file or a link of the name. Returns whether it is replaced.
+    bool settle_existing_file(const OutputFolder& folder, FetchTarget& target) {
+        const std::string existing = shown(target.final_path());
+        switch (request_.existing_file) {
+            case ExistingFileRule::replace:
+                return true;
+            case ExistingFileRule::refuse:
+                throw ReceiveFailure(ReceiveFailureKind::name_refused,
+                                     existing +
+                                         " already exists: give --force to replace it, or "
+                                         "--output to choose another name");
+            case ExistingFileRule::ask:
+                break;
+        }
+        const ExistingFileChoice choice =
+            observer_.on_existing_file({target.final_path(), existing});
+        stop_if_asked("Stopped: " + existing + " already exists");
+        switch (choice) {
+            case ExistingFileChoice::replace:
+                return true;
+            case ExistingFileChoice::keep_both:
+                move_to_free_name(folder, target, existing + " already exists");
+                return false;
+            case ExistingFileChoice::stop:
+                break;
+        }
+        throw ReceiveFailure(ReceiveFailureKind::stopped,
+                             "Stopped: " + existing + " already exists and was kept as it is");
+    }
+
+    // Opens the part to write into: created new, or an existing one to
+    // continue as the request's rule (or the observer) says.
+    void open_part(const OutputFolder& folder, FetchTarget& target) {
+        const bool resume = request_.found_part != FoundPartRule::refuse;
+        if (request_.start_over) {
+            const TemporaryNames names = temporary_names(target.name, folder.name_max());
+            if (folder.holds(names.part) || folder.holds(names.record)) {
+                move_to_free_name(folder, target,
+                                  "A part of an earlier receive of " + shown(target.final_path()) +
+                                      " is left as it is");
+            }
+        }
+        for (;;) {
+            part_.reset();
+            part_.emplace(folder, temporary_names(target.name, folder.name_max()), header_.size,
+                          resume);
+            if (request_.found_part != FoundPartRule::ask || !part_->continued() ||
+                part_->resumed_length() == 0) {
+                return;
+            }
+            const FoundPart found{part_->path(), part_->resumed_length(), header_.size};
+            const PartChoice choice = observer_.on_part_found(found);
+            stop_if_asked("Stopped: " + part_->shown_name() + " is kept", found);
+            if (choice == PartChoice::resume) return;
+            if (choice == PartChoice::stop) {
+                throw ReceiveFailure(ReceiveFailureKind::stopped,
+                                     "Stopped: " + part_->shown_name() + " is kept", found);
+            }
+            move_to_free_name(folder, target,
+                              "A part of an earlier receive of " + shown(target.final_path()) +
+                                  " is left as it is");
+        }
+    }
+
+    FoundPart found_part() const { return {part_->path(), part_->current_length(), header_.size}; }
+
+    void verify_part() {
+        if (!part_->continued()) return;
+        const FoundPart found{part_->path(), part_->resumed_length(), header_.size};
+        report(ReceivePhase::checking_part);
+        const std::string kept = part_kept_text(*part_, part_->resumed_length(), header_.size);
+        const auto ranges = guarded(
+            kept, [&] { return check_part_against_server(*client_, *part_, depth_of(request_)); },
+            found);
+        if (!ranges.empty()) observer_.on_part_verified(found, ranges);
+    }
+
+    // A receive that ends with the part kept gives back the room reserved
+    // past its bytes: what it holds is all the disk it takes until a resume.
+    std::string receive_into_part(std::int64_t start) {
+        ReceivePlan plan = plan_from(start);
+        plan.write = [this, offset = start](std::span<const char> bytes) mutable {
+            part_->write_at(offset, bytes);
+            offset += static_cast<std::int64_t>(bytes.size());
+        };
+        plan.hash_prefix = [this, start](Sha256Digest& digest) {
+            part_->digest_prefix(start, digest);
+        };
+        // The part's own length: a write cut short by a full disk may have
+        // put more in place than the whole buffers counted.
+        plan.describe_kept = [this](std::int64_t) {
+            return part_kept_text(*part_, part_->current_length(), header_.size);
+        };
+        plan.describe_lost = [this](std::int64_t) {
+            return part_lost_text(*part_, part_->current_length(), header_.size);
+        };
+        plan.part_kept = [this](std::int64_t) { return std::optional(found_part()); };
+        try {
+            return receive_file(*client_, plan, stop_);
+        } catch (const std::exception&) {
+            part_->release_unwritten_space();
+            throw;
+        }
+    }
+
+    ReceiveResult to_file() {
+        FetchTarget target = choose_target(header_.name, output(), request_.name_encoding);
+        const OutputFolder folder(target.folder);
+        const bool replace = settle_existing(folder, target);
+        open_part(folder, target);
+        progress_.name = printable_text(target.name);
+        progress_.final_path = target.final_path();
+        verify_part();
+
+        const std::int64_t start = part_->resumed_length();
+        progress_.done = start;
+        progress_.resumed_from = start;
+        report(ReceivePhase::receiving);
+        ReceiveResult result;
+        result.sha256_hex = receive_into_part(start);
+        progress_.done = header_.size;
+        report(ReceivePhase::finishing);
+
+        const std::int64_t written = part_->current_length();
+        if (written != header_.size) {
+            throw ReceiveFailure(
+                ReceiveFailureKind::other,
+                "Size mismatch: " + part_->shown_name() + " holds " + std::to_string(written) +
+                    " bytes, the file on the server has " + std::to_string(header_.size),
+                found_part());
+        }
+        const std::string whole = part_kept_text(*part_, written, header_.size);
+        guarded(
+            whole, [&] { part_->sync(); }, found_part());
+        guarded(
+            whole, [&] { part_->commit(target.name, replace); }, found_part());
+        end_transfer(shown(target.final_path()) + " is complete");
+
+        result.final_path = target.final_path();
+        result.name = printable_text(target.name);
+        result.offered_name = target.offered;
+        result.name_changes = target.changes;
+        result.size = header_.size;
+        result.resumed_from = start;
+        return result;
+    }
+
+    const ReceiveRequest& request_;
+    ReceiveStop& stop_;
+    ReceiveObserver& observer_;
+    ReceiveProgress progress_;
+    std::chrono::steady_clock::time_point last_report_{};
+    std::optional<FetchClient> client_;
+    FileHeader header_;
+    std::optional<PartFile> part_;
+};
+
+}  // namespace
+
+ReceiveSession::ReceiveSession(ReceiveRequest request) : request_(std::move(request)) {}
+
+ReceiveResult ReceiveSession::run(ReceiveObserver& observer) {
+    try {
+        return SessionRun(request_, stop_, observer).run();
+    } catch (const ReceiveFailure&) {
+        throw;
+    } catch (const FetchError& failure) {
+        throw as_receive_failure(failure);
+    }
+}
+
+}  // namespace filesend

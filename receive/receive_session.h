@@ -1,0 +1,38 @@
+#pragma once
+// One receive of the file a sender offers, for every front end: the terminal
+// program and the receive window run it and learn what happens as typed
+// events (receive_events.h), never as text to parse.
+
+#include "receive/receive_events.h"
+#include "receive/receive_stop.h"
+
+namespace filesend {
+
+class ReceiveSession {
+public:
+    // Requests kept in flight when the request names no depth. The one
+    // place where a receive without a depth of its own gets one.
+    static constexpr int kDefaultDepth = 16;
+
+    explicit ReceiveSession(ReceiveRequest request);
+
+    // Runs the whole receive on the calling thread: connect, BEGIN, the
+    // name rules, the questions to the observer (an existing file: keep
+    // both as "NAME (1).ext", the next free one, replace, or stop; a part
+    // of the same size left by this user: resume, verified against the
+    // sender, start over as a new name, or stop), the pipelined transfer
+    // with progress events (at most about ten a second, plus the last),
+    // the final move, END. Returns the result; throws ReceiveFailure with a
+    // kind; a part is kept where it can be resumed.
+    ReceiveResult run(ReceiveObserver& observer);
+
+    // From any thread: ends a run early; the run throws
+    // ReceiveFailure(stopped) with the part kept.
+    void stop() { stop_.request(); }
+
+private:
+    ReceiveRequest request_;
+    ReceiveStop stop_;
+};
+
+}  // namespace filesend

@@ -1,0 +1,51 @@
+#include "receive/fetch_target.h"
+
+#include <gtest/gtest.h>
+
+#include "client/fetch_error.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace filesend {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FetchTarget, KeepsEveryChoiceInsideTheChosenPlace) {
+    const test_support::TempDir temp;
+    const fs::path folder = temp.path() / "in";
+    fs::create_directory(folder);
+    struct Case {
+        std::string server_name;
+        std::optional<fs::path> output;
+        std::optional<fs::path> final_path;  // nullopt: refused
+    };
+    const Case cases[] = {
+        {"a.bin", std::nullopt, fs::path("a.bin")},
+        {"../x", std::nullopt, std::nullopt},
+        {"a/b", std::nullopt, std::nullopt},
+        {"..", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"a\rb", std::nullopt, std::nullopt},
+        {"a.bin", folder, folder / "a.bin"},
+        {"../../x", folder, folder / "x"},
+        {"c:\\dir\\y.bin", folder, folder / "y.bin"},
+        {"dir/", folder, std::nullopt},
+        {"a/..", folder, std::nullopt},
+        {"../../x", folder / "chosen.bin", folder / "chosen.bin"},
+        {"", folder / "chosen.bin", folder / "chosen.bin"},
+        {"a.bin", folder / "missing" / "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server_name + " -> " + (c.output ? c.output->string() : "(none)"));
+        if (!c.final_path) {
+            EXPECT_THROW(choose_target(c.server_name, c.output), FetchError);
+            continue;
+        }
+        const FetchTarget target = choose_target(c.server_name, c.output);
+        EXPECT_EQ(target.final_path(), *c.final_path);
+    }
+}
+
+}  // namespace
+}  // namespace filesend

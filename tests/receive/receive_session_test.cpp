@@ -1,0 +1,380 @@
+// Whole receives through the library, as the receive window runs them:
+// against a scripted sender on 127.0.0.1, into a folder of their own, with
+// the observer's answers and the failures a window tells apart.
+
+#include "receive/receive_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ports.h"
+#include "tests/support/scripted_server.h"
+#include "tests/support/sha256.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace filesend {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::file_server_script;
+using test_support::pattern_bytes;
+using test_support::read_file;
+using test_support::ScriptedServer;
+using test_support::sha256_of;
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Answers the questions as told and keeps what it was told.
+class Answers : public ReceiveObserver {
+public:
+    ExistingFileChoice existing_choice = ExistingFileChoice::stop;
+    PartChoice part_choice = PartChoice::stop;
+
+    std::vector<ReceiveProgress> progress;
+    std::vector<ExistingFile> existing;
+    std::vector<FoundPart> parts;
+    std::vector<std::vector<ByteRange>> verified;
+    std::function<void(const ReceiveProgress&)> on_each;
+
+    void on_progress(const ReceiveProgress& p) override {
+        progress.push_back(p);
+        if (on_each) on_each(p);
+    }
+    ExistingFileChoice on_existing_file(const ExistingFile& e) override {
+        existing.push_back(e);
+        return existing_choice;
+    }
+    PartChoice on_part_found(const FoundPart& part) override {
+        parts.push_back(part);
+        return part_choice;
+    }
+    void on_part_verified(const FoundPart&, const std::vector<ByteRange>& ranges) override {
+        verified.push_back(ranges);
+    }
+};
+
+class ReceiveSessionTest : public ::testing::Test {
+protected:
+    ReceiveRequest request_to(std::uint16_t port) const {
+        ReceiveRequest request;
+        request.host = "127.0.0.1";
+        request.port = port;
+        request.folder = folder_;
+        request.timeout = 10s;
+        return request;
+    }
+
+    // Runs the receive; the failure it throws, if any.
+    std::optional<ReceiveFailure> run(const ReceiveRequest& request, Answers& answers,
+                                      std::optional<ReceiveResult>* result = nullptr) {
+        ReceiveSession session(request);
+        try {
+            ReceiveResult done = session.run(answers);
+            if (result) *result = std::move(done);
+            return std::nullopt;
+        } catch (const ReceiveFailure& failure) {
+            return failure;
+        }
+    }
+
+    const test_support::TempDir temp_;
+    const fs::path folder_ = temp_.path();
+    const std::string offered_ = pattern_bytes(0, 300000);
+};
+
+TEST_F(ReceiveSessionTest, ReceivesTheFileWithPacedProgress) {
+    const std::string offered = pattern_bytes(0, 5 << 20);
+    ScriptedServer server(file_server_script("big.bin", offered));
+    Answers answers;
+    std::optional<ReceiveResult> result;
+    ASSERT_EQ(run(request_to(server.port()), answers, &result), std::nullopt);
+    EXPECT_EQ(result->final_path, folder_ / "big.bin");
+    EXPECT_EQ(result->name, "big.bin");
+    EXPECT_EQ(result->offered_name, "big.bin");
+    EXPECT_TRUE(result->name_changes.empty());
+    EXPECT_EQ(result->size, static_cast<std::int64_t>(offered.size()));
+    EXPECT_EQ(result->sha256_hex, sha256_of(offered));
+    EXPECT_TRUE(read_file(folder_ / "big.bin") == offered);
+    EXPECT_FALSE(fs::exists(folder_ / "big.bin.part"));
+    EXPECT_FALSE(fs::exists(folder_ / "big.bin.part.size"));
+
+    ASSERT_GE(answers.progress.size(), 3u);
+    EXPECT_EQ(answers.progress.front().phase, ReceivePhase::connecting);
+    EXPECT_EQ(answers.progress.back().phase, ReceivePhase::finishing);
+    EXPECT_EQ(answers.progress.back().done, result->size);
+    EXPECT_EQ(answers.progress.back().final_path, folder_ / "big.bin");
+    // 160 chunks, told far fewer times, never going back.
+    std::int64_t last = 0;
+    for (const ReceiveProgress& p : answers.progress) {
+        EXPECT_GE(p.done, last);
+        last = p.done;
+    }
+    EXPECT_LT(answers.progress.size(), 40u);
+}
+
+// The sender's name held folders: only its last part is used, and the
+// result says so.
+TEST_F(ReceiveSessionTest, SaysWhatWasChangedOfTheName) {
+    ScriptedServer server(file_server_script("../../x.bin", offered_));
+    Answers answers;
+    std::optional<ReceiveResult> result;
+    ASSERT_EQ(run(request_to(server.port()), answers, &result), std::nullopt);
+    EXPECT_EQ(result->final_path, folder_ / "x.bin");
+    EXPECT_EQ(result->offered_name, "../../x.bin");
+    EXPECT_EQ(result->name_changes.size(), 1u);
+}
+
+// A folder of the name can be neither replaced nor asked about: the file
+// goes to the next free name, and the result says why.
+TEST_F(ReceiveSessionTest, AFolderOfTheNameIsKeptAndTheFileSavedBesideIt) {
+    fs::create_directory(folder_ / "a.bin");
+    ScriptedServer server(file_server_script("a.bin", offered_));
+    Answers answers;
+    std::optional<ReceiveResult> result;
+    ASSERT_EQ(run(request_to(server.port()), answers, &result), std::nullopt);
+    EXPECT_TRUE(answers.existing.empty());
+    EXPECT_EQ(result->final_path, folder_ / "a (1).bin");
+    EXPECT_EQ(result->name_changes.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(folder_ / "a.bin"));
+    EXPECT_TRUE(read_file(folder_ / "a (1).bin") == offered_);
+}
+
+TEST_F(ReceiveSessionTest, AnExistingFileIsKeptReplacedOrLeftAsAsked) {
+    const std::string mine = "the user's own file";
+    struct Case {
+        const char* what;
+        ExistingFileChoice choice;
+        std::vector<std::string> planted;
+        std::string saved_as;  // empty: nothing received
+    };
+    const Case cases[] = {
+        {"keep both", ExistingFileChoice::keep_both, {"a.bin"}, "a (1).bin"},
+        {"keep both, the first number taken",
+         ExistingFileChoice::keep_both,
+         {"a.bin", "a (1).bin", "a (2).bin.part"},
+         "a (3).bin"},
+        {"replace", ExistingFileChoice::replace, {"a.bin"}, "a.bin"},
+        {"stop", ExistingFileChoice::stop, {"a.bin"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        for (const std::string& name : c.planted) write_file(folder_ / name, mine);
+        ScriptedServer server(file_server_script("a.bin", offered_));
+        Answers answers;
+        answers.existing_choice = c.choice;
+        std::optional<ReceiveResult> result;
+        const auto failure = run(request_to(server.port()), answers, &result);
+        ASSERT_EQ(answers.existing.size(), 1u);
+        EXPECT_EQ(answers.existing[0].path, folder_ / "a.bin");
+        if (c.saved_as.empty()) {
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->kind(), ReceiveFailureKind::stopped);
+            EXPECT_FALSE(failure->part_kept().has_value());
+            EXPECT_FALSE(fs::exists(folder_ / "a.bin.part"));
+        } else {
+            ASSERT_FALSE(failure.has_value()) << failure->what();
+            EXPECT_EQ(result->final_path, folder_ / c.saved_as);
+            EXPECT_TRUE(read_file(folder_ / c.saved_as) == offered_);
+            EXPECT_EQ(result->name_changes.empty(), c.saved_as == "a.bin");
+        }
+        for (const std::string& name : c.planted) {
+            if (name != c.saved_as) {
+                EXPECT_EQ(read_file(folder_ / name), mine) << name;
+            }
+        }
+    }
+}
+
+// A part of this size left by this user is offered; resuming checks it
+// against the sender and fetches only the rest.
+TEST_F(ReceiveSessionTest, AFoundPartIsResumedOnceVerified) {
+    write_file(folder_ / "a.bin.part", offered_.substr(0, 100000));
+    write_file(folder_ / "a.bin.part.size", "300000\n");
+    std::vector<std::string> heard;
+    ScriptedServer server(file_server_script(
+        "a.bin", test_support::content_of(offered_), {}, test_support::AfterStop::close,
+        {.on_line = [&](const std::string& line) { heard.push_back(line); }}));
+    Answers answers;
+    answers.part_choice = PartChoice::resume;
+    std::optional<ReceiveResult> result;
+    ASSERT_EQ(run(request_to(server.port()), answers, &result), std::nullopt);
+    server.join();
+    ASSERT_EQ(answers.parts.size(), 1u);
+    EXPECT_EQ(answers.parts[0].path, folder_ / "a.bin.part");
+    EXPECT_EQ(answers.parts[0].length, 100000);
+    EXPECT_EQ(answers.parts[0].size, 300000);
+    ASSERT_EQ(answers.verified.size(), 1u);
+    EXPECT_EQ(answers.verified[0], (std::vector<ByteRange>{{0, 100000}}));
+    EXPECT_EQ(result->resumed_from, 100000);
+    EXPECT_EQ(result->sha256_hex, sha256_of(offered_));
+    EXPECT_TRUE(read_file(folder_ / "a.bin") == offered_);
+    // The verification asked for the part's bytes, once; the rest starts
+    // where the part ends.
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "98304"), 1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "100000"), 1);
+}
+
+// A part is never adopted when its bytes differ from the sender's, nor when
+// it was started for another size; starting over leaves it as it is and
+// receives under the next free name.
+TEST_F(ReceiveSessionTest, APartThatFailsTheCheckIsRefusedOrLeftForANewName) {
+    std::string wrong = offered_.substr(0, 100000);
+    wrong[50000] ^= 1;
+    struct Case {
+        const char* what;
+        std::string record;
+        PartChoice choice;
+        bool start_over;
+        std::size_t asked;
+        std::optional<ReceiveFailureKind> kind;  // none: received as "a (1).bin"
+    };
+    const Case cases[] = {
+        {"other bytes, resumed", "300000\n", PartChoice::resume, false, 1,
+         ReceiveFailureKind::part_refused},
+        {"started for another size", "400000\n", PartChoice::resume, false, 0,
+         ReceiveFailureKind::part_refused},
+        {"stopped at the question", "300000\n", PartChoice::stop, false, 1,
+         ReceiveFailureKind::stopped},
+        {"started over", "300000\n", PartChoice::start_over, false, 1, std::nullopt},
+        {"started over as asked", "400000\n", PartChoice::resume, true, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        write_file(folder_ / "a.bin.part", wrong);
+        write_file(folder_ / "a.bin.part.size", c.record);
+        ScriptedServer server(file_server_script("a.bin", offered_));
+        Answers answers;
+        answers.part_choice = c.choice;
+        ReceiveRequest request = request_to(server.port());
+        request.start_over = c.start_over;
+        std::optional<ReceiveResult> result;
+        const auto failure = run(request, answers, &result);
+        EXPECT_EQ(answers.parts.size(), c.asked);
+        if (c.kind) {
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->kind(), *c.kind) << failure->what();
+        } else {
+            ASSERT_FALSE(failure.has_value()) << failure->what();
+            EXPECT_EQ(result->final_path, folder_ / "a (1).bin");
+            EXPECT_TRUE(read_file(folder_ / "a (1).bin") == offered_);
+        }
+        EXPECT_TRUE(read_file(folder_ / "a.bin.part") == wrong);
+        EXPECT_EQ(read_file(folder_ / "a.bin.part.size"), c.record);
+        EXPECT_FALSE(fs::exists(folder_ / "a.bin"));
+    }
+}
+
+// stop() from another thread ends a receive blocked on a silent sender at
+// once, keeping what arrived in the part.
+TEST_F(ReceiveSessionTest, StopMidTransferKeepsThePart) {
+    const std::string offered = pattern_bytes(0, 8 << 20);
+    ScriptedServer server(file_server_script("big.bin", test_support::content_of(offered),
+                                             std::int64_t{3} << 20, test_support::AfterStop::hang));
+    ReceiveSession session(request_to(server.port()));
+    std::atomic<bool> receiving{false};
+    Answers answers;
+    answers.on_each = [&](const ReceiveProgress& p) {
+        if (p.phase == ReceivePhase::receiving) receiving = true;
+    };
+    std::jthread stopper([&] {
+        test_support::wait_until([&] { return receiving.load(); }, 10s);
+        std::this_thread::sleep_for(200ms);
+        session.stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        session.run(answers);
+        FAIL() << "the receive was not stopped";
+    } catch (const ReceiveFailure& failure) {
+        EXPECT_EQ(failure.kind(), ReceiveFailureKind::stopped) << failure.what();
+        ASSERT_TRUE(failure.part_kept().has_value());
+        EXPECT_EQ(failure.part_kept()->path, folder_ / "big.bin.part");
+        EXPECT_EQ(failure.part_kept()->size, static_cast<std::int64_t>(offered.size()));
+        const std::string kept = read_file(folder_ / "big.bin.part");
+        EXPECT_EQ(static_cast<std::int64_t>(kept.size()), failure.part_kept()->length);
+        EXPECT_GT(kept.size(), 0u);
+        EXPECT_TRUE(kept == offered.substr(0, kept.size()));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
+}
+
+TEST_F(ReceiveSessionTest, FailuresCarryTheirKind) {
+    // Nothing listens on the port.
+    {
+        Answers answers;
+        const auto failure = run(request_to(test_support::free_port()), answers);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind(), ReceiveFailureKind::refused) << failure->what();
+    }
+    // Connected, but the sender never answers BEGIN.
+    {
+        const test_support::ListeningSocket silent;
+        ReceiveRequest request = request_to(silent.port());
+        request.timeout = 1s;
+        Answers answers;
+        const auto failure = run(request, answers);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind(), ReceiveFailureKind::timed_out) << failure->what();
+    }
+    // The sender goes away mid-file, and still has the file when asked again.
+    {
+        ScriptedServer server(file_server_script("a.bin", offered_, 100000),
+                              ScriptedServer::kTimeout, 2);
+        Answers answers;
+        const auto failure = run(request_to(server.port()), answers);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind(), ReceiveFailureKind::sender_went_away) << failure->what();
+        ASSERT_TRUE(failure->part_kept().has_value());
+        EXPECT_EQ(failure->part_kept()->length,
+                  static_cast<std::int64_t>(read_file(folder_ / "a.bin.part").size()));
+    }
+    // The sender goes away mid-file, and again without a byte when asked:
+    // it lost the file.
+    {
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        std::atomic<int> connection{0};
+        const auto first = file_server_script("a.bin", offered_, 100000);
+        ScriptedServer server(
+            [&](test_support::ScriptPeer& peer) {
+                if (connection++ == 0) return first(peer);
+                if (peer.read_line() != "BEGIN") return;
+                peer.send(std::to_string(offered_.size()) + "|a.bin\r\n");
+                peer.read_line();  // the offset, which ends the connection
+            },
+            ScriptedServer::kTimeout, 2);
+        Answers answers;
+        const auto failure = run(request_to(server.port()), answers);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind(), ReceiveFailureKind::file_changed) << failure->what();
+        EXPECT_TRUE(failure->part_kept().has_value());
+    }
+}
+
+TEST_F(ReceiveSessionTest, AFolderThatIsNotThereIsNotWritable) {
+    ScriptedServer server(file_server_script("a.bin", offered_));
+    ReceiveRequest request = request_to(server.port());
+    request.folder = folder_ / "missing" / "";
+    Answers answers;
+    const auto failure = run(request, answers);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind(), ReceiveFailureKind::folder_not_writable) << failure->what();
+}
+
+}  // namespace
+}  // namespace filesend
