@@ -1,0 +1,103 @@
+#pragma once
+// What one receive tells the front end that runs it, as typed values: the
+// terminal program and the receive window each make their own texts from
+// these, and never parse a text of the library's.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/fetch_error.h"
+#include "client/name_encoding.h"
+
+namespace filesend {
+
+// Where a receive stands.
+enum class ReceivePhase { connecting, checking_part, receiving, finishing };
+
+struct ReceiveProgress {
+    ReceivePhase phase = ReceivePhase::connecting;
+    std::string name;               // as it will be saved (UTF-8, printable); empty before the header
+    std::int64_t size = -1;         // the whole file; -1 before the header
+    std::int64_t done = 0;          // bytes in place, a continued part's included
+    std::int64_t resumed_from = 0;  // bytes a continued part held before this run
+};
+
+// The name is taken in the folder.
+struct ExistingFile {
+    std::filesystem::path path;
+    std::string shown_name;  // printable UTF-8
+};
+enum class ExistingFileChoice { keep_both, replace, stop };
+
+// A part of a file of this size from this sender is in the folder.
+struct FoundPart {
+    std::filesystem::path path;
+    std::int64_t length = 0;
+    std::int64_t size = 0;
+};
+enum class PartChoice { resume, start_over, stop };
+
+enum class ReceiveFailureKind {
+    refused,              // nothing listens there: Send is not pressed on the sender
+    unreachable,          // the name does not resolve, or no route
+    timed_out,            // the sender was silent for the whole timeout
+    sender_went_away,     // the connection ended before the file was whole: resumable
+    file_changed,         // the sender can no longer give the file it announced
+    disk_full,            // resumable once space is freed
+    folder_not_writable,  // the folder is missing, or this user may not write there
+    name_refused,         // no safe name for the file in the folder
+    part_refused,         // a part that fails the check or is not this user's
+    protocol,             // the sender broke the protocol
+    stopped,              // stopped from the front end (Cancel, a signal)
+    other,
+};
+
+// A failed receive: its kind, the whole message, and the part kept, if any.
+class ReceiveFailure : public FetchError {
+public:
+    ReceiveFailure(ReceiveFailureKind kind, const std::string& message,
+                   std::optional<FoundPart> part_kept = std::nullopt)
+        : FetchError(message), kind_(kind), part_kept_(std::move(part_kept)) {}
+    ReceiveFailureKind kind() const { return kind_; }
+    const std::optional<FoundPart>& part_kept() const { return part_kept_; }
+
+private:
+    ReceiveFailureKind kind_;
+    std::optional<FoundPart> part_kept_;
+};
+
+struct ReceiveResult {
+    std::filesystem::path final_path;
+    std::string name;          // as saved (printable UTF-8)
+    std::string offered_name;  // as the sender named it (printable UTF-8)
+    // What was changed of the offered name, and why, one sentence each; empty
+    // when it was saved as offered.
+    std::vector<std::string> name_changes;
+    std::int64_t size = 0;
+    std::string sha256_hex;
+    std::int64_t resumed_from = 0;  // 0: not a continued part
+};
+
+struct ReceiveRequest {
+    std::string host;
+    std::uint16_t port = 9925;
+    std::filesystem::path folder;  // where the file is saved
+    std::optional<int> depth;      // none: the depth follows the link
+    std::chrono::seconds timeout{60};
+    NameEncoding name_encoding = NameEncoding::gb18030;
+};
+
+// Called on the receiving thread; a call may block while the user decides.
+class ReceiveObserver {
+public:
+    virtual ~ReceiveObserver() = default;
+    virtual void on_progress(const ReceiveProgress& progress) = 0;
+    virtual ExistingFileChoice on_existing_file(const ExistingFile& existing) = 0;
+    virtual PartChoice on_part_found(const FoundPart& part) = 0;
+};
+
+}  // namespace filesend
