@@ -154,7 +154,8 @@ std::string progress_status_text(const ReceiveProgress& progress, std::string_vi
         case ReceivePhase::receiving:
             break;
     }
-    std::string text = progress.name + "  已接收 " + size_text(progress.done);
+    // The numbers first: a long name is what the status bar cuts off.
+    std::string text = "已接收 " + size_text(progress.done);
     if (progress.size >= 0) text += "/" + size_text(progress.size);
     if (rate > 0) {
         text += "  " + size_text(static_cast<std::int64_t>(rate)) + "/s";
@@ -163,7 +164,7 @@ std::string progress_status_text(const ReceiveProgress& progress, std::string_vi
                     duration_text(static_cast<double>(progress.size - progress.done) / rate);
         }
     }
-    return text;
+    return text + "  " + progress.name;
 }
 
 std::string received_summary(const ReceiveResult& result) {

@@ -96,6 +96,7 @@ void ReceiveWindow::closeEvent(QCloseEvent* event) {
 void ReceiveWindow::show_state(const ReceiveWindowState& state) {
     setWindowTitle(text_of(state.title));
     status_label_->setText(text_of(state.status_text));
+    status_label_->setToolTip(status_label_->text());  // whole, where the bar cuts it off
     from_label_->setText(text_of(state.from_text));
     from_label_->setVisible(!state.from_text.empty());
     progress_bar_->setRange(0, state.progress_max);

@@ -130,7 +130,7 @@ TEST_F(ReceiveWindowTest, ARunOnItsOwnThreadShowsProgressAsksAndEndsWithTheFileR
     EXPECT_EQ(dialogs.boxes[0].buttons, (std::vector<std::string>{"保留兩者", "取代", "停止"}));
     EXPECT_EQ(choice.load(), ExistingFileChoice::keep_both);
     EXPECT_EQ(progress_bar()->value(), 500);
-    EXPECT_TRUE(window->status_text().startsWith(QStringLiteral("報告.bin  已接收 500 B/1000 B")))
+    EXPECT_TRUE(window->status_text().startsWith(QStringLiteral("已接收 500 B/1000 B")))
         << window->status_text().toStdString();
     EXPECT_EQ(window->from_text(), QStringLiteral("127.0.0.1:9999"));
     EXPECT_TRUE(part<QLabel>("from_label")->isVisible());
