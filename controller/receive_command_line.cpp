@@ -38,7 +38,7 @@ std::optional<CommandLineAnswer> receive_help_or_version(const std::vector<std::
         if (argument == "--") break;
         if (argument == "-h" || argument == "--help") return help_text(program);
         if (argument == "-V" || argument == "--version") {
-            return CommandLineAnswer{.text = "filesend " FILESEND_VERSION "\n"};
+            return CommandLineAnswer{.text = "filesend-receive " FILESEND_VERSION "\n"};
         }
     }
     return std::nullopt;

@@ -21,9 +21,9 @@ struct ReceiveArguments {
 
 // Arguments are those after the program's name, UTF-8. -h/--help or
 // -V/--version before any "--": the help (its usage line naming program) or
-// the version on standard output, status 0. Asked before the toolkit has
-// taken its own options out, so that the manual page can be made without a
-// display.
+// the version ("filesend-receive 0.1.0") on standard output, status 0.
+// Asked before the toolkit has taken its own options out, so that the
+// manual page can be made without a display.
 std::optional<CommandLineAnswer> receive_help_or_version(const std::vector<std::string>& arguments,
                                                          std::string_view program);
 

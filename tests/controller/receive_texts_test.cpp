@@ -99,7 +99,8 @@ TEST(ReceiveCommandLineTest, HelpAndVersionComeBeforeAnyMistake) {
     EXPECT_TRUE(
         help->text.starts_with("Usage: filesend-receive [HOST[:PORT]] [--output FOLDER]\n"));
     EXPECT_EQ(help->exit_status, 0);
-    EXPECT_EQ(receive_help_or_version({"--version"}, "x")->text, "filesend " FILESEND_VERSION "\n");
+    EXPECT_EQ(receive_help_or_version({"--version"}, "x")->text,
+              "filesend-receive " FILESEND_VERSION "\n");
     EXPECT_FALSE(receive_help_or_version({"--", "--help"}, "x").has_value());
 }
 
