@@ -76,9 +76,6 @@ void ReceiveWindow::connect_controls() {
     connect(copy_button_, &QPushButton::clicked, this, [this] { controller_.on_copy_clicked(); });
     connect(open_folder_button_, &QPushButton::clicked, this,
             [this] { controller_.on_open_folder_clicked(); });
-    // Enter in the host box receives, as a user typing an address expects.
-    connect(host_box_->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { controller_.on_receive_clicked(); });
 }
 
 QString ReceiveWindow::status_text() const { return status_label_->text(); }

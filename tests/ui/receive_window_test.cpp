@@ -202,6 +202,10 @@ TEST_F(ReceiveWindowTest, RefusedInputIsABoxAndBrowseSetsTheFolder) {
     EXPECT_TRUE(runner.requests.empty());
     expect_enabled(true, true, false, true, false);
 
+    // As in the send window, Enter presses no button.
+    QTest::keyClick(host_box()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+
     dialogs.folder_answer = QStringLiteral("/srv/chosen");
     browse_button()->click();
     EXPECT_EQ(dialogs.folder_starts, (std::vector<QString>{folder.path()}));
