@@ -28,6 +28,12 @@ constexpr ReceiveEnabled kStopping{
     .edits = false, .browse = false, .receive = false, .cancel = false, .exit = true};
 constexpr ReceiveEnabled kDone{.copy = true, .open_folder = true};
 
+// Paths as the controller and its view hold them, in UTF-8 on every system.
+std::string utf8_of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -45,12 +51,13 @@ protected:
     void press_receive(const std::string& host = "192.0.2.2") {
         start_with();
         view.set_host_text(host);
-        view.set_folder_text(folder.path().string());
+        view.set_folder_text(folder_text());
         view.focused = ReceiveControl::receive_button;
         controller.on_receive_clicked();
     }
 
     ReceiveEvents& events() { return *runner.events; }
+    std::string folder_text() const { return utf8_of(folder.path()); }
 
     // A question asked on a receiving thread of its own, answered by the
     // window's refresh with the scripted button.
@@ -77,7 +84,7 @@ protected:
 
     ReceiveResult result() const {
         ReceiveResult whole;
-        whole.final_path = folder.path() / "報告.bin";
+        whole.final_path = folder.path() / u8"報告.bin";
         whole.name = "報告.bin";
         whole.offered_name = "報告.bin";
         whole.size = 300000000;
@@ -130,7 +137,7 @@ TEST_F(ReceiveControllerTest, ReceiveStartsTheRunWithTheBoxesAndRemembersSenderA
     EXPECT_EQ(view.shown().from_text, "sender.lan:7000");
     EXPECT_EQ(memory.senders_, (std::vector<std::string>{"sender.lan:7000", "old:1"}));
     EXPECT_EQ(view.recent_senders, memory.senders_);
-    EXPECT_EQ(memory.folder_, folder.path().string());
+    EXPECT_EQ(memory.folder_, folder_text());
     EXPECT_TRUE(view.boxes.empty());
 
     // A second press while receiving starts nothing.
@@ -172,8 +179,7 @@ TEST_F(ReceiveControllerTest, InputThatNamesNoSenderOrFolderIsRefusedInABoxAndSt
         start_with();
         view.set_host_text(c.host);
         view.set_port_text(c.port);
-        view.set_folder_text(c.folder_exists ? folder.path().string()
-                                             : (folder.path() / "missing").string());
+        view.set_folder_text(c.folder_exists ? folder_text() : utf8_of(folder.path() / "missing"));
         controller.on_receive_clicked();
         EXPECT_TRUE(runner.requests.empty());
         EXPECT_EQ(controller.stage(), ReceiveStage::ready);
@@ -227,7 +233,7 @@ TEST_F(ReceiveControllerTest, AWholeFileShowsItsRowAndEnablesCopyAndTheFolder) {
     controller.on_copy_clicked();
     EXPECT_EQ(view.clipboard, std::string(64, 'a'));
     controller.on_open_folder_clicked();
-    EXPECT_EQ(view.shown_in_folder, (folder.path() / "報告.bin").string());
+    EXPECT_EQ(view.shown_in_folder, utf8_of(folder.path() / u8"報告.bin"));
 
     // The next Receive clears the row.
     controller.on_receive_clicked();
@@ -266,15 +272,15 @@ TEST_F(ReceiveControllerTest, ANameChangedFromTheOfferedOneIsToldInABox) {
 }
 
 TEST_F(ReceiveControllerTest, EachFailureKindIsABoxWithItsAdviceAndTheWindowIsReadyAgain) {
-    const FoundPart part{.path = folder.path() / "報告.bin.part", .length = 512, .size = 2048};
+    const FoundPart part{.path = folder.path() / u8"報告.bin.part", .length = 512, .size = 2048};
     const std::string resumable_part =
         "The part received (512 B of 2.0 KiB) is kept as "
         "\"報告.bin.part\" in \"" +
-        folder.path().string() + "\": press 接收! again to continue it.";
+        folder_text() + "\": press 接收! again to continue it.";
     const std::string lost_part =
         "The part received (512 B of 2.0 KiB) is kept as "
         "\"報告.bin.part\" in \"" +
-        folder.path().string() + "\", but it cannot be continued.";
+        folder_text() + "\", but it cannot be continued.";
     const struct {
         ReceiveFailureKind kind;
         bool with_part;
@@ -337,7 +343,7 @@ TEST_F(ReceiveControllerTest, CancelStopsTheRunAndSaysThePartIsKept) {
 
     events().on_failed(ReceiveFailure(
         ReceiveFailureKind::stopped, "Stopped",
-        FoundPart{.path = folder.path() / "報告.bin.part", .length = 512, .size = 2048}));
+        FoundPart{.path = folder.path() / u8"報告.bin.part", .length = 512, .size = 2048}));
     controller.refresh_now();
     EXPECT_EQ(controller.stage(), ReceiveStage::ready);
     EXPECT_EQ(view.shown().enabled, kReady);
@@ -348,11 +354,11 @@ TEST_F(ReceiveControllerTest, CancelStopsTheRunAndSaysThePartIsKept) {
     EXPECT_EQ(view.boxes[0].text,
               "The receive was stopped.\n\nThe part received (512 B of 2.0 KiB) is kept as "
               "\"報告.bin.part\" in \"" +
-                  folder.path().string() + "\": press 接收! again to continue it.");
+                  folder_text() + "\": press 接收! again to continue it.");
 }
 
 TEST_F(ReceiveControllerTest, ExistingFileBoxOffersKeepBothReplaceOrStop) {
-    const ExistingFile existing{.path = folder.path() / "報告.bin", .shown_name = "報告.bin"};
+    const ExistingFile existing{.path = folder.path() / u8"報告.bin", .shown_name = "報告.bin"};
     const struct {
         std::optional<std::size_t> button;  // none: Esc
         ExistingFileChoice choice;
@@ -371,15 +377,15 @@ TEST_F(ReceiveControllerTest, ExistingFileBoxOffersKeepBothReplaceOrStop) {
         EXPECT_EQ(box.icon, ReceiveBox::Icon::question);
         EXPECT_EQ(box.buttons, (std::vector<std::string>{"保留兩者", "取代", "停止"}));
         EXPECT_EQ(box.default_button, kKeepBoth);
-        EXPECT_TRUE(box.text.starts_with("\"報告.bin\" already exists in \"" +
-                                         folder.path().string() + "\"."))
+        EXPECT_TRUE(
+            box.text.starts_with("\"報告.bin\" already exists in \"" + folder_text() + "\"."))
             << box.text;
     }
     EXPECT_EQ(controller.stage(), ReceiveStage::receiving);
 }
 
 TEST_F(ReceiveControllerTest, FoundPartBoxOffersResumeStartOverOrStop) {
-    const FoundPart part{.path = folder.path() / "報告.bin.part", .length = 1536, .size = 2048};
+    const FoundPart part{.path = folder.path() / u8"報告.bin.part", .length = 1536, .size = 2048};
     const struct {
         std::optional<std::size_t> button;
         PartChoice choice;
@@ -459,7 +465,7 @@ TEST_F(ReceiveControllerTest, BrowseAndADroppedFolderChooseWhereToSave) {
     EXPECT_EQ(memory.folder_, "/srv/incoming");
 
     const std::string file = folder.write_pattern_file("a.bin", 10);
-    const std::string dropped = folder.path().string();
+    const std::string dropped = folder_text();
     EXPECT_FALSE(controller.accepts_drop({file}));
     EXPECT_FALSE(controller.accepts_drop({dropped, dropped}));
     EXPECT_FALSE(controller.accepts_drop({""}));
