@@ -189,8 +189,9 @@ std::optional<std::size_t> ReceiveController::ask(std::variant<ExistingFile, Fou
     lock.unlock();
     refresh_.request();
     lock.lock();
-    answered_.wait(lock, [this] { return stopping_ || question_->button.has_value(); });
-    const std::optional<std::size_t> button = stopping_ ? std::nullopt : question_->button;
+    answered_.wait(lock, [this] { return stopping_ || !question_ || question_->button; });
+    const std::optional<std::size_t> button =
+        stopping_ || !question_ ? std::nullopt : question_->button;
     question_.reset();
     return button;
 }
