@@ -37,6 +37,11 @@ expected=(
     /usr/share/man/man1/filesend-fetch.1.gz
     /usr/share/doc/filesend/copyright /usr/share/doc/filesend/changelog.gz
 )
+# The receive window, when this build has it (it needs the receiving library).
+if [ -x "$build_dir/ui/filesend-receive" ]; then
+    expected+=(/usr/bin/filesend-receive /usr/share/applications/filesend-receive.desktop
+        /usr/share/man/man1/filesend-receive.1.gz)
+fi
 for size in 16 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/filesend.png")
 done
@@ -51,7 +56,7 @@ for library in libqt6widgets6 'libssl[0-9.]*' libc6; do
 done
 
 dpkg-deb -x "$deb" "$work/root"
-for program in filesend filesend-serve filesend-fetch; do
+for program in filesend filesend-receive filesend-serve filesend-fetch; do
     binary="$work/root/usr/bin/$program"
     [ -x "$binary" ] || continue
     readelf -S "$binary" | grep -q '\.symtab' && fail "$program is not stripped"

@@ -1,0 +1,249 @@
+#include "controller/receive_texts.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "controller/error_box_text.h"
+
+namespace filesend {
+namespace {
+
+constexpr const char* kOk = "確定";
+constexpr const char* kStop = "停止";
+
+std::string utf8_of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+std::string file_name_of(const std::filesystem::path& path) { return utf8_of(path.filename()); }
+
+std::string folder_of(const std::filesystem::path& path) { return utf8_of(path.parent_path()); }
+
+std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string bytes_of(std::int64_t done, std::int64_t size) {
+    return size_text(done) + " of " + size_text(size);
+}
+
+bool resumable(ReceiveFailureKind kind) {
+    switch (kind) {
+        case ReceiveFailureKind::file_changed:
+        case ReceiveFailureKind::part_refused:
+        case ReceiveFailureKind::protocol:
+        case ReceiveFailureKind::name_refused:
+            return false;
+        default:
+            return true;
+    }
+}
+
+std::string advice(ReceiveFailureKind kind, std::string_view sender) {
+    switch (kind) {
+        case ReceiveFailureKind::refused:
+            return "Nothing answers at " + std::string(sender) + ": is Send pressed on the sender?";
+        case ReceiveFailureKind::unreachable:
+            return std::string(sender) +
+                   " cannot be reached: check the address, and that this machine is on the "
+                   "sender's network.";
+        case ReceiveFailureKind::timed_out:
+            return std::string(sender) +
+                   " sent nothing for too long. Check that it is still sending, then press "
+                   "接收! again.";
+        case ReceiveFailureKind::sender_went_away:
+            return "The sender went away before the file was whole. Once it sends again, press "
+                   "接收! to continue where it stopped.";
+        case ReceiveFailureKind::file_changed:
+            return "The file changed on the sender while it was being received, so what came "
+                   "cannot be continued. Press 接收! to receive the file anew.";
+        case ReceiveFailureKind::disk_full:
+            return "The disk is full. Free some space, then press 接收! again to continue "
+                   "where it stopped.";
+        case ReceiveFailureKind::folder_not_writable:
+            return "Choose a folder you may write to with 瀏覽, or drop one on the window.";
+        case ReceiveFailureKind::name_refused:
+            return "No safe name could be made for the file in this folder; nothing was saved.";
+        case ReceiveFailureKind::part_refused:
+            return "The part in the folder was not continued and is left as it is. Move it "
+                   "away, or choose another folder, to receive the file anew.";
+        case ReceiveFailureKind::protocol:
+            return "The sender does not keep to the protocol; nothing was saved under the "
+                   "file's name.";
+        case ReceiveFailureKind::stopped:
+        case ReceiveFailureKind::other:
+            break;
+    }
+    return {};
+}
+
+std::string part_kept_text(const FoundPart& part, ReceiveFailureKind kind) {
+    const std::string kept = "The part received (" + bytes_of(part.length, part.size) +
+                             ") is kept as " + in_quotes(file_name_of(part.path)) + " in " +
+                             in_quotes(folder_of(part.path));
+    if (!resumable(kind)) return kept + ", but it cannot be continued.";
+    return kept + ": press 接收! again to continue it.";
+}
+
+ReceiveBox::Icon icon_of(ReceiveFailureKind kind) {
+    switch (kind) {
+        case ReceiveFailureKind::stopped:
+            return ReceiveBox::Icon::information;
+        case ReceiveFailureKind::timed_out:
+        case ReceiveFailureKind::sender_went_away:
+        case ReceiveFailureKind::disk_full:
+            return ReceiveBox::Icon::warning;
+        default:
+            return ReceiveBox::Icon::error;
+    }
+}
+
+ReceiveBox one_button_box(ReceiveBox::Icon icon, std::string text, std::string caption) {
+    return {.icon = icon, .caption = std::move(caption), .text = std::move(text), .buttons = {kOk}};
+}
+
+}  // namespace
+
+std::string size_text(std::int64_t bytes) {
+    constexpr std::array kUnits{"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    if (bytes < 1024) return std::to_string(bytes) + " B";
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    for (value /= 1024; value >= 1024 && unit + 1 < kUnits.size(); value /= 1024) ++unit;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+    return text;
+}
+
+std::string duration_text(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) return "--:--";
+    const auto whole = static_cast<long long>(std::llround(seconds));
+    char text[32];
+    if (whole >= 3600) {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                      whole % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    }
+    return text;
+}
+
+std::optional<int> percent_done(std::int64_t done, std::int64_t size) {
+    if (size < 0) return std::nullopt;
+    if (size == 0 || done >= size) return 100;
+    if (done <= 0) return 0;
+    return static_cast<int>(static_cast<long double>(done) * 100 / static_cast<long double>(size));
+}
+
+std::string receive_title(std::optional<int> percent) {
+    std::string title(kReceiveTitle);
+    if (!percent) return title;
+    return std::to_string(*percent) + "% " + title;
+}
+
+std::string progress_status_text(const ReceiveProgress& progress, std::string_view sender,
+                                 double rate) {
+    switch (progress.phase) {
+        case ReceivePhase::connecting:
+            return "正在连接 " + std::string(sender) + "...";
+        case ReceivePhase::checking_part:
+            return "正在检查已接收的部分 " + progress.name + "...";
+        case ReceivePhase::finishing:
+            return "正在校验 " + progress.name + "...";
+        case ReceivePhase::receiving:
+            break;
+    }
+    // The numbers first: a long name is what the status bar cuts off.
+    std::string text = "已接收 " + size_text(progress.done);
+    if (progress.size >= 0) text += "/" + size_text(progress.size);
+    if (rate > 0) {
+        text += "  " + size_text(static_cast<std::int64_t>(rate)) + "/s";
+        if (progress.size >= progress.done) {
+            text += "  剩余 " +
+                    duration_text(static_cast<double>(progress.size - progress.done) / rate);
+        }
+    }
+    return text + "  " + progress.name;
+}
+
+std::string received_summary(const ReceiveResult& result) {
+    return "已保存 " + result.name + "，" + std::to_string(result.size) + " 字节（" +
+           size_text(result.size) + "）";
+}
+
+ReceiveBox existing_file_box(const ExistingFile& existing, std::string caption) {
+    return {.icon = ReceiveBox::Icon::question,
+            .caption = std::move(caption),
+            .text = in_quotes(existing.shown_name) + " already exists in " +
+                    in_quotes(folder_of(existing.path)) +
+                    ".\n\nKeep both (the new file is saved under the next free name, such as "
+                    "\"NAME (1).ext\"), replace the file there, or stop?",
+            .buttons = {"保留兩者", "取代", kStop},
+            .default_button = kKeepBoth,
+            .escape_button = kStopOnExisting};
+}
+
+ReceiveBox part_found_box(const FoundPart& part, std::string caption) {
+    return {.icon = ReceiveBox::Icon::question,
+            .caption = std::move(caption),
+            .text = "A part of this file from this sender is in the folder: " +
+                    in_quotes(file_name_of(part.path)) + ", " + bytes_of(part.length, part.size) +
+                    ".\n\nContinue it (it is checked against the sender first), start over, or "
+                    "stop?",
+            .buttons = {"繼續", "重新開始", kStop},
+            .default_button = kResume,
+            .escape_button = kStopOnPart};
+}
+
+ReceiveBox close_while_receiving_box(std::string caption) {
+    return {.icon = ReceiveBox::Icon::question,
+            .caption = std::move(caption),
+            .text =
+                "A file is being received. Stop receiving (the part received is kept, to be "
+                "continued later) and close the window, or go on receiving?",
+            .buttons = {kStop, "繼續接收"},
+            .default_button = kGoOn,
+            .escape_button = kGoOn};
+}
+
+ReceiveBox failure_box(const ReceiveFailure& failure, std::string_view sender,
+                       std::string caption) {
+    const ReceiveFailureKind kind = failure.kind();
+    std::string text = kind == ReceiveFailureKind::stopped ? std::string("The receive was stopped.")
+                                                           : error_box_text(failure.what());
+    const std::string advised = advice(kind, sender);
+    if (!advised.empty()) text += "\n\n" + advised;
+    if (failure.part_kept()) {
+        text += "\n\n" + part_kept_text(*failure.part_kept(), kind);
+    } else if (kind == ReceiveFailureKind::stopped) {
+        text += "\n\nNothing had been received yet.";
+    }
+    return one_button_box(icon_of(kind), std::move(text), std::move(caption));
+}
+
+std::optional<ReceiveBox> name_changed_box(const ReceiveResult& result, std::string caption) {
+    if (result.name_changes.empty()) return std::nullopt;
+    std::string text = "The file is saved as " + in_quotes(result.name) +
+                       ", not as the sender named it (" + in_quotes(result.offered_name) + "):";
+    for (const std::string& change : result.name_changes) text += "\n- " + change;
+    return one_button_box(ReceiveBox::Icon::information, std::move(text), std::move(caption));
+}
+
+ReceiveBox input_error_box(std::string message, std::string caption) {
+    return one_button_box(ReceiveBox::Icon::error, error_box_text(std::move(message)),
+                          std::move(caption));
+}
+
+ReceiveNotice done_notice(const ReceiveResult& result) {
+    return {.summary = std::string(kStatusReceiveDone), .body = received_summary(result)};
+}
+
+ReceiveNotice failure_notice(const ReceiveFailure& failure) {
+    return {.summary =
+                std::string(failure.kind() == ReceiveFailureKind::stopped ? kStatusReceiveStopped
+                                                                          : kStatusReceiveFailed),
+            .body = error_box_text(failure.what())};
+}
+
+}  // namespace filesend

@@ -1,0 +1,61 @@
+#pragma once
+// The receive window's own texts: the title, the status bar, and the boxes
+// with their buttons, made from the receiving library's typed events.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "controller/receive_view.h"
+#include "receive/receive_events.h"
+
+namespace filesend {
+
+inline constexpr std::string_view kReceiveTitle = "文件傳輸---Client端";
+inline constexpr std::string_view kStatusReceiveDone = "接收完成...";
+inline constexpr std::string_view kStatusReceiveStopped = "接收取消...";
+inline constexpr std::string_view kStatusReceiveFailed = "接收失败...";
+inline constexpr std::string_view kStatusStopping = "正在停止...";
+
+// The buttons of the question boxes, in the order the boxes show them.
+enum ExistingFileButton : std::size_t { kKeepBoth, kReplace, kStopOnExisting };
+enum PartButton : std::size_t { kResume, kStartOver, kStopOnPart };
+enum CloseButton : std::size_t { kStopAndClose, kGoOn };
+
+// "0 B", "1023 B", "1.0 KiB", "286.1 MiB", "4.0 GiB".
+std::string size_text(std::int64_t bytes);
+// "0:07", "12:34", "1:02:03"; "--:--" when unknown (negative or not finite).
+std::string duration_text(double seconds);
+// Whole percent of the size done, 0..100; nothing while the size is unknown.
+std::optional<int> percent_done(std::int64_t done, std::int64_t size);
+
+// "42% 文件傳輸---Client端" with a percent, else the plain title.
+std::string receive_title(std::optional<int> percent);
+
+// What the status bar says while a receive runs: the bytes received of the
+// size, the rate, the time left and the name. rate: bytes a second, 0 while
+// unknown, which leaves the rate and the time left out.
+std::string progress_status_text(const ReceiveProgress& progress, std::string_view sender,
+                                 double rate);
+
+// The name and size of a whole file, for the window's done row.
+std::string received_summary(const ReceiveResult& result);
+
+// The boxes. caption: the application's title.
+ReceiveBox existing_file_box(const ExistingFile& existing, std::string caption);
+ReceiveBox part_found_box(const FoundPart& part, std::string caption);
+ReceiveBox close_while_receiving_box(std::string caption);
+// A failure as a box with advice, and what became of the part received.
+ReceiveBox failure_box(const ReceiveFailure& failure, std::string_view sender, std::string caption);
+// What was changed of the sender's name for the file, and why; nothing when
+// it was saved as offered.
+std::optional<ReceiveBox> name_changed_box(const ReceiveResult& result, std::string caption);
+// A box with an error's message and one button, for refused input.
+ReceiveBox input_error_box(std::string message, std::string caption);
+
+ReceiveNotice done_notice(const ReceiveResult& result);
+ReceiveNotice failure_notice(const ReceiveFailure& failure);
+
+}  // namespace filesend

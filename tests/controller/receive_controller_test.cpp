@@ -1,0 +1,498 @@
+// The receive window's behaviour through a fake view and a fake runner:
+// every stage and its controls, the boxes and their choices, the failures'
+// advice, progress as the status bar and the title show it, and what is
+// remembered.
+#include "controller/receive_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controller/receive_texts.h"
+#include "fake_receive_view.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace filesend::test_support {
+namespace {
+
+const std::string kCaption = "Filesend-receive";
+constexpr ReceiveEnabled kReady{};
+constexpr ReceiveEnabled kReceiving{
+    .edits = false, .browse = false, .receive = false, .cancel = true, .exit = true};
+constexpr ReceiveEnabled kStopping{
+    .edits = false, .browse = false, .receive = false, .cancel = false, .exit = true};
+constexpr ReceiveEnabled kDone{.copy = true, .open_folder = true};
+
+// Paths as the controller and its view hold them, in UTF-8 on every system.
+std::string utf8_of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class ReceiveControllerTest : public ::testing::Test {
+protected:
+    ReceiveControllerTest() {
+        view.controller = &controller;
+        view.focused = ReceiveControl::receive_button;
+    }
+
+    void start_with(const ReceiveArguments& arguments = {}) { controller.start(arguments); }
+
+    // Types the sender and presses Receive, as a user would.
+    void press_receive(const std::string& host = "192.0.2.2") {
+        start_with();
+        view.set_host_text(host);
+        view.set_folder_text(folder_text());
+        view.focused = ReceiveControl::receive_button;
+        controller.on_receive_clicked();
+    }
+
+    ReceiveEvents& events() { return *runner.events; }
+    std::string folder_text() const { return utf8_of(folder.path()); }
+
+    // A question asked on a receiving thread of its own, answered by the
+    // window's refresh with the scripted button.
+    template <typename Ask>
+    auto ask_on_receiving_thread(Ask ask) {
+        const std::size_t boxes_before = view.boxes.size();
+        auto answer = std::async(std::launch::async, ask);
+        EXPECT_TRUE(wait_until([&] {
+            controller.refresh_now();
+            return view.boxes.size() > boxes_before;
+        }));
+        EXPECT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        return answer.get();
+    }
+
+    static ReceiveProgress receiving(std::int64_t done, std::int64_t size = 1000) {
+        ReceiveProgress progress;
+        progress.phase = ReceivePhase::receiving;
+        progress.name = "報告.bin";
+        progress.size = size;
+        progress.done = done;
+        return progress;
+    }
+
+    ReceiveResult result() const {
+        ReceiveResult whole;
+        whole.final_path = folder.path() / u8"報告.bin";
+        whole.name = "報告.bin";
+        whole.offered_name = "報告.bin";
+        whole.size = 300000000;
+        whole.sha256_hex = std::string(64, 'a');
+        return whole;
+    }
+
+    TempDir folder;
+    FakeReceiveView view;
+    FakeReceiveRunner runner;
+    FakeReceiveMemory memory;
+    ReceiveRate::Clock::time_point now{};
+    ReceiveController controller{
+        view, runner, memory, kCaption, "/home/user/Downloads", [this] { return now; }};
+};
+
+TEST_F(ReceiveControllerTest, StartFillsTheBoxesFromTheCommandLineElseFromMemory) {
+    memory.senders_ = {"192.0.2.9:9925", "host-a:7000"};
+    start_with();
+    EXPECT_EQ(view.host_text, "");
+    EXPECT_EQ(view.folder_text, "/home/user/Downloads");
+    EXPECT_EQ(view.recent_senders, memory.senders_);
+    EXPECT_EQ(view.shown(),
+              (ReceiveWindowState{
+                  .title = "文件傳輸---Client端", .progress_max = 1000, .enabled = kReady}));
+
+    memory.folder_ = "/srv/remembered";
+    start_with();
+    EXPECT_EQ(view.folder_text, "/srv/remembered");
+
+    start_with({.sender = SenderAddress{"192.0.2.2", 7000}, .folder = "/tmp/given"});
+    EXPECT_EQ(view.host_text, "192.0.2.2");
+    EXPECT_EQ(view.port_text, "7000");
+    EXPECT_EQ(view.folder_text, "/tmp/given");
+}
+
+TEST_F(ReceiveControllerTest, ReceiveStartsTheRunWithTheBoxesAndRemembersSenderAndFolder) {
+    memory.senders_ = {"old:1"};
+    start_with();
+    view.set_port_text("7000");
+    press_receive("sender.lan");
+    ASSERT_EQ(runner.requests.size(), 1u);
+    EXPECT_EQ(runner.requests[0].host, "sender.lan");
+    EXPECT_EQ(runner.requests[0].port, 7000);
+    EXPECT_EQ(runner.requests[0].folder, folder.path());
+    EXPECT_FALSE(runner.requests[0].depth.has_value());  // the depth follows the link
+    EXPECT_EQ(controller.stage(), ReceiveStage::receiving);
+    EXPECT_EQ(view.shown().enabled, kReceiving);
+    EXPECT_EQ(view.focused, ReceiveControl::cancel_button);  // Receive hands it to Cancel
+    EXPECT_EQ(view.shown().from_text, "sender.lan:7000");
+    EXPECT_EQ(memory.senders_, (std::vector<std::string>{"sender.lan:7000", "old:1"}));
+    EXPECT_EQ(view.recent_senders, memory.senders_);
+    EXPECT_EQ(memory.folder_, folder_text());
+    EXPECT_TRUE(view.boxes.empty());
+
+    // A second press while receiving starts nothing.
+    controller.on_receive_clicked();
+    EXPECT_EQ(runner.requests.size(), 1u);
+}
+
+TEST_F(ReceiveControllerTest, APortAfterTheHostWinsOverThePortBoxAndShowsThere) {
+    press_receive("192.0.2.2:8123");
+    ASSERT_EQ(runner.requests.size(), 1u);
+    EXPECT_EQ(runner.requests[0].host, "192.0.2.2");
+    EXPECT_EQ(runner.requests[0].port, 8123);
+    EXPECT_EQ(view.port_text, "8123");
+}
+
+TEST_F(ReceiveControllerTest, InputThatNamesNoSenderOrFolderIsRefusedInABoxAndStartsNothing) {
+    const struct {
+        const char* host;
+        const char* port;
+        bool folder_exists;
+        const char* box_text;
+    } cases[] = {
+        {"", "9925", true,
+         "Type the sender's address into 主機: HOST, HOST:PORT or an IPv4 address."},
+        {"  ", "9925", true,
+         "Type the sender's address into 主機: HOST, HOST:PORT or an IPv4 address."},
+        {"a b", "9925", true, "The sender's address \"a b\" has a blank inside it."},
+        {"::1", "9925", true, "\"::1\" is no HOST:PORT; senders are reached over IPv4 only."},
+        {":9925", "9925", true, "\":9925\" names no host before the port."},
+        {"host", "99x", true, "The port must be a number: 99x."},
+        {"host", "", true, "The port must be a number: "},
+        {"host", "0", true, "Port 0 is outside 1 to 65535."},
+        {"host:70000", "9925", true, "Port 70000 is outside 1 to 65535."},
+        {"host", "9925", false, "\" does not exist: choose one with 瀏覽."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        view.boxes.clear();
+        start_with();
+        view.set_host_text(c.host);
+        view.set_port_text(c.port);
+        view.set_folder_text(c.folder_exists ? folder_text() : utf8_of(folder.path() / "missing"));
+        controller.on_receive_clicked();
+        EXPECT_TRUE(runner.requests.empty());
+        EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+        EXPECT_EQ(view.shown().enabled, kReady);
+        ASSERT_EQ(view.boxes.size(), 1u);
+        EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::error);
+        EXPECT_EQ(view.boxes[0].caption, kCaption);
+        EXPECT_TRUE(view.boxes[0].text.ends_with(c.box_text)) << view.boxes[0].text;
+    }
+}
+
+TEST_F(ReceiveControllerTest, ProgressShowsAsStatusTitleAndBarAtThePaceOfRefreshes) {
+    press_receive();
+    events().on_progress(ReceiveProgress{});  // connecting
+    controller.refresh_now();
+    EXPECT_EQ(view.shown().status_text, "正在连接 192.0.2.2:9925...");
+    EXPECT_EQ(view.shown().title, "文件傳輸---Client端");  // no size yet
+
+    events().on_progress(receiving(0, 10 * 1024 * 1024));
+    controller.refresh_now();
+    now += std::chrono::seconds(1);
+    events().on_progress(receiving(1024 * 1024, 10 * 1024 * 1024));
+    // Many reports between two refreshes ask for one refresh only.
+    const int before = view.refresh_requests.load();
+    events().on_progress(receiving(1024 * 1024, 10 * 1024 * 1024));
+    EXPECT_EQ(view.refresh_requests.load(), before);
+    controller.refresh_now();
+    EXPECT_EQ(view.shown().status_text, "已接收 1.0 MiB/10.0 MiB  1.0 MiB/s  剩余 0:09  報告.bin");
+    EXPECT_EQ(view.shown().title, "10% 文件傳輸---Client端");
+    EXPECT_EQ(view.shown().progress_position, 100);
+    EXPECT_EQ(view.shown().progress_max, 1000);
+    EXPECT_EQ(view.shown().from_text, "192.0.2.2:9925");
+}
+
+TEST_F(ReceiveControllerTest, AWholeFileShowsItsRowAndEnablesCopyAndTheFolder) {
+    press_receive();
+    events().on_finished(result());
+    controller.refresh_now();
+    EXPECT_EQ(runner.joins, 1);
+    EXPECT_EQ(controller.stage(), ReceiveStage::done);
+    EXPECT_EQ(view.shown().enabled, kDone);
+    EXPECT_EQ(view.focused, ReceiveControl::receive_button);  // Cancel hands it back
+    EXPECT_EQ(view.shown().title, "文件傳輸---Client端");
+    EXPECT_EQ(view.shown().status_text, "接收完成... 報告.bin");
+    EXPECT_EQ(view.shown().progress_position, 1000);
+    EXPECT_EQ(view.shown().received.summary, "已保存 報告.bin，300000000 字节（286.1 MiB）");
+    EXPECT_EQ(view.shown().received.sha256_hex, std::string(64, 'a'));
+    EXPECT_TRUE(view.boxes.empty());    // saved as offered: nothing to say
+    EXPECT_TRUE(view.notices.empty());  // the window is in front
+
+    controller.on_copy_clicked();
+    EXPECT_EQ(view.clipboard, std::string(64, 'a'));
+    controller.on_open_folder_clicked();
+    EXPECT_EQ(view.shown_in_folder, utf8_of(folder.path() / u8"報告.bin"));
+
+    // The next Receive clears the row.
+    controller.on_receive_clicked();
+    EXPECT_EQ(view.shown().received, ReceivedFileView{});
+}
+
+TEST_F(ReceiveControllerTest, TheDesktopIsToldOfTheEndOnlyWhenTheWindowIsBehind) {
+    press_receive();
+    view.in_front = false;
+    events().on_finished(result());
+    controller.refresh_now();
+    ASSERT_EQ(view.notices.size(), 1u);
+    EXPECT_EQ(view.notices[0].summary, "接收完成...");
+    EXPECT_EQ(view.notices[0].body, "已保存 報告.bin，300000000 字节（286.1 MiB）");
+
+    controller.on_receive_clicked();
+    events().on_failed(ReceiveFailure(ReceiveFailureKind::sender_went_away, "Gone"));
+    controller.refresh_now();
+    ASSERT_EQ(view.notices.size(), 2u);
+    EXPECT_EQ(view.notices[1].summary, "接收失败...");
+}
+
+TEST_F(ReceiveControllerTest, ANameChangedFromTheOfferedOneIsToldInABox) {
+    press_receive();
+    ReceiveResult changed = result();
+    changed.name = "CON_.txt";
+    changed.offered_name = "CON.txt";
+    changed.name_changes = {"\"CON\" names a device here, so \"_\" was added."};
+    events().on_finished(changed);
+    controller.refresh_now();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::information);
+    EXPECT_EQ(view.boxes[0].text,
+              "The file is saved as \"CON_.txt\", not as the sender named it (\"CON.txt\"):\n"
+              "- \"CON\" names a device here, so \"_\" was added.");
+}
+
+TEST_F(ReceiveControllerTest, EachFailureKindIsABoxWithItsAdviceAndTheWindowIsReadyAgain) {
+    const FoundPart part{.path = folder.path() / u8"報告.bin.part", .length = 512, .size = 2048};
+    const std::string resumable_part =
+        "The part received (512 B of 2.0 KiB) is kept as "
+        "\"報告.bin.part\" in \"" +
+        folder_text() + "\": press 接收! again to continue it.";
+    const std::string lost_part =
+        "The part received (512 B of 2.0 KiB) is kept as "
+        "\"報告.bin.part\" in \"" +
+        folder_text() + "\", but it cannot be continued.";
+    const struct {
+        ReceiveFailureKind kind;
+        bool with_part;
+        ReceiveBox::Icon icon;
+        std::string advice;
+        std::string part_text;
+    } cases[] = {
+        {ReceiveFailureKind::refused, false, ReceiveBox::Icon::error,
+         "Nothing answers at 192.0.2.2:9925: is Send pressed on the sender?", ""},
+        {ReceiveFailureKind::unreachable, false, ReceiveBox::Icon::error,
+         "192.0.2.2:9925 cannot be reached: check the address", ""},
+        {ReceiveFailureKind::timed_out, true, ReceiveBox::Icon::warning,
+         "192.0.2.2:9925 sent nothing for too long.", resumable_part},
+        {ReceiveFailureKind::sender_went_away, true, ReceiveBox::Icon::warning,
+         "The sender went away before the file was whole.", resumable_part},
+        {ReceiveFailureKind::file_changed, true, ReceiveBox::Icon::error,
+         "The file changed on the sender while it was being received", lost_part},
+        {ReceiveFailureKind::disk_full, true, ReceiveBox::Icon::warning,
+         "The disk is full. Free some space, then press 接收! again", resumable_part},
+        {ReceiveFailureKind::folder_not_writable, false, ReceiveBox::Icon::error,
+         "Choose a folder you may write to with 瀏覽", ""},
+        {ReceiveFailureKind::name_refused, false, ReceiveBox::Icon::error,
+         "No safe name could be made for the file", ""},
+        {ReceiveFailureKind::part_refused, true, ReceiveBox::Icon::error,
+         "The part in the folder was not continued and is left as it is.", lost_part},
+        {ReceiveFailureKind::protocol, false, ReceiveBox::Icon::error,
+         "The sender does not keep to the protocol", ""},
+        {ReceiveFailureKind::other, false, ReceiveBox::Icon::error, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        view.boxes.clear();
+        press_receive();
+        events().on_failed(ReceiveFailure(c.kind, "What the library says",
+                                          c.with_part ? std::optional(part) : std::nullopt));
+        controller.refresh_now();
+        EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+        EXPECT_EQ(view.shown().enabled, kReady);
+        EXPECT_EQ(view.shown().status_text, "接收失败...");
+        EXPECT_EQ(view.shown().title, "文件傳輸---Client端");
+        ASSERT_EQ(view.boxes.size(), 1u);
+        const ReceiveBox& box = view.boxes[0];
+        EXPECT_EQ(box.icon, c.icon);
+        EXPECT_EQ(box.buttons.size(), 1u);
+        EXPECT_TRUE(box.text.starts_with("What the library says.")) << box.text;
+        EXPECT_TRUE(contains(box.text, c.advice)) << box.text;
+        EXPECT_TRUE(contains(box.text, c.part_text)) << box.text;
+        EXPECT_EQ(c.part_text.empty(), !contains(box.text, "is kept as")) << box.text;
+    }
+}
+
+TEST_F(ReceiveControllerTest, CancelStopsTheRunAndSaysThePartIsKept) {
+    press_receive();
+    events().on_progress(receiving(512, 2048));
+    controller.on_cancel_clicked();
+    EXPECT_EQ(runner.stops.load(), 1);
+    EXPECT_EQ(controller.stage(), ReceiveStage::stopping);
+    EXPECT_EQ(view.shown().enabled, kStopping);
+    EXPECT_EQ(view.shown().status_text, "正在停止...");
+
+    events().on_failed(ReceiveFailure(
+        ReceiveFailureKind::stopped, "Stopped",
+        FoundPart{.path = folder.path() / u8"報告.bin.part", .length = 512, .size = 2048}));
+    controller.refresh_now();
+    EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+    EXPECT_EQ(view.shown().enabled, kReady);
+    EXPECT_EQ(view.shown().status_text, "接收取消...");
+    EXPECT_EQ(view.shown().progress_position, 250);  // what came stays in the bar
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::information);
+    EXPECT_EQ(view.boxes[0].text,
+              "The receive was stopped.\n\nThe part received (512 B of 2.0 KiB) is kept as "
+              "\"報告.bin.part\" in \"" +
+                  folder_text() + "\": press 接收! again to continue it.");
+}
+
+TEST_F(ReceiveControllerTest, ExistingFileBoxOffersKeepBothReplaceOrStop) {
+    const ExistingFile existing{.path = folder.path() / u8"報告.bin", .shown_name = "報告.bin"};
+    const struct {
+        std::optional<std::size_t> button;  // none: Esc
+        ExistingFileChoice choice;
+    } cases[] = {{kKeepBoth, ExistingFileChoice::keep_both},
+                 {kReplace, ExistingFileChoice::replace},
+                 {kStopOnExisting, ExistingFileChoice::stop},
+                 {std::nullopt, ExistingFileChoice::stop}};
+    press_receive();
+    for (const auto& c : cases) {
+        view.boxes.clear();
+        if (c.button) view.answer_box(*c.button);
+        EXPECT_EQ(ask_on_receiving_thread([&] { return events().on_existing_file(existing); }),
+                  c.choice);
+        ASSERT_EQ(view.boxes.size(), 1u);
+        const ReceiveBox& box = view.boxes[0];
+        EXPECT_EQ(box.icon, ReceiveBox::Icon::question);
+        EXPECT_EQ(box.buttons, (std::vector<std::string>{"保留兩者", "取代", "停止"}));
+        EXPECT_EQ(box.default_button, kKeepBoth);
+        EXPECT_TRUE(
+            box.text.starts_with("\"報告.bin\" already exists in \"" + folder_text() + "\"."))
+            << box.text;
+    }
+    EXPECT_EQ(controller.stage(), ReceiveStage::receiving);
+}
+
+TEST_F(ReceiveControllerTest, FoundPartBoxOffersResumeStartOverOrStop) {
+    const FoundPart part{.path = folder.path() / u8"報告.bin.part", .length = 1536, .size = 2048};
+    const struct {
+        std::optional<std::size_t> button;
+        PartChoice choice;
+    } cases[] = {{kResume, PartChoice::resume},
+                 {kStartOver, PartChoice::start_over},
+                 {kStopOnPart, PartChoice::stop},
+                 {std::nullopt, PartChoice::stop}};
+    press_receive();
+    for (const auto& c : cases) {
+        view.boxes.clear();
+        if (c.button) view.answer_box(*c.button);
+        EXPECT_EQ(ask_on_receiving_thread([&] { return events().on_part_found(part); }), c.choice);
+        ASSERT_EQ(view.boxes.size(), 1u);
+        EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"繼續", "重新開始", "停止"}));
+        EXPECT_TRUE(contains(view.boxes[0].text, "\"報告.bin.part\", 1.5 KiB of 2.0 KiB"))
+            << view.boxes[0].text;
+    }
+}
+
+TEST_F(ReceiveControllerTest, AQuestionStillWaitingIsAnsweredStopWhenTheReceiveStops) {
+    press_receive();
+    auto answer = std::async(std::launch::async, [&] {
+        return events().on_part_found({.path = "x.part", .length = 1, .size = 2});
+    });
+    ASSERT_TRUE(wait_until([&] { return view.refresh_requests.load() > 0; }));
+    controller.on_cancel_clicked();  // before the window showed the box
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), PartChoice::stop);
+    // Once stopping, a later question is not asked at all.
+    EXPECT_EQ(events().on_existing_file({.path = "x", .shown_name = "x"}),
+              ExistingFileChoice::stop);
+    controller.refresh_now();
+    EXPECT_TRUE(view.boxes.empty()) << view.boxes[0].text;
+}
+
+TEST_F(ReceiveControllerTest, ClosingWhileReceivingAsksAndGoingOnKeepsTheRun) {
+    press_receive();
+    view.answer_box(kGoOn);
+    controller.on_exit_clicked();  // Exit closes the window as its close box would
+    EXPECT_EQ(view.closed, false);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"停止", "繼續接收"}));
+    EXPECT_EQ(view.boxes[0].escape_button, kGoOn);
+    EXPECT_EQ(runner.stops.load(), 0);
+    EXPECT_EQ(controller.stage(), ReceiveStage::receiving);
+}
+
+TEST_F(ReceiveControllerTest, ClosingWhileReceivingAndStoppingKeepsThePartAndClosesQuietly) {
+    press_receive();
+    runner.failure_on_stop = ReceiveFailure(ReceiveFailureKind::stopped, "Stopped",
+                                            FoundPart{.path = "a.part", .length = 1, .size = 2});
+    view.answer_box(kStopAndClose);
+    EXPECT_TRUE(controller.on_close_requested());
+    EXPECT_EQ(runner.stops.load(), 1);
+    EXPECT_GE(runner.joins, 1);
+    EXPECT_EQ(view.boxes.size(), 1u);  // the question only: no box about the stop
+    EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+}
+
+TEST_F(ReceiveControllerTest, ClosingWhenNothingIsReceivedAsksNothing) {
+    start_with();
+    EXPECT_TRUE(controller.on_close_requested());
+    EXPECT_TRUE(view.boxes.empty());
+    EXPECT_EQ(runner.stops.load(), 0);
+}
+
+TEST_F(ReceiveControllerTest, BrowseAndADroppedFolderChooseWhereToSave) {
+    start_with();
+    view.answer_folder_dialog(std::nullopt);
+    controller.on_browse_clicked();
+    EXPECT_EQ(view.folder_dialog_starts, (std::vector<std::string>{"/home/user/Downloads"}));
+    EXPECT_EQ(view.folder_text, "/home/user/Downloads");  // cancelled: unchanged
+
+    view.answer_folder_dialog("/srv/incoming");
+    controller.on_browse_clicked();
+    EXPECT_EQ(view.folder_text, "/srv/incoming");
+    EXPECT_EQ(memory.folder_, "/srv/incoming");
+
+    const std::string file = folder.write_pattern_file("a.bin", 10);
+    const std::string dropped = folder_text();
+    EXPECT_FALSE(controller.accepts_drop({file}));
+    EXPECT_FALSE(controller.accepts_drop({dropped, dropped}));
+    EXPECT_FALSE(controller.accepts_drop({""}));
+    EXPECT_TRUE(controller.on_drop({dropped}));
+    EXPECT_EQ(view.folder_text, dropped);
+    EXPECT_EQ(memory.folder_, dropped);
+
+    controller.on_receive_clicked();  // the host box is empty: refused
+    view.set_host_text("192.0.2.2");
+    controller.on_receive_clicked();
+    EXPECT_FALSE(controller.accepts_drop({dropped}));  // not while receiving
+    EXPECT_FALSE(controller.on_drop({dropped}));
+}
+
+TEST_F(ReceiveControllerTest, TheRecentSendersListKeepsTheLastFewOnceEach) {
+    const auto receive_from = [this](const std::string& host) {
+        press_receive(host);
+        events().on_finished(result());
+        controller.refresh_now();
+    };
+    for (int i = 0; i < 10; ++i) receive_from("host" + std::to_string(i));
+    receive_from("host5");
+    ASSERT_EQ(memory.senders_.size(), kRecentSenders);
+    EXPECT_EQ(memory.senders_.front(), "host5:9925");
+    EXPECT_EQ(memory.senders_[1], "host9:9925");
+    EXPECT_EQ(std::count(memory.senders_.begin(), memory.senders_.end(), "host5:9925"), 1);
+}
+
+}  // namespace
+}  // namespace filesend::test_support

@@ -1,0 +1,205 @@
+// The receive window's pieces that hold no state: reading the host and port
+// boxes, the command line, sizes and times as the status bar shows them, the
+// controls each stage enables and the layout.
+#include "controller/receive_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "controller/receive_command_line.h"
+#include "controller/receive_layout.h"
+#include "controller/receive_rate.h"
+#include "controller/receive_states.h"
+#include "controller/sender_address.h"
+
+namespace filesend {
+namespace {
+
+TEST(SenderAddressTest, TakesHostHostPortOrIPv4) {
+    EXPECT_EQ(sender_address("192.0.2.2"), (SenderAddress{"192.0.2.2", std::nullopt}));
+    EXPECT_EQ(sender_address(" sender.lan:7000 "), (SenderAddress{"sender.lan", 7000}));
+    EXPECT_EQ(sender_address("192.0.2.2:65535"), (SenderAddress{"192.0.2.2", 65535}));
+    for (const char* refused :
+         {"", "a b", "::1", "[::1]:9925", ":9925", "h:", "h:x", "h:0", "h:65536", "h:+1", "h: 1"}) {
+        EXPECT_THROW(sender_address(refused), Error) << refused;
+    }
+}
+
+TEST(SenderAddressTest, ThePortIsReadAsFetchReadsIt) {
+    EXPECT_EQ(receive_port("9925"), 9925);
+    EXPECT_EQ(receive_port("1"), 1);
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {{"", "The port must be a number: "},
+                 {"12ab", "The port must be a number: 12ab"},
+                 {"0x10", "The port must be a number: 0x10"},
+                 {"99999999999", "The port must be a number: 99999999999"},
+                 {"0", "Port 0 is outside 1 to 65535"},
+                 {"-1", "Port -1 is outside 1 to 65535"},
+                 {"65536", "Port 65536 is outside 1 to 65535"}};
+    for (const auto& c : cases) {
+        try {
+            receive_port(c.text);
+            ADD_FAILURE() << c.text << " was taken";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(ReceiveCommandLineTest, HostAndFolderFillTheBoxes) {
+    const struct {
+        std::vector<std::string> arguments;
+        ReceiveArguments expected;
+    } cases[] = {
+        {{}, {}},
+        {{"192.0.2.2"}, {.sender = SenderAddress{"192.0.2.2", std::nullopt}}},
+        {{"host:7000", "--output", "/srv/in"},
+         {.sender = SenderAddress{"host", 7000}, .folder = "/srv/in"}},
+        {{"-o", "/srv/in"}, {.folder = "/srv/in"}},
+        {{"--output=/srv/in", "host"},
+         {.sender = SenderAddress{"host", std::nullopt}, .folder = "/srv/in"}},
+        {{"--", "-host"}, {.sender = SenderAddress{"-host", std::nullopt}}},
+    };
+    for (const auto& c : cases) {
+        const ReadReceiveArguments read = read_receive_arguments(c.arguments, "filesend-receive");
+        EXPECT_FALSE(read.answer.has_value());
+        EXPECT_EQ(read.arguments, c.expected);
+    }
+}
+
+TEST(ReceiveCommandLineTest, MistakesAreUsageErrors) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* mistake;
+    } cases[] = {
+        {{"a", "b"}, "Unexpected argument 'b'."},
+        {{"--port", "1"}, "Unknown option '--port'."},
+        {{"-o"}, "'-o' needs a FOLDER."},
+        {{"h:0"}, "Port 0 is outside 1 to 65535."},
+        {{"::1"}, "\"::1\" is no HOST:PORT; senders are reached over IPv4 only."},
+    };
+    for (const auto& c : cases) {
+        const ReadReceiveArguments read = read_receive_arguments(c.arguments, "filesend-receive");
+        ASSERT_TRUE(read.answer.has_value()) << c.mistake;
+        EXPECT_EQ(*read.answer,
+                  (CommandLineAnswer{.stream = CommandLineAnswer::Stream::error,
+                                     .text = std::string("filesend-receive: ") + c.mistake +
+                                             "\nTry 'filesend-receive --help'.\n",
+                                     .exit_status = 2}));
+    }
+}
+
+TEST(ReceiveCommandLineTest, HelpAndVersionComeBeforeAnyMistake) {
+    const auto help = receive_help_or_version({"bad", "--nope", "-h"}, "filesend-receive");
+    ASSERT_TRUE(help.has_value());
+    EXPECT_TRUE(
+        help->text.starts_with("Usage: filesend-receive [HOST[:PORT]] [--output FOLDER]\n"));
+    EXPECT_EQ(help->exit_status, 0);
+    EXPECT_EQ(receive_help_or_version({"--version"}, "x")->text,
+              "filesend-receive " FILESEND_VERSION "\n");
+    EXPECT_FALSE(receive_help_or_version({"--", "--help"}, "x").has_value());
+}
+
+TEST(ReceiveTextsTest, SizesTimesAndPercent) {
+    const struct {
+        std::int64_t bytes;
+        const char* text;
+    } sizes[] = {{0, "0 B"},
+                 {1023, "1023 B"},
+                 {1024, "1.0 KiB"},
+                 {300000000, "286.1 MiB"},
+                 {4LL << 30, "4.0 GiB"},
+                 {INT64_MAX, "8.0 EiB"}};
+    for (const auto& s : sizes) EXPECT_EQ(size_text(s.bytes), s.text);
+    EXPECT_EQ(duration_text(7), "0:07");
+    EXPECT_EQ(duration_text(754), "12:34");
+    EXPECT_EQ(duration_text(3723), "1:02:03");
+    EXPECT_EQ(duration_text(-1), "--:--");
+    EXPECT_EQ(percent_done(0, -1), std::nullopt);
+    EXPECT_EQ(percent_done(0, 0), 100);
+    EXPECT_EQ(percent_done(999, 1000), 99);  // never 100 before the end
+    EXPECT_EQ(percent_done(INT64_MAX - 1, INT64_MAX), 99);
+    EXPECT_EQ(receive_title(42), "42% 文件傳輸---Client端");
+}
+
+TEST(ReceiveTextsTest, TheRateSpansTheLastTwoSeconds) {
+    ReceiveRate rate;
+    const ReceiveRate::Clock::time_point start{};
+    EXPECT_EQ(rate.sample(0, start), 0);
+    EXPECT_DOUBLE_EQ(rate.sample(1000, start + std::chrono::seconds(1)), 1000);
+    EXPECT_DOUBLE_EQ(rate.sample(2000, start + std::chrono::seconds(2)), 1000);
+    // A burst after a stall: only the last two seconds count.
+    EXPECT_DOUBLE_EQ(rate.sample(2000, start + std::chrono::seconds(10)), 0);
+    EXPECT_DOUBLE_EQ(rate.sample(8000, start + std::chrono::seconds(11)), 6000);
+    // A lower count is a new receive.
+    EXPECT_EQ(rate.sample(10, start + std::chrono::seconds(12)), 0);
+}
+
+TEST(ReceiveStatesTest, EachStageEnablesItsControls) {
+    EXPECT_EQ(receive_enabled(ReceiveStage::ready), (ReceiveEnabled{}));
+    EXPECT_EQ(receive_enabled(ReceiveStage::receiving),
+              (ReceiveEnabled{.edits = false, .browse = false, .receive = false, .cancel = true}));
+    EXPECT_EQ(receive_enabled(ReceiveStage::stopping),
+              (ReceiveEnabled{.edits = false, .browse = false, .receive = false}));
+    EXPECT_EQ(receive_enabled(ReceiveStage::done),
+              (ReceiveEnabled{.copy = true, .open_folder = true}));
+}
+
+TEST(ReceiveStatesTest, TheFocusNeverLandsOnADisabledControl) {
+    const ReceiveEnabled receiving = receive_enabled(ReceiveStage::receiving);
+    const ReceiveEnabled ready = receive_enabled(ReceiveStage::ready);
+    const ReceiveEnabled stopping = receive_enabled(ReceiveStage::stopping);
+    EXPECT_EQ(receive_focus_after(ReceiveControl::receive_button, receiving),
+              ReceiveControl::cancel_button);
+    EXPECT_EQ(receive_focus_after(ReceiveControl::cancel_button, ready),
+              ReceiveControl::receive_button);
+    EXPECT_EQ(receive_focus_after(ReceiveControl::host_box, receiving),
+              ReceiveControl::cancel_button);
+    EXPECT_EQ(receive_focus_after(ReceiveControl::cancel_button, stopping),
+              ReceiveControl::exit_button);
+    EXPECT_EQ(receive_focus_after(ReceiveControl::copy_button, ready),
+              ReceiveControl::open_folder_button == ReceiveControl::copy_button
+                  ? std::nullopt
+                  : std::optional(ReceiveControl::host_box));
+    EXPECT_EQ(receive_focus_after(ReceiveControl::exit_button, receiving), std::nullopt);
+    EXPECT_EQ(receive_focus_after(std::nullopt, receiving), std::nullopt);
+
+    const auto changes = receive_control_changes(receiving, ReceiveControl::cancel_button);
+    const auto focus_at = std::find(
+        changes.begin(), changes.end(),
+        ReceiveControlChange{ReceiveControlChange::Kind::focus, ReceiveControl::cancel_button});
+    ASSERT_NE(focus_at, changes.end());
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        EXPECT_EQ(it->kind == ReceiveControlChange::Kind::enable, it < focus_at);
+        EXPECT_EQ(it->kind == ReceiveControlChange::Kind::disable, it > focus_at);
+    }
+}
+
+TEST(ReceiveLayoutTest, NoControlsOverlapAndAllFitTheLeastClientArea) {
+    for (const LayoutScale scale : {LayoutScale{1, 1}, LayoutScale{2, 1}, LayoutScale{15, 12}}) {
+        const PixelSize minimum = receive_minimum_client_size(scale);
+        const ReceivePlaces places = receive_layout(minimum, scale);
+        const PixelRect& progress = places[static_cast<std::size_t>(ReceivePart::progress_bar)];
+        EXPECT_LE(minimum.width, scaled(kReceiveDesignClientSize.width, scale));
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const PixelRect& a = places[i];
+            EXPECT_LE(a.left + a.width, minimum.width) << i;
+            if (static_cast<ReceivePart>(i) < ReceivePart::progress_bar) {
+                EXPECT_LE(a.top + a.height, progress.top) << i;  // the bar covers none
+            }
+            for (std::size_t j = i + 1; j < places.size(); ++j) {
+                const PixelRect& b = places[j];
+                const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left ||
+                                   a.top + a.height <= b.top || b.top + b.height <= a.top;
+                EXPECT_TRUE(apart) << i << " and " << j;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace filesend

@@ -1,0 +1,231 @@
+#include "ui/receive_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+#include <utility>
+
+namespace filesend {
+namespace {
+
+QString text_of(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// Each item's local path, empty for an item that has none.
+DroppedItems dropped_items(const QMimeData* data) {
+    DroppedItems items;
+    if (data == nullptr || !data->hasUrls()) return items;
+    for (const QUrl& url : data->urls()) {
+        items.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : std::string());
+    }
+    return items;
+}
+
+constexpr ReceiveControl kFocusable[] = {
+    ReceiveControl::host_box,       ReceiveControl::port_edit,
+    ReceiveControl::folder_edit,    ReceiveControl::browse_button,
+    ReceiveControl::receive_button, ReceiveControl::cancel_button,
+    ReceiveControl::exit_button,    ReceiveControl::sha256_edit,
+    ReceiveControl::copy_button,    ReceiveControl::open_folder_button,
+};
+
+}  // namespace
+
+ReceiveWindow::ReceiveWindow(ReceiveWindowParts parts, const QString& default_folder,
+                             const ReceiveArguments& arguments, QWidget* parent)
+    : QMainWindow(parent),
+      parts_(parts),
+      refresh_timer_([this] { controller_.refresh_now(); }),
+      controller_(*this, parts.runner, parts.memory,
+                  QCoreApplication::applicationName().toStdString(), default_folder.toStdString()) {
+    create_controls();
+    connect_controls();
+    controller_.start(arguments);
+}
+
+ReceiveWindow::~ReceiveWindow() = default;
+
+void ReceiveWindow::connect_controls() {
+    connect(host_box_, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { controller_.on_host_edited(text.toStdString()); });
+    connect(port_edit_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { controller_.on_port_edited(text.toStdString()); });
+    connect(folder_edit_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { controller_.on_folder_edited(text.toStdString()); });
+    connect(browse_button_, &QPushButton::clicked, this,
+            [this] { controller_.on_browse_clicked(); });
+    connect(receive_button_, &QPushButton::clicked, this,
+            [this] { controller_.on_receive_clicked(); });
+    connect(cancel_button_, &QPushButton::clicked, this,
+            [this] { controller_.on_cancel_clicked(); });
+    connect(exit_button_, &QPushButton::clicked, this, [this] { controller_.on_exit_clicked(); });
+    connect(copy_button_, &QPushButton::clicked, this, [this] { controller_.on_copy_clicked(); });
+    connect(open_folder_button_, &QPushButton::clicked, this,
+            [this] { controller_.on_open_folder_clicked(); });
+}
+
+QString ReceiveWindow::status_text() const { return status_label_->text(); }
+
+QString ReceiveWindow::from_text() const { return from_label_->text(); }
+
+void ReceiveWindow::closeEvent(QCloseEvent* event) {
+    if (controller_.on_close_requested()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void ReceiveWindow::show_state(const ReceiveWindowState& state) {
+    setWindowTitle(text_of(state.title));
+    status_label_->setText(text_of(state.status_text));
+    status_label_->setToolTip(status_label_->text());  // whole, where the bar cuts it off
+    from_label_->setText(text_of(state.from_text));
+    from_label_->setVisible(!state.from_text.empty());
+    progress_bar_->setRange(0, state.progress_max);
+    progress_bar_->setValue(state.progress_position);
+    received_label_->setText(text_of(state.received.summary));
+    received_label_->adjustSize();
+    sha256_edit_->setText(text_of(state.received.sha256_hex));
+    sha256_edit_->setCursorPosition(0);
+    for (const ReceiveControlChange& change : receive_control_changes(state.enabled, state.focus)) {
+        QWidget* const widget = widget_of(change.control);
+        switch (change.kind) {
+            case ReceiveControlChange::Kind::enable:
+                widget->setEnabled(true);
+                break;
+            case ReceiveControlChange::Kind::focus:
+                widget->setFocus(Qt::TabFocusReason);
+                break;
+            case ReceiveControlChange::Kind::disable:
+                widget->setEnabled(false);
+                break;
+        }
+    }
+}
+
+std::optional<ReceiveControl> ReceiveWindow::focused_control() const {
+    const QWidget* focused = focusWidget();
+    for (const ReceiveControl control : kFocusable) {
+        const QWidget* widget = widget_of(control);
+        if (widget == focused || (widget != nullptr && widget->isAncestorOf(focused))) {
+            return control;
+        }
+    }
+    return std::nullopt;
+}
+
+QWidget* ReceiveWindow::widget_of(ReceiveControl control) const {
+    switch (control) {
+        case ReceiveControl::host_box:
+            return host_box_;
+        case ReceiveControl::port_edit:
+            return port_edit_;
+        case ReceiveControl::folder_edit:
+            return folder_edit_;
+        case ReceiveControl::browse_button:
+            return browse_button_;
+        case ReceiveControl::receive_button:
+            return receive_button_;
+        case ReceiveControl::cancel_button:
+            return cancel_button_;
+        case ReceiveControl::exit_button:
+            return exit_button_;
+        case ReceiveControl::sha256_edit:
+            return sha256_edit_;
+        case ReceiveControl::copy_button:
+            return copy_button_;
+        case ReceiveControl::open_folder_button:
+            return open_folder_button_;
+    }
+    return nullptr;
+}
+
+std::size_t ReceiveWindow::show_box(const ReceiveBox& box) {
+    return parts_.dialogs.show_box(this, box);
+}
+
+std::optional<std::string> ReceiveWindow::choose_folder(const std::string& start_folder) {
+    const std::optional<QString> chosen = parts_.dialogs.choose_folder(this, text_of(start_folder));
+    if (!chosen) return std::nullopt;
+    return chosen->toStdString();
+}
+
+void ReceiveWindow::set_host_text(const std::string& text) {
+    host_box_->setEditText(text_of(text));
+}
+
+void ReceiveWindow::set_port_text(const std::string& text) { port_edit_->setText(text_of(text)); }
+
+void ReceiveWindow::set_folder_text(const std::string& text) {
+    folder_edit_->setText(text_of(text));
+}
+
+// The list changes under the text being typed, which stays as it is.
+void ReceiveWindow::set_recent_senders(const std::vector<std::string>& senders) {
+    const QString typed = host_box_->currentText();
+    const QSignalBlocker quiet(host_box_);
+    host_box_->clear();
+    for (const std::string& sender : senders) host_box_->addItem(text_of(sender));
+    host_box_->setEditText(typed);
+}
+
+void ReceiveWindow::copy_to_clipboard(const std::string& text) {
+    QGuiApplication::clipboard()->setText(text_of(text));
+}
+
+void ReceiveWindow::show_in_folder(const std::string& file_path) {
+    parts_.desktop.show_in_folder(text_of(file_path));
+}
+
+bool ReceiveWindow::is_in_front() const { return isActiveWindow(); }
+
+void ReceiveWindow::notify(const ReceiveNotice& notice) {
+    parts_.desktop.notify(this, text_of(notice.summary), text_of(notice.body));
+}
+
+void ReceiveWindow::refresh_after(std::chrono::milliseconds delay) {
+    refresh_timer_.call_after(delay);
+}
+
+void ReceiveWindow::close_window() { close(); }
+
+void ReceiveWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (std::exchange(placed_on_screen_, true)) return;
+    keep_inside_screen();
+    QTimer::singleShot(0, this, &ReceiveWindow::keep_inside_screen);
+}
+
+void ReceiveWindow::keep_inside_screen() {
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const PixelRect inside = moved_inside({frame.x(), frame.y(), frame.width(), frame.height()},
+                                          {area.x(), area.y(), area.width(), area.height()});
+    const QPoint shift(inside.left - frame.x(), inside.top - frame.y());
+    if (!shift.isNull()) move(pos() + shift);
+}
+
+void ReceiveWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (controller_.accepts_drop(dropped_items(event->mimeData()))) event->acceptProposedAction();
+}
+
+void ReceiveWindow::dropEvent(QDropEvent* event) {
+    if (controller_.on_drop(dropped_items(event->mimeData()))) event->acceptProposedAction();
+}
+
+}  // namespace filesend
