@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
+#include "base/system_error_text.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
-#include "base/system_error_text.h"
 #include "receive/output_folder.h"
 #include "receive/receive_events.h"
 

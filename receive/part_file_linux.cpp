@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <string>
 
-#include "client/fetch_error.h"
 #include "base/io_loop.h"
 #include "base/system_error_text.h"
 #include "base/unique_fd.h"
+#include "client/fetch_error.h"
 #include "receive/output_folder.h"
 #include "receive/part_file.h"
 #include "receive/receive_events.h"

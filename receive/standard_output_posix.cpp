@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "client/fetch_error.h"
 #include "base/io_loop.h"
 #include "base/system_error_text.h"
+#include "client/fetch_error.h"
 #include "receive/standard_output.h"
 
 namespace filesend {

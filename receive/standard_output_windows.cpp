@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "client/fetch_error.h"
 #include "base/system_error_text.h"
+#include "client/fetch_error.h"
 #include "receive/standard_output.h"
 
 namespace filesend {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/standard_streams.h"
 #include "controller/receive_command_line.h"
 #include "controller/receive_worker.h"
-#include "core/standard_streams.h"
 #include "ui/application.h"
 #include "ui/qt_translations.h"
 #include "ui/receive_settings.h"

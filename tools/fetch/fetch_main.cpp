@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/standard_streams.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
-#include "base/standard_streams.h"
 #include "receive/interrupt_watch.h"
 #include "receive/receive_session.h"
 #include "receive/resume_check.h"
