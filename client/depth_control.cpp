@@ -17,13 +17,15 @@ constexpr double kHeadroom = 2.0;
 
 }  // namespace
 
-DepthControl::DepthControl(std::int64_t chunk_size, Clock::time_point start)
+DepthControl::DepthControl(std::int64_t chunk_size, Clock::time_point start,
+                           std::optional<Clock::duration> round_trip)
     : follows_link_(true),
       ceiling_(static_cast<int>(
           std::clamp<std::int64_t>(kMemoryCeiling / chunk_size, kStartDepth, kMaxDepth))),
       chunk_size_(chunk_size),
       start_(start) {
     if (chunk_size <= 0) throw std::invalid_argument("The chunk size must be positive");
+    if (round_trip) round_trip_seconds_ = std::chrono::duration<double>(*round_trip).count();
     start_round(start);
 }
 
@@ -35,9 +37,10 @@ DepthControl DepthControl::fixed(int depth) { return DepthControl(depth); }
 
 void DepthControl::on_chunks(int chunks, std::int64_t bytes, Clock::time_point now) {
     if (!follows_link_ || chunks <= 0) return;
-    if (!round_trip_known_) {
-        round_trip_known_ = true;
-        round_trip_seconds_ = std::chrono::duration<double>(now - start_).count();
+    if (!first_chunk_seen_) {
+        first_chunk_seen_ = true;
+        const double first_chunk = std::chrono::duration<double>(now - start_).count();
+        round_trip_seconds_ = std::min(round_trip_seconds_.value_or(first_chunk), first_chunk);
     }
     round_bytes_ += bytes;
     round_chunks_left_ -= chunks;
@@ -68,14 +71,14 @@ void DepthControl::end_round(double rate) {
 }
 
 void DepthControl::grow_or_settle(double rate) {
-    if (rate >= kRise * best_rate_ && depth_ < ceiling_) {
+    if (rate >= kRise * best_rate_ && depth_ < needed_depth(rate)) {
         best_rate_ = rate;
         rounds_without_rise_ = 0;
         depth_ = std::min(2 * depth_, ceiling_);
         return;
     }
     best_rate_ = std::max(best_rate_, rate);
-    if (++rounds_without_rise_ >= kRoundsToGiveUp || depth_ >= ceiling_) settle();
+    if (++rounds_without_rise_ >= kRoundsToGiveUp) settle();
 }
 
 void DepthControl::settle() {
@@ -90,7 +93,7 @@ void DepthControl::follow_settled(double rate) {
     last_rate_ = rate;
     const int needed = needed_depth(recent);
     if (needed < depth_ / 2) depth_ = needed;
-    if (++settled_rounds_ % kRoundsBetweenProbes != 0 || depth_ >= ceiling_) return;
+    if (++settled_rounds_ % kRoundsBetweenProbes != 0 || depth_ >= needed) return;
     depth_before_probe_ = depth_;
     rate_before_probe_ = recent;
     depth_ = std::min(2 * depth_, ceiling_);
@@ -114,8 +117,9 @@ void DepthControl::end_probe(double rate) {
 }
 
 int DepthControl::needed_depth(double rate) const {
+    if (!round_trip_seconds_) return ceiling_;
     const double chunks =
-        std::ceil(kHeadroom * rate * round_trip_seconds_ / static_cast<double>(chunk_size_));
+        std::ceil(kHeadroom * rate * *round_trip_seconds_ / static_cast<double>(chunk_size_));
     if (!(chunks < static_cast<double>(ceiling_))) return ceiling_;
     return std::max(kStartDepth, static_cast<int>(chunks));
 }

@@ -6,21 +6,25 @@
 // slow start, and is then steered by the rate the chunks arrive at, one
 // round at a time (a round: as many chunks as were in flight when it began,
 // and at least kMinRoundTime):
+//   - what the rate needs: twice the requests that carry it over the round
+//     trip (the shorter of the one given, the BEGIN's, and the fetch's first
+//     chunk's, asked for while nothing was in flight), never below
+//     kStartDepth;
 //   - growing: the depth doubles after every round whose rate beat the best
-//     one so far by a quarter; two rounds in a row without that end the
-//     growth;
-//   - then the depth comes down to what the rate needs: twice the requests
-//     that fill the best rate over the round trip of the fetch's first chunk
-//     (asked for while nothing was in flight), never below kStartDepth;
+//     one so far by a quarter while it is under what that rate needs (more
+//     requests than that cannot be what raised the rate: on loopback the
+//     depth never grows); two rounds in a row without a rise end the
+//     growth, and the depth comes down to what the best rate needs;
 //   - settled: every round it shrinks to what the recent rate needs when
-//     that is under half the depth, and every kRoundsBetweenProbes rounds it
-//     tries twice the depth for two rounds, growing on again if the rate
-//     rose by a quarter.
+//     that is under half the depth, and every kRoundsBetweenProbes rounds,
+//     when the depth is under what the recent rate needs, it tries twice the
+//     depth for two rounds, growing on again if the rate rose by a quarter.
 // The depth never passes kMaxDepth, nor the requests whose chunks fit in
 // kMemoryCeiling (bytes asked for and not yet arrived).
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace filesend {
 
@@ -35,8 +39,10 @@ public:
     static constexpr int kRoundsBetweenProbes = 16;
 
     // A depth that follows the link, for chunks of `chunk_size` bytes,
-    // starting with nothing in flight at `start`.
-    DepthControl(std::int64_t chunk_size, Clock::time_point start);
+    // starting with nothing in flight at `start`; `round_trip` is one
+    // measured before, if any.
+    DepthControl(std::int64_t chunk_size, Clock::time_point start,
+                 std::optional<Clock::duration> round_trip = std::nullopt);
     // A depth fixed at `depth` (at least 1).
     static DepthControl fixed(int depth);
 
@@ -69,8 +75,9 @@ private:
     Phase phase_ = Phase::growing;
 
     Clock::time_point start_{};
-    bool round_trip_known_ = false;
-    double round_trip_seconds_ = 0;
+    bool first_chunk_seen_ = false;
+    // Unknown (no shrinking, no growth guard) until a sample arrives.
+    std::optional<double> round_trip_seconds_;
 
     Clock::time_point round_start_{};
     std::int64_t round_bytes_ = 0;

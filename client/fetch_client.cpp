@@ -37,6 +37,7 @@ void FetchClient::set_receive_timeout(std::chrono::milliseconds timeout) {
 }
 
 FileHeader FetchClient::begin() {
+    const auto sent = DepthControl::Clock::now();
     socket_.send_all(std::string(kBeginWord) + '\n');
     for (;;) {
         const std::string_view pending(buffer_.data() + data_begin_, buffered());
@@ -48,6 +49,7 @@ FileHeader FetchClient::begin() {
             FileHeader header = parse_header_line(line);
             data_begin_ += lf + 1;
             header_ = header;
+            begin_round_trip_ = DepthControl::Clock::now() - sent;
             return header;
         }
         // Room for a CR still waiting for its LF.
@@ -131,9 +133,10 @@ void FetchClient::check_range(std::int64_t from, std::int64_t to, int depth) con
 
 void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink& sink) {
     check_range(from, to, depth);
-    DepthControl control = depth == kDepthFollowsLink
-                               ? DepthControl(kChunkSize, DepthControl::Clock::now())
-                               : DepthControl::fixed(depth);
+    DepthControl control =
+        depth == kDepthFollowsLink
+            ? DepthControl(kChunkSize, DepthControl::Clock::now(), begin_round_trip_)
+            : DepthControl::fixed(depth);
     requests_.reserve(static_cast<std::size_t>(control.most_depth()) * (kOffsetTextRoom + 1));
 
     std::int64_t next_request = from;

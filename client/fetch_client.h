@@ -95,6 +95,9 @@ private:
     std::size_t data_end_ = 0;
     std::string requests_;
     std::optional<FileHeader> header_;
+    // From BEGIN to its header line: the depth that follows the link starts
+    // from it.
+    std::optional<std::chrono::steady_clock::duration> begin_round_trip_;
 };
 
 }  // namespace filesend

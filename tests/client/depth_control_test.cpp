@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -32,12 +33,18 @@ struct Outcome {
 
 // Feeds the control the arrivals of a link that carries the smaller of its
 // rate and what the depth lets through a round trip, one chunk at a time.
-Outcome follow(const std::vector<Stretch>& stretches) {
+// `first_wait` holds the first chunk back longer (a sender reading it from a
+// cold disk); with `begin_measured` the control knows the round trip of BEGIN.
+Outcome follow(const std::vector<Stretch>& stretches, double first_wait, bool begin_measured) {
     using Clock = DepthControl::Clock;
     const Clock::time_point start{};
-    DepthControl control(kChunk, start);
+    const double round_trip = stretches.front().round_trip;
+    DepthControl control(kChunk, start,
+                         begin_measured ? std::optional(std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(round_trip)))
+                                        : std::nullopt);
     Outcome outcome{control.depth(), control.depth(), control.depth(), 0};
-    double now = stretches.front().round_trip;  // the first request's way out and back
+    double now = round_trip + first_wait;  // the first request's way out and back
     for (std::size_t s = 0; s < stretches.size(); ++s) {
         const Stretch& stretch = stretches[s];
         const bool last = s + 1 == stretches.size();
@@ -54,8 +61,9 @@ Outcome follow(const std::vector<Stretch>& stretches) {
             outcome.most_depth = std::max(outcome.most_depth, control.depth());
         }
         if (last) {
-            outcome.last_stretch_rate = (stretch.chunks - stretch.chunks / 2) *
-                                        static_cast<double>(kChunk) / (now - measure_from);
+            const int measured = stretch.chunks - stretch.chunks / 2;
+            outcome.last_stretch_rate =
+                measured * static_cast<double>(kChunk) / (now - measure_from);
         }
     }
     outcome.final_depth = control.depth();
@@ -69,6 +77,8 @@ struct Case {
     int final_high;
     int most_high;  // and never went past this
     double fill;    // the share of the last stretch's rate reached at its end
+    double first_wait = 0;
+    bool begin_measured = false;
 };
 
 constexpr double k100Mbit = 100e6 / 8;
@@ -80,11 +90,10 @@ const std::vector<Case>& cases() {
     static const std::vector<Case> table = {
         {"LongFatLinkGrowsUntilFull", {{k100Mbit, 0.080, 3000}}, 31, 128, 128, 0.95},
         // On loopback the CPU, not the depth, sets the rate.
-        {"LoopbackStaysSmall", {{2e9, 50e-6, 20000}}, 16, 16, 32, 0.99},
-        {"GigabitLanStaysSmall", {{k1Gbit, 0.2e-3, 5000}}, 16, 16, 32, 0.99},
-        // 8 requests fill it; the first round, which waits for the first
-        // answer, looks slower than the link and lets the depth overshoot.
-        {"GigabitAtTwoMillisecondsStaysSmall", {{k1Gbit, 2e-3, 5000}}, 16, 20, 64, 0.99},
+        {"LoopbackStaysSmall", {{2e9, 50e-6, 20000}}, 16, 16, 16, 0.99},
+        {"GigabitLanStaysSmall", {{k1Gbit, 0.2e-3, 5000}}, 16, 16, 16, 0.99},
+        // 8.6 requests fill it: the control keeps twice that.
+        {"GigabitAtTwoMillisecondsStaysSmall", {{k1Gbit, 2e-3, 5000}}, 16, 18, 32, 0.99},
         // 625 MB in flight would fill it: the memory ceiling holds.
         {"BeyondTheMemoryCeilingStopsThere",
          {{10 * k1Gbit, 0.5, 40000}},
@@ -99,6 +108,24 @@ const std::vector<Case>& cases() {
          16,
          128,
          0.99},
+        // A first chunk from a cold disk looks like a long round trip; the
+        // BEGIN's shows there is no link to fill.
+        {"LoopbackWithAColdFirstChunkStaysSmall",
+         {{2e9, 50e-6, 20000}},
+         16,
+         16,
+         16,
+         0.99,
+         0.03,
+         true},
+        {"LongFatLinkGrowsWithTheBeginRoundTripKnown",
+         {{k100Mbit, 0.080, 3000}},
+         31,
+         128,
+         128,
+         0.95,
+         0,
+         true},
         // A slow start of the writer, then the link's full rate: probing finds it.
         {"GrowsAgainWhenTheRateCanRise",
          {{1e6, 0.080, 300}, {k100Mbit, 0.080, 4000}},
@@ -116,7 +143,7 @@ class DepthControlFollows : public testing::TestWithParam<Case> {};
 
 TEST_P(DepthControlFollows, TheLink) {
     const Case& c = GetParam();
-    const Outcome outcome = follow(c.stretches);
+    const Outcome outcome = follow(c.stretches, c.first_wait, c.begin_measured);
     SCOPED_TRACE(testing::Message()
                  << "final " << outcome.final_depth << ", least " << outcome.least_depth
                  << ", most " << outcome.most_depth << ", rate " << outcome.last_stretch_rate);
