@@ -10,13 +10,24 @@
 //                                      connection; print the chunks
 //   bench_peer idle-clients PORT N     N clients, each after BEGIN and one chunk;
 //                                      print "ready N"; close them at EOF on stdin
+//   bench_peer stream-serve FILE       send FILE as one plain TCP stream (no protocol)
+//                                      to each client in turn; print the port; stop at
+//                                      EOF on stdin
+//   bench_peer stream-fetch PORT OUT   receive such a stream into the new file OUT
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench/in_process_service.h"
@@ -24,6 +35,9 @@
 #include "bench/proc_status.h"
 #include "bench/test_file.h"
 #include "client/fetch_client.h"
+#include "core/system_error_text.h"
+#include "core/unique_fd.h"
+#include "tests/support/test_socket.h"
 
 namespace filesend::bench {
 namespace {
@@ -91,11 +105,76 @@ int idle_clients(std::uint16_t port, int count) {
     return 0;
 }
 
+constexpr std::size_t kStreamBlock = 256 * 1024;
+
+UniqueFd open_or_throw(const std::string& path, int flags) {
+    UniqueFd file(::open(path.c_str(), flags | O_CLOEXEC, 0644));
+    if (!file.valid()) throw std::runtime_error("open " + path + ": " + system_error_text(errno));
+    return file;
+}
+
+void stream_file(const test_support::TestSocket& client, const std::string& path) {
+    const UniqueFd file = open_or_throw(path, O_RDONLY);
+    std::vector<char> block(kStreamBlock);
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(file.get(), block.data(), block.size(), offset);
+        if (got <= 0) return;
+        if (!client.send_all({block.data(), static_cast<std::size_t>(got)})) return;
+        offset += got;
+    }
+}
+
+// The yardstick of a fetch through a slow link: the same bytes with no
+// protocol, each client served whole before the next.
+int stream_serve(const std::string& path) {
+    using test_support::TestSocket;
+    const TestSocket listener = TestSocket::listen_on_loopback(16);
+    std::printf("%u\n", static_cast<unsigned>(listener.local_port()));
+    std::fflush(stdout);
+    std::atomic<bool> stopping{false};
+    std::jthread server([&] {
+        while (!stopping) {
+            if (!listener.wait_readable(std::chrono::milliseconds(100))) continue;
+            const TestSocket client = listener.accept();
+            if (!client.is_open()) continue;
+            client.set_timeouts(kReceiveTimeout);
+            client.set_no_delay();
+            stream_file(client, path);
+        }
+    });
+    wait_for_end_of_stdin();
+    stopping = true;
+    return 0;
+}
+
+int stream_fetch(std::uint16_t port, const std::string& out) {
+    using test_support::TestSocket;
+    const UniqueFd file = open_or_throw(out, O_WRONLY | O_CREAT | O_EXCL);
+    const TestSocket socket = TestSocket::open_tcp();
+    socket.connect_loopback(port);
+    socket.set_timeouts(kReceiveTimeout);
+    std::vector<char> block(kStreamBlock);
+    long long total = 0;
+    for (;;) {
+        const test_support::Received got = socket.receive(block.data(), block.size());
+        if (got.end_of_stream) break;
+        for (std::size_t done = 0; done < got.count;) {
+            const ssize_t wrote = ::write(file.get(), block.data() + done, got.count - done);
+            if (wrote < 0)
+                throw std::runtime_error("write " + out + ": " + system_error_text(errno));
+            done += static_cast<std::size_t>(wrote);
+        }
+        total += static_cast<long long>(got.count);
+    }
+    std::printf("%lld\n", total);
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: bench_peer make-file FILE MIB | serve FILE | serve-lean FILE"
                  " | fetch PORT DEPTH PASSES"
-                 " | idle-clients PORT N\n");
+                 " | idle-clients PORT N | stream-serve FILE | stream-fetch PORT OUT\n");
     return 2;
 }
 
@@ -112,6 +191,10 @@ int run(const std::vector<std::string_view>& args) {
     }
     if (args.size() == 3 && args[0] == "idle-clients") {
         return idle_clients(port(1), static_cast<int>(number(2)));
+    }
+    if (args.size() == 2 && args[0] == "stream-serve") return stream_serve(std::string(args[1]));
+    if (args.size() == 3 && args[0] == "stream-fetch") {
+        return stream_fetch(port(1), std::string(args[2]));
     }
     return usage();
 }

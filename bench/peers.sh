@@ -6,6 +6,8 @@
 #   bench/peers.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]        # build/release 512 3
 #   DISK_DIR=/var/tmp bench/peers.sh ...                  # where the disk cases write
 #   BEFORE_BUILD=DIR bench/peers.sh ...                   # an older build of filesend too
+#   PEERS=0 bench/peers.sh ...                            # only the latency table
+#   LATENCY=0 bench/peers.sh ...                          # without the latency table
 #
 # Cases, each ROUNDS times:
 #   4 to tmpfs   four receivers at once into /dev/shm (filesend-fetch at depth 16
@@ -15,6 +17,8 @@
 #                `sync FILE`)
 #   sender       four receive-only clients (bench_peer fetch at depth 16;
 #                curl -o /dev/null): the sender's CPU per GiB alone
+# Then the latency table (bench/link_latency.sh, ROUNDS rounds): filesend-fetch
+# and a plain TCP stream of the same bytes through a slow, distant link.
 # Every file received is compared with the source. It prints MiB/s (all bytes
 # over the wall time), the CPU seconds per GiB of the receivers and of the
 # sender, the medians and filesend's ratios to the peer. With BEFORE_BUILD,
@@ -38,6 +42,13 @@ if [ -n "${BEFORE_BUILD:-}" ]; then
   before_fetch_bin=$before_dir/tools/fetch/filesend-fetch
   before_peer_bin=$before_dir/bench/bench_peer
   sides=(before filesend peer)
+fi
+latency_table() {
+  [ "${LATENCY:-1}" = 0 ] || "$(dirname "$0")/link_latency.sh" "$build_dir" "$rounds"
+}
+if [ "${PEERS:-1}" = 0 ]; then
+  latency_table
+  exit
 fi
 for program in "$serve_bin" "$fetch_bin" "$peer_bin" ${BEFORE_BUILD:+"$before_serve_bin" "$before_fetch_bin" "$before_peer_bin"}; do
   [ -x "$program" ] || { echo "peers.sh: $program is missing: build the release preset" >&2; exit 1; }
@@ -233,3 +244,9 @@ for c in "${cases[@]}"; do
     printf '%-10s %-13s %9.2f\n' "" "$side/peer" "$ratio"
   done
 done
+
+# The peers' processes end first, so that the latency table runs alone.
+cleanup || true
+trap - EXIT
+echo
+latency_table

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "client/depth_control.h"
 #include "client/fetch_error.h"
 #include "protocol/command_word.h"
 
@@ -36,6 +37,7 @@ void FetchClient::set_receive_timeout(std::chrono::milliseconds timeout) {
 }
 
 FileHeader FetchClient::begin() {
+    const auto sent = DepthControl::Clock::now();
     socket_.send_all(std::string(kBeginWord) + '\n');
     for (;;) {
         const std::string_view pending(buffer_.data() + data_begin_, buffered());
@@ -47,6 +49,7 @@ FileHeader FetchClient::begin() {
             FileHeader header = parse_header_line(line);
             data_begin_ += lf + 1;
             header_ = header;
+            begin_round_trip_ = DepthControl::Clock::now() - sent;
             return header;
         }
         // Room for a CR still waiting for its LF.
@@ -122,18 +125,25 @@ void FetchClient::check_range(std::int64_t from, std::int64_t to, int depth) con
                                     ") is outside the file of " + offset_text(header_->size) +
                                     " bytes");
     }
-    if (depth < 1) throw std::invalid_argument("The request depth must be at least 1");
+    if (depth < kDepthFollowsLink) {
+        throw std::invalid_argument(
+            "The request depth must be at least 1, or 0 to follow the link");
+    }
 }
 
 void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink& sink) {
     check_range(from, to, depth);
-    requests_.reserve(static_cast<std::size_t>(depth) * (kOffsetTextRoom + 1));
+    DepthControl control =
+        depth == kDepthFollowsLink
+            ? DepthControl(kChunkSize, DepthControl::Clock::now(), begin_round_trip_)
+            : DepthControl::fixed(depth);
+    requests_.reserve(static_cast<std::size_t>(control.most_depth()) * (kOffsetTextRoom + 1));
 
     std::int64_t next_request = from;
     std::int64_t next_chunk = from;  // the first chunk not yet whole
     std::size_t pending = 0;         // bytes of it (and beyond) in the sink's memory
     while (next_chunk < to) {
-        while (next_request < to && (next_request - next_chunk) / kChunkSize < depth) {
+        while (next_request < to && (next_request - next_chunk) / kChunkSize < control.depth()) {
             queue_request(next_request);
             next_request += kChunkSize;
         }
@@ -156,6 +166,7 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink
         // free go out together in one send.
         std::size_t whole = 0;
         std::size_t useful = 0;
+        int chunks = 0;
         while (next_chunk < to) {
             const auto length = static_cast<std::size_t>(chunk_length(next_chunk));
             if (pending - whole < length) break;
@@ -163,8 +174,12 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink
                                  static_cast<std::int64_t>(length), to - next_chunk));
             whole += length;
             next_chunk += kChunkSize;
+            ++chunks;
         }
         if (useful > 0) sink.take(useful);
+        if (chunks > 0 && control.follows_link()) {
+            control.on_chunks(chunks, static_cast<std::int64_t>(whole), DepthControl::Clock::now());
+        }
         pending -= whole;
     }
     // Bytes beyond the last chunk, or sent unasked after the header line.

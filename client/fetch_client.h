@@ -26,6 +26,8 @@ public:
     // The largest chunk the server sends for one offset request.
     static constexpr std::int64_t kChunkSize = kMaxChunkSize;
     static constexpr std::size_t kReceiveBufferSize = 256 * 1024;
+    // The depth that follows the link (DepthControl) instead of a fixed one.
+    static constexpr int kDepthFollowsLink = 0;
 
     using ChunkHandler = std::function<void(std::int64_t offset, std::span<const char> bytes)>;
 
@@ -43,12 +45,13 @@ public:
     FileHeader begin();
 
     // Fetches the bytes [from, to) of the file announced by begin(), keeping
-    // up to `depth` offset requests in flight, and receives them straight into
+    // up to `depth` offset requests in flight (kDepthFollowsLink: as many as
+    // the link's rate and round trip need), and receives them straight into
     // the sink's memory; the sink takes whole chunks in order. A chunk's
     // length is min(kChunkSize, size - offset). Throws FetchConnectionEnded
     // naming the offset when the connection ends early, FetchTimeout when the
     // server is silent, FetchError when it sends more than was asked for,
-    // std::invalid_argument for a range outside the file or depth < 1,
+    // std::invalid_argument for a range outside the file or a depth below 0,
     // std::logic_error before begin().
     void fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink& sink);
     // The same, handing each chunk to on_chunk (the last one cut at `to`)
@@ -92,6 +95,9 @@ private:
     std::size_t data_end_ = 0;
     std::string requests_;
     std::optional<FileHeader> header_;
+    // From BEGIN to its header line: the depth that follows the link starts
+    // from it.
+    std::optional<std::chrono::steady_clock::duration> begin_round_trip_;
 };
 
 }  // namespace filesend

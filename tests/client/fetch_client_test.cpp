@@ -64,6 +64,23 @@ TEST(FetchClient, FetchesEveryByteInOrderAtEveryDepth) {
     }
 }
 
+// Long enough for several rounds of the depth that follows the link, whose
+// changes must neither repeat nor skip a request.
+TEST(FetchClient, FetchesEveryByteWithTheDepthThatFollowsTheLink) {
+    const std::string content = pattern_bytes(0, 16 * 1024 * 1024 + 123);
+    ScriptedServer server(file_server_script("a.bin", content));
+    FetchClient client("127.0.0.1", server.port());
+    client.set_receive_timeout(5s);
+    const FileHeader header = client.begin();
+    const Received received = fetch_all(client, 0, header.size, FetchClient::kDepthFollowsLink);
+    EXPECT_TRUE(received.bytes == content);
+    ASSERT_EQ(received.offsets.size(), content.size() / 32768 + 1);
+    for (std::size_t i = 0; i < received.offsets.size(); ++i) {
+        ASSERT_EQ(received.offsets[i], static_cast<std::int64_t>(i) * 32768);
+    }
+    client.end();
+}
+
 TEST(FetchClient, FetchesARangeAndAnEmptyFile) {
     const std::string content = pattern_bytes(0, 100000);
     {
@@ -259,7 +276,7 @@ TEST(FetchClient, RefusesCallsOutsideTheAnnouncedFile) {
     client.begin();
     EXPECT_THROW(client.fetch(0, 1001, 1, ignore), std::invalid_argument);
     EXPECT_THROW(client.fetch(-1, 10, 1, ignore), std::invalid_argument);
-    EXPECT_THROW(client.fetch(0, 10, 0, ignore), std::invalid_argument);
+    EXPECT_THROW(client.fetch(0, 10, -1, ignore), std::invalid_argument);
 }
 
 TEST(FetchClient, ConnectFailureNamesTheEndpoint) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "client/fetch_client.h"
 #include "client/name_encoding.h"
 #include "core/port.h"
 #include "protocol/usage_error.h"
@@ -19,7 +20,7 @@ struct FetchOptions {
     std::uint16_t port = static_cast<std::uint16_t>(kDefaultPort);
     std::optional<std::filesystem::path> output;  // a folder or a file; none: the offered name
     bool to_stdout = false;                       // --output -
-    int depth = 16;
+    int depth = FetchClient::kDepthFollowsLink;   // --depth K fixes it
     bool resume = false;
     bool force = false;
     bool quiet = false;
