@@ -27,10 +27,10 @@ namespace {
 // Progress events while bytes arrive: at most this often, plus the last.
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
-// The depth of a request that names none. The depth is to follow the
-// link's delay one day; until then it is this fixed one.
+// A request that names no depth keeps as many requests in flight as the
+// link needs.
 int depth_of(const ReceiveRequest& request) {
-    return request.depth.value_or(ReceiveSession::kDefaultDepth);
+    return request.depth.value_or(FetchClient::kDepthFollowsLink);
 }
 
 std::string shown(const std::filesystem::path& path) {

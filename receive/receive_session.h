@@ -10,10 +10,6 @@ namespace filesend {
 
 class ReceiveSession {
 public:
-    // Requests kept in flight when the request names no depth. The one
-    // place where a receive without a depth of its own gets one.
-    static constexpr int kDefaultDepth = 16;
-
     explicit ReceiveSession(ReceiveRequest request);
 
     // Runs the whole receive on the calling thread: connect, BEGIN, the
