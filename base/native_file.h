@@ -10,10 +10,7 @@
 
 namespace filesend {
 
-struct NativeFileTraits {
-    using Handle = std::intptr_t;
-    static constexpr std::intptr_t invalid() noexcept { return -1; }
-    static constexpr bool is_valid(std::intptr_t handle) noexcept { return handle != -1; }
+struct NativeFileTraits : IntegerHandleTraits {
     static void close(std::intptr_t handle) noexcept;
 };
 

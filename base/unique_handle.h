@@ -8,6 +8,7 @@
 //   static bool is_valid(Handle) noexcept;
 //   static void close(Handle) noexcept;
 
+#include <cstdint>
 #include <utility>
 
 namespace filesend {
@@ -42,6 +43,15 @@ public:
 
 private:
     Handle handle_ = Traits::invalid();
+};
+
+// The first half of the traits of a handle kept as one integer whose "none"
+// is -1 on both systems (a descriptor, a SOCKET or a HANDLE as
+// std::intptr_t); each owner adds its close.
+struct IntegerHandleTraits {
+    using Handle = std::intptr_t;
+    static constexpr Handle invalid() noexcept { return -1; }
+    static constexpr bool is_valid(Handle handle) noexcept { return handle != -1; }
 };
 
 }  // namespace filesend

@@ -16,10 +16,7 @@ namespace filesend {
 // The system's handle of a connected socket (a descriptor on POSIX, a SOCKET
 // on Windows; both systems' "no socket" is -1 here), closed by each
 // platform's file.
-struct ClientSocketTraits {
-    using Handle = std::intptr_t;
-    static constexpr std::intptr_t invalid() noexcept { return -1; }
-    static constexpr bool is_valid(std::intptr_t handle) noexcept { return handle != -1; }
+struct ClientSocketTraits : IntegerHandleTraits {
     static void close(std::intptr_t handle) noexcept;
 };
 

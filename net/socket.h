@@ -14,15 +14,11 @@ namespace filesend {
 // The system's handle of a socket: a descriptor on POSIX, a SOCKET on
 // Windows. Both fit, and both systems' "no socket" is -1 here.
 using NativeSocket = std::intptr_t;
-inline constexpr NativeSocket kNoSocket = -1;
 
 // How the owner of a socket closes it: the sending direction is shut down,
 // then the socket closed; a failing shutdown does not stop the close. Each
 // platform's file (socket_posix.cpp, socket_windows.cpp) makes the calls.
-struct SocketTraits {
-    using Handle = NativeSocket;
-    static constexpr NativeSocket invalid() noexcept { return kNoSocket; }
-    static constexpr bool is_valid(NativeSocket handle) noexcept { return handle != kNoSocket; }
+struct SocketTraits : IntegerHandleTraits {
     static void close(NativeSocket handle) noexcept;
 };
 
