@@ -35,8 +35,8 @@
 #include "bench/proc_status.h"
 #include "bench/test_file.h"
 #include "client/fetch_client.h"
-#include "core/system_error_text.h"
-#include "core/unique_fd.h"
+#include "base/system_error_text.h"
+#include "base/unique_fd.h"
 #include "tests/support/test_socket.h"
 
 namespace filesend::bench {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include "core/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace filesend::bench {
 
