@@ -30,13 +30,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/system_error_text.h"
+#include "base/unique_fd.h"
 #include "bench/in_process_service.h"
 #include "bench/lean_server.h"
 #include "bench/proc_status.h"
 #include "bench/test_file.h"
 #include "client/fetch_client.h"
-#include "base/system_error_text.h"
-#include "base/unique_fd.h"
 #include "tests/support/test_socket.h"
 
 namespace filesend::bench {
