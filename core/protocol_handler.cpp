@@ -134,14 +134,24 @@ std::int32_t ProtocolHandler::answer_offsets(Connection& connection, const std::
     const Transfer::Chunks chunks = transfer_.read_chunks(
         offset, run.count(), connection.begun_arming(),
         connection.run_buffer(static_cast<std::size_t>(run.count()) * kMaxChunkSize));
-    if (chunks.count > 1) connection.take_peeked_lines(run.line_end(chunks.count));
+    if (chunks.count == 1) {
+        const std::string_view only_word = word;
+        send_chunks(connection, chunks.bytes, std::span(&only_word, 1));
+        return 1;
+    }
+    connection.take_peeked_lines(run.line_end(chunks.count));
     std::array<std::string_view, kMaxRunChunks> word_space;
-    const std::span<const std::string_view> words = run.words(chunks.count, word_space);
-    const auto last_length =
-        static_cast<std::int32_t>(chunks.bytes.size()) - (chunks.count - 1) * kMaxChunkSize;
+    send_chunks(connection, chunks.bytes, run.words(chunks.count, word_space));
+    return chunks.count;
+}
+
+void ProtocolHandler::send_chunks(Connection& connection, std::span<const char> bytes,
+                                  std::span<const std::string_view> words) {
+    const auto last_length = static_cast<std::int32_t>(
+        bytes.size() - (words.size() - 1) * static_cast<std::size_t>(kMaxChunkSize));
     std::size_t went = 0;
     try {
-        if (!chunks.bytes.empty()) connection.write_run(chunks.bytes, went);
+        if (!bytes.empty()) connection.write_run(bytes, went);
     } catch (const Error&) {
         // The chunks that left whole were answered: their effects come
         // before the failure ends the connection.
@@ -150,7 +160,6 @@ std::int32_t ProtocolHandler::answer_offsets(Connection& connection, const std::
         throw;
     }
     transfer_.report_chunks_sent(words, last_length);
-    return chunks.count;
 }
 
 }  // namespace filesend

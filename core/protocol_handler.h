@@ -2,6 +2,7 @@
 // Answers one client line: BEGIN, END, CANCEL or a byte offset.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,10 @@ private:
     void answer_end();
     std::int32_t answer_offsets(Connection& connection, const std::string& word,
                                 std::int32_t max_chunks);
+    // Sends the chunks read for the words' lines in one write and reports
+    // those that went whole.
+    void send_chunks(Connection& connection, std::span<const char> bytes,
+                     std::span<const std::string_view> words);
 
     Transfer& transfer_;
     const OnEnd on_end_;
