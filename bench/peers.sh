@@ -17,6 +17,12 @@
 #                `sync FILE`)
 #   sender       four receive-only clients (bench_peer fetch at depth 16;
 #                curl -o /dev/null): the sender's CPU per GiB alone
+# Every timed case starts from the same memory state: right before it, as much
+# as it will write is written where it will write, and deleted (memory freed a
+# while ago goes back to the host, and the next program to write pays for
+# fresh pages; without this the side that runs first after a pause loses).
+# The side that goes first turns from case to case and round to round, and
+# every line shows the load.
 # Then the latency table (bench/link_latency.sh, ROUNDS rounds): filesend-fetch
 # and a plain TCP stream of the same bytes through a slow, distant link.
 # Every file received is compared with the source. It prints MiB/s (all bytes
@@ -166,12 +172,23 @@ check_received() {  # DEST COUNT
   done
 }
 
+# Writes as much as COUNT receivers will write into DEST, then deletes it.
+prime_memory() {  # DEST COUNT
+  local i
+  for i in $(seq 1 "$2"); do
+    head -c "$bytes" /dev/zero >"$1/prime$i"
+  done
+  rm -f "$1"/prime*
+}
+
 # Runs one case once; prints "MiB/s receivers-cpu-per-GiB sender-cpu-per-GiB".
 run_case() {  # SIDE KIND COUNT
   local side=$1 kind=$2 count=$3 dest i sender_pid
   case $kind in disk) dest=$disk ;; *) dest=$work/out ;; esac
   rm -rf "$dest/r"*
   for i in $(seq 1 "$count"); do mkdir -p "$dest/r$i"; done
+  # Receive-only clients write nothing.
+  [ "$kind" = sender ] || prime_memory "$dest" "$count"
   case $side in
     filesend) sender_pid=$serve_pid ;;
     before) sender_pid=$before_pid ;;
@@ -214,10 +231,19 @@ cases=("4 tmpfs" "1 tmpfs" "1 disk" "4 sender")
 results=$work/results
 : >"$results"
 echo "file: $size_mib MiB, $rounds rounds, $(nproc) cores, disk folder ${DISK_DIR:-/var/tmp}"
+# The sides in turn, starting SHIFT places on.
+sides_from() {  # SHIFT
+  local i
+  for ((i = 0; i < ${#sides[@]}; i++)); do echo "${sides[(i + $1) % ${#sides[@]}]}"; done
+}
+
+uptime
 for round in $(seq 1 "$rounds"); do
+  case_index=0
   for c in "${cases[@]}"; do
     read -r count kind <<<"$c"
-    for side in "${sides[@]}"; do
+    case_index=$((case_index + 1))
+    for side in $(sides_from $((round + case_index))); do
       figures=$(run_case "$side" "$kind" "$count")
       echo "$count $kind $side $figures" >>"$results"
       printf 'round %d  %-9s %-8s %6s MiB/s  receivers %5s s/GiB  sender %5s s/GiB  load %s\n' \

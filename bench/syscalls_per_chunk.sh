@@ -4,12 +4,12 @@
 # The serving side (bench_peer serve) runs alone in its own process under
 # strace -f; the client (bench_peer fetch) runs untraced in another process
 # and fetches a 64 MiB file PASSES times over one connection, first with one
-# request in flight, then with 16. Every system call of the connection
+# request in flight, then with 16 and 64 (DEPTHS). Every system call of the connection
 # thread(s) is counted (all threads except the main thread and the listener)
 # and divided by the chunks the client received, so the set-up and end of the
 # connection are included. Then, when valgrind is there, the same runs under
-# callgrind give the instructions spent inside ProtocolHandler::serve_request per
-# chunk.
+# callgrind give the instructions spent inside ProtocolHandler::serve_request
+# (and serve_requests, which answers a run of lines) per chunk.
 #
 # A tracer slows the serving side so much that more request lines pile up
 # per receive than at full speed, which flatters the pipelined figure. So the
@@ -22,11 +22,11 @@
 # fetch's wall time it was busy: near 1.0, the connection thread is what
 # limits the fetch. Each of those runs is paired with one of the lean
 # server (bench_peer serve-lean: pread + send per chunk, nothing else),
-# alternating, so that the ratio of the two CPU figures pairs runs made
+# alternating (and which goes first alternates too), so that the ratio of the two CPU figures pairs runs made
 # under the same load.
 #
 #   bench/syscalls_per_chunk.sh [BUILD_DIR]     (default build/bench)
-#   PASSES=4 RUNS=5 FULL_PASSES=16 CALLGRIND=0 TRACE_CLIENT=0 bench/syscalls_per_chunk.sh
+#   PASSES=4 RUNS=5 FULL_PASSES=16 CALLGRIND=0 TRACE_CLIENT=0 DEPTHS="1 16 64" bench/syscalls_per_chunk.sh
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,6 +39,7 @@ full_passes=${FULL_PASSES:-16}  # 64 MiB each, per full-speed run
 counter=$build/bench/libfilesend_call_counter.so
 callgrind=${CALLGRIND:-1}
 trace_client=${TRACE_CLIENT:-0}
+read -r -a depths <<<"${DEPTHS:-1 16 64}"
 [ -x "$peer" ] || { echo "no $peer: build the bench_peer target first" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -108,7 +109,8 @@ count_syscalls() {
 }
 
 echo "host: $(nproc) cores, kernel $(uname -r), load $(cut -d' ' -f1-3 /proc/loadavg)"
-for depth in 1 16; do
+uptime
+for depth in "${depths[@]}"; do
     # A short run as well, so that the calls made once per connection (its
     # thread's start and end, BEGIN, the last receive) can be told apart
     # from those made per chunk: calls = per_connection + per_chunk * chunks.
@@ -147,15 +149,21 @@ full_speed_run() {
 }
 
 if [ -f "$counter" ]; then
-    for depth in 1 16; do
+    for depth in "${depths[@]}"; do
         for side in serve serve-lean; do
             : >"$work/per_chunk.$side.$depth"
             : >"$work/cpu_per_gib.$side.$depth"
             : >"$work/busy.$side.$depth"
         done
+        # The side that goes first alternates.
         for ((run = 0; run < runs; run++)); do
-            full_speed_run serve "$depth"
-            full_speed_run serve-lean "$depth"
+            if ((run % 2 == 0)); then
+                full_speed_run serve "$depth"
+                full_speed_run serve-lean "$depth"
+            else
+                full_speed_run serve-lean "$depth"
+                full_speed_run serve "$depth"
+            fi
         done
         for side in serve serve-lean; do
             label=filesend
@@ -175,7 +183,7 @@ if [ -f "$counter" ]; then
 fi
 
 if [ "$callgrind" = 1 ] && command -v valgrind >/dev/null; then
-    for depth in 1 16; do
+    for depth in "${depths[@]}"; do
         out=$work/callgrind.$depth
         chunks=$(serve_and_fetch "$depth" valgrind -q --tool=callgrind \
             --callgrind-out-file="$out" \

@@ -2,6 +2,7 @@
 // What the protocol handler needs of one client connection. The network layer
 // supplies the real one; tests use an in-memory twin.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -38,6 +39,30 @@ public:
     // The connection's own chunk buffer of kMaxChunkSize bytes, reused by
     // every offset request of this connection.
     virtual std::span<char> send_buffer() = 0;
+
+    // What answering a run of offset requests together needs. A connection
+    // that keeps the defaults is answered one line at a time.
+
+    // Looks at the next whole line already received behind those taken,
+    // without taking it and without receiving more: `position` starts at 0
+    // and is moved past the line, so calls in turn give the lines in order.
+    // False when no whole line is buffered there, or when the line is too
+    // long (read_line reports it in its turn).
+    virtual bool peek_line(std::size_t& /*position*/, std::string_view& /*line*/) const {
+        return false;
+    }
+    // Takes the lines peeked up to `position`, as peek_line left it.
+    virtual void take_peeked_lines(std::size_t /*position*/) {}
+    // The connection's own buffer for a run of chunks, reused: `bytes` long
+    // when it can be, never shorter than send_buffer().
+    virtual std::span<char> run_buffer(std::size_t /*bytes*/) { return send_buffer(); }
+    // As write_bytes. `went` counts the bytes that left before a failure is
+    // thrown; the default counts none of a failed write.
+    virtual void write_run(std::span<const char> bytes, std::size_t& went) {
+        went = 0;
+        write_bytes(bytes);
+        went = bytes.size();
+    }
 
     // The arming whose header this connection's BEGIN was answered with; none
     // before a BEGIN. Its offsets are answered only while that arming lasts.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/connection.h"
 
@@ -24,6 +25,12 @@ public:
     bool take_line(std::string& line);
     // Whether a whole line is buffered.
     bool has_line() const;
+    // Looks at the whole line `position` bytes past those taken, without
+    // taking it, and moves `position` past it; false when no whole line of
+    // at most kMaxLineLength bytes is buffered there.
+    bool peek_line(std::size_t& position, std::string_view& line) const;
+    // Takes what was peeked up to `position`.
+    void take_peeked(std::size_t position);
 
     // Room for one receive of kReceiveBufferSize bytes behind the buffered
     // ones; commit() says how many arrived there.

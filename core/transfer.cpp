@@ -94,41 +94,56 @@ Transfer::Header Transfer::header() const {
     return Header{served_file_->size(), name_path_, arming_};
 }
 
-std::span<const char> Transfer::read_chunk(std::int64_t offset, std::optional<Arming> begun_arming,
-                                           std::span<char> buffer) const {
+Transfer::Chunks Transfer::read_chunks(std::int64_t offset, std::int32_t count,
+                                       std::optional<Arming> begun_arming,
+                                       std::span<char> buffer) const {
+    constexpr auto kChunk = static_cast<std::int64_t>(kMaxChunkSize);
     // The read holds the file, not the transfer's lock: a release waits for
     // no disk, and the file closes once the read is done.
     std::shared_ptr<const ServedFile> file;
-    std::span<char> chunk;
+    std::span<char> bytes;
     {
         const auto file_lock = lock_for_reading();
         if (!served_file_ || (begun_arming && *begun_arming != arming_)) throw_no_served_file();
         if (offset < 0) throw_no_data_to_read();
-        const std::int64_t length =
-            std::min<std::int64_t>(served_file_->size() - offset, kMaxChunkSize);
-        if (length < 0) throw_no_data_to_read();
-        chunk = buffer.first(static_cast<std::size_t>(length));
+        const std::int64_t left = served_file_->size() - offset;
+        if (left < 0) throw_no_data_to_read();
+        // A chunk that starts at the end (left a multiple of kChunk) is
+        // empty and still answered.
+        const std::int64_t fit = static_cast<std::int64_t>(buffer.size()) / kChunk;
+        count = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            std::min<std::int64_t>({count, fit, left / kChunk + 1}), 1, count));
+        bytes = buffer.first(static_cast<std::size_t>(std::min(left, count * kChunk)));
         file = served_file_;
     }
-    const std::size_t got = file->read_at(offset, chunk);
+    const std::size_t got = file->read_at(offset, bytes);
     // Asked after the read: a file another program changed is not sent at
     // all, and one unchanged now gave the bytes it had when armed. A receiver
     // must not put two versions together.
     if (file->changed_since_opened()) throw_file_changed();
-    if (got != chunk.size()) throw_no_data_to_read();
-    return chunk;
+    if (got == bytes.size()) return Chunks{bytes, count};
+    const auto whole = static_cast<std::int32_t>(got / static_cast<std::size_t>(kChunk));
+    if (whole == 0) throw_no_data_to_read();
+    return Chunks{bytes.first(static_cast<std::size_t>(whole * kChunk)), whole};
 }
 
-void Transfer::report_chunk_sent(std::string_view command_word, std::int32_t length) {
+void Transfer::report_chunks_sent(std::span<const std::string_view> command_words,
+                                  std::int32_t last_length) {
     // The shared side keeps a release out until the report is made, so no
     // position text can follow the status of a cancel or an END.
     const auto file_lock = lock_for_reading();
     if (!served_file_) throw_no_served_file();
-    const StateChange change(*this);
-    state_.position_word.assign(command_word);
-    state_.position_size = served_file_->size();
-    state_.status_kind = StatusKind::position;
-    advance_progress(length);
+    for (std::size_t chunk = 0; chunk < command_words.size(); ++chunk) {
+        const StateChange change(*this);
+        state_.position_word.assign(command_words[chunk]);
+        state_.position_size = served_file_->size();
+        state_.status_kind = StatusKind::position;
+        advance_progress(chunk + 1 == command_words.size() ? last_length : kMaxChunkSize);
+    }
+}
+
+void Transfer::report_chunk_sent(std::string_view command_word, std::int32_t length) {
+    report_chunks_sent(std::span(&command_word, 1), length);
 }
 
 bool Transfer::armed() const {

@@ -65,23 +65,37 @@ public:
     };
     Header header() const;
 
-    // Reads the chunk at the offset, min(size - offset, kMaxChunkSize)
-    // bytes, into the buffer (at least kMaxChunkSize bytes) and returns
-    // them. The changed-file check comes after the read, so the bytes
-    // returned are the file's bytes as armed; the file is held only during
-    // the read, never while the bytes are sent, so a release lets it go at
-    // once. NoServedFile when none is served or, with begun_arming given,
-    // when another arming is served; NoDataToRead for a negative offset, an
-    // offset past the end or a read that fails; FileChanged when the file
-    // changed since it was armed, so that it is never sent.
-    std::span<const char> read_chunk(std::int64_t offset, std::optional<Arming> begun_arming,
-                                     std::span<char> buffer) const;
+    // Chunks read together: their bytes, one chunk after another, and how
+    // many chunks they are.
+    struct Chunks {
+        std::span<const char> bytes;
+        std::int32_t count = 0;
+    };
 
-    // After a chunk went out, in one step: the position (the command word and
-    // the size of the file served now), and the progress advanced by the
-    // chunk's length. No text is made here.
-    // NoServedFile, with nothing changed, when the file was released while
-    // the chunk was on its way.
+    // Reads the chunks at offset, offset + kMaxChunkSize, ... (at most
+    // `count` of them, and no more than the buffer holds whole, at least
+    // one): each min(size - its offset, kMaxChunkSize) bytes, up to the
+    // chunk that reaches the end of the file. Those chunks are taken in one
+    // step, as if each were asked for at that moment. The changed-file
+    // check comes after the read, so the bytes returned are the file's
+    // bytes as armed; the file is held only during the read, never while
+    // the bytes are sent, so a release lets it go at once. A read that
+    // fails part way returns the chunks read whole before it. NoServedFile
+    // when none is served or, with begun_arming given, when another arming
+    // is served; NoDataToRead for a negative offset, an offset past the end
+    // or a read that fails in the first chunk; FileChanged when the file
+    // changed since it was armed, so that none of it is sent.
+    Chunks read_chunks(std::int64_t offset, std::int32_t count, std::optional<Arming> begun_arming,
+                       std::span<char> buffer) const;
+
+    // After chunks went out, in one step: for each in turn, the position
+    // (its command word and the size of the file served now) and the
+    // progress advanced by its length; every chunk but the last is
+    // kMaxChunkSize long. No text is made here. NoServedFile, with nothing
+    // changed, when the file was released while the chunks were on their
+    // way.
+    void report_chunks_sent(std::span<const std::string_view> command_words,
+                            std::int32_t last_length);
     void report_chunk_sent(std::string_view command_word, std::int32_t length);
 
     bool armed() const;

@@ -1,5 +1,6 @@
 #include "net/server_connection.h"
 
+#include <bit>
 #include <cerrno>
 #include <utility>
 
@@ -10,7 +11,8 @@ namespace filesend {
 
 ServerConnection::ServerConnection(Socket socket)
     : socket_(std::move(socket)),
-      send_buffer_(std::make_unique_for_overwrite<char[]>(kMaxChunkSize)) {}
+      send_buffer_(std::make_unique_for_overwrite<char[]>(kMaxChunkSize)),
+      send_buffer_size_(kMaxChunkSize) {}
 
 std::string ServerConnection::read_line() {
     std::string line;
@@ -53,19 +55,44 @@ void ServerConnection::receive_more() {
 void ServerConnection::write_line(std::string_view text) {
     line_out_.assign(text);
     line_out_ += "\r\n";
-    send(line_out_, HoldBack::when_more_follows);
+    std::size_t went = 0;
+    send(line_out_, HoldBack::when_more_follows, went);
 }
 
 // A chunk is never held back for the next one: full segments come from the
 // chunk's own size, and holding a batch back cost the sender more CPU than
 // it saved. The send pushes out a line held back before it as well.
-void ServerConnection::write_bytes(std::span<const char> bytes) { send(bytes, HoldBack::never); }
+void ServerConnection::write_bytes(std::span<const char> bytes) {
+    std::size_t went = 0;
+    send(bytes, HoldBack::never, went);
+}
+
+void ServerConnection::write_run(std::span<const char> bytes, std::size_t& went) {
+    send(bytes, HoldBack::never, went);
+}
 
 std::span<char> ServerConnection::send_buffer() {
     return {send_buffer_.get(), static_cast<std::size_t>(kMaxChunkSize)};
 }
 
-void ServerConnection::send(std::span<const char> bytes, HoldBack hold_back) {
+bool ServerConnection::peek_line(std::size_t& position, std::string_view& line) const {
+    return input_.peek_line(position, line);
+}
+
+void ServerConnection::take_peeked_lines(std::size_t position) { input_.take_peeked(position); }
+
+std::span<char> ServerConnection::run_buffer(std::size_t bytes) {
+    if (bytes > send_buffer_size_) {
+        // In powers of two: a run that grows a chunk at a time reallocates
+        // a few times, not once a chunk.
+        send_buffer_size_ = std::bit_ceil(bytes);
+        send_buffer_ = std::make_unique_for_overwrite<char[]>(send_buffer_size_);
+    }
+    return {send_buffer_.get(), send_buffer_size_};
+}
+
+void ServerConnection::send(std::span<const char> bytes, HoldBack hold_back, std::size_t& went) {
+    went = 0;
     if (closed_) fail_closed();
     // Requests in flight arrive together; while another whole line is
     // already buffered, its reply follows at once, so the kernel may join the
@@ -73,10 +100,12 @@ void ServerConnection::send(std::span<const char> bytes, HoldBack hold_back) {
     // timer.
     const bool more_follows = hold_back == HoldBack::when_more_follows && input_.has_line();
     try {
-        socket_.send_all(bytes, more_follows);
+        socket_.send_all(bytes, more_follows, went);
         reply_held_back_ = more_follows;
         bytes_sent_ += bytes.size();
     } catch (const SocketError& error) {
+        // A run's chunks that left whole were replies of their own.
+        bytes_sent_ += went - went % static_cast<std::size_t>(kMaxChunkSize);
         if (connection_broken(error) || stream_shut_down(error)) close_socket();
         throw;
     }
@@ -97,6 +126,7 @@ void ServerConnection::release() {
     socket_.close();
     input_.release();
     send_buffer_.reset();
+    send_buffer_size_ = 0;
 }
 
 void ServerConnection::wake() const {

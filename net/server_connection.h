@@ -24,6 +24,12 @@ public:
     void write_line(std::string_view text) override;
     void write_bytes(std::span<const char> bytes) override;
     std::span<char> send_buffer() override;
+    bool peek_line(std::size_t& position, std::string_view& line) const override;
+    void take_peeked_lines(std::size_t position) override;
+    // Grows, a run at a time, to the longest run asked for: a receiver
+    // with few requests in flight never makes it large.
+    std::span<char> run_buffer(std::size_t bytes) override;
+    void write_run(std::span<const char> bytes, std::size_t& went) override;
 
     // Owning thread only. "Closed" is the protocol's view: the descriptor
     // itself stays open until release().
@@ -48,7 +54,7 @@ private:
     void receive_more();
     // A line may be held back while the next request is already buffered.
     enum class HoldBack { when_more_follows, never };
-    void send(std::span<const char> bytes, HoldBack hold_back);
+    void send(std::span<const char> bytes, HoldBack hold_back, std::size_t& went);
     [[noreturn]] void fail_closed() const;
 
     Socket socket_;
@@ -58,6 +64,7 @@ private:
     // Left uninitialised, like the input: pages the kernel never has to back
     // keep a thousand idle connections cheap.
     std::unique_ptr<char[]> send_buffer_;
+    std::size_t send_buffer_size_ = 0;
     std::string line_out_;
     std::uint64_t bytes_sent_ = 0;
     bool reply_held_back_ = false;

@@ -62,8 +62,13 @@ public:
     std::size_t receive(std::span<char> buffer) const;
     // Sends every byte, continuing partial sends; never raises SIGPIPE.
     // more_follows lets the kernel hold the tail back to fill a segment with
-    // the next write, until push_pending() or a write without it.
-    void send_all(std::span<const char> bytes, bool more_follows = false) const;
+    // the next write, until push_pending() or a write without it. `sent`
+    // counts the bytes that went, those before a failure too.
+    void send_all(std::span<const char> bytes, bool more_follows, std::size_t& sent) const;
+    void send_all(std::span<const char> bytes, bool more_follows = false) const {
+        std::size_t sent = 0;
+        send_all(bytes, more_follows, sent);
+    }
     // Sends what more_follows held back, now.
     void push_pending() const;
 

@@ -95,12 +95,13 @@ std::size_t Socket::receive(std::span<char> buffer) const {
     return static_cast<std::size_t>(got);
 }
 
-void Socket::send_all(std::span<const char> bytes, bool more_follows) const {
+void Socket::send_all(std::span<const char> bytes, bool more_follows, std::size_t& sent) const {
     const int flags = MSG_NOSIGNAL | (more_follows ? MSG_MORE : 0);
-    const IoOutcome sent = io_all_bytes(bytes, [&](std::span<const char> rest) {
+    const IoOutcome outcome = io_all_bytes(bytes, [&](std::span<const char> rest) {
         return ::send(fd_of(*this), rest.data(), rest.size(), flags);
     });
-    if (sent.done < bytes.size()) throw socket_error(sent.shortfall_error());
+    sent = outcome.done;
+    if (outcome.done < bytes.size()) throw socket_error(outcome.shortfall_error());
 }
 
 // Setting TCP_NODELAY, even again, sends every segment held back.

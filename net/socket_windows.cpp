@@ -116,11 +116,13 @@ std::size_t Socket::receive(std::span<char> buffer) const {
 
 // Windows has no way to hold a tail back for the next write: more_follows
 // changes nothing here.
-void Socket::send_all(std::span<const char> bytes, bool /*more_follows*/) const {
-    while (!bytes.empty()) {
-        const int sent = ::send(raw(native_handle()), bytes.data(), call_size(bytes.size()), 0);
-        if (sent == SOCKET_ERROR) throw socket_error(WSAGetLastError());
-        bytes = bytes.subspan(static_cast<std::size_t>(sent));
+void Socket::send_all(std::span<const char> bytes, bool /*more_follows*/, std::size_t& sent) const {
+    sent = 0;
+    while (sent < bytes.size()) {
+        const std::span<const char> rest = bytes.subspan(sent);
+        const int went = ::send(raw(native_handle()), rest.data(), call_size(rest.size()), 0);
+        if (went == SOCKET_ERROR) throw socket_error(WSAGetLastError());
+        sent += static_cast<std::size_t>(went);
     }
 }
 

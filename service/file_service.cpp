@@ -11,8 +11,11 @@ namespace filesend {
 
 FileService::FileService(OnEnd on_end) : handler_(transfer_, on_end) {
     server_.set_request_handler([this](ConnectionId id, Connection& connection) {
-        const Request request = handler_.serve_request(connection);
-        if (observer_ != nullptr) observer_->answered(id, request);
+        const ProtocolHandler::Answered answered = handler_.serve_requests(connection);
+        if (observer_ == nullptr) return;
+        for (std::int32_t line = 0; line < answered.lines; ++line) {
+            observer_->answered(id, answered.request);
+        }
     });
     server_.set_connection_observer(this);
 }

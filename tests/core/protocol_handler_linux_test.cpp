@@ -75,5 +75,28 @@ TEST_F(ProtocolHandlerLinuxTest, AChunkOfAFileChangedSinceArmedIsNeverSent) {
     }
 }
 
+// A run is checked after its whole range is read: a change anywhere in the
+// file, here in the last chunk the run asks for, sends none of it.
+TEST_F(ProtocolHandlerLinuxTest, ARunOfAFileChangedSinceArmedSendsNoneOfIt) {
+    const std::string path = dir.write_pattern_file("a.bin", 5 * 32768);
+    const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+    ASSERT_TRUE(transfer.arm(path));
+    MemoryConnection connection("0\n32768\n65536\n98304\n131072\n");
+    handler.serve_requests(connection, 2);
+    ASSERT_EQ(connection.writes().size(), 1u);
+
+    const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // no lock asked
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(::pwrite(writer, "x", 1, 140000), 1);
+    ::close(writer);
+
+    const Failure failure = failure_of([&] { handler.serve_requests(connection); });
+    EXPECT_EQ(failure.kind, "FileChanged");
+    EXPECT_EQ(connection.writes().size(), 1u);
+    EXPECT_EQ(shown.progress_position(), 2 * 32768);
+    EXPECT_EQ(shown.status_text(), position_text("32768", 5 * 32768));
+}
+
 }  // namespace
 }  // namespace filesend

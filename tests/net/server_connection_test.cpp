@@ -226,6 +226,53 @@ TEST(ServerConnectionTest, FileBytesLeaveExactlyAsAskedAloneAndInABatch) {
     f.client.shutdown_send();
 }
 
+// Runs of every length up to the longest, each sent by the client in one
+// write: the connection's buffer grows as runs grow, and every byte leaves
+// as asked, each reply counted once.
+TEST(ServerConnectionTest, RunsOfGrowingLengthLeaveExactlyAsAsked) {
+    test_support::TempDir dir;
+    const std::int64_t size = 90 * static_cast<std::int64_t>(kChunk) + 5000;
+    Transfer transfer;
+    ASSERT_TRUE(transfer.arm(dir.write_pattern_file("a.bin", static_cast<std::size_t>(size))));
+    ProtocolHandler handler(transfer, OnEnd::keep_serving);
+    const std::vector<std::pair<std::size_t, std::size_t>> runs = {
+        {0, 2}, {2, 16}, {18, 64}, {7, 1}, {82, 9}};  // first chunk, chunks; 90 ends the file
+    ConnectionFixture f(test_support::make_loopback_pair(0ms));
+    std::int32_t lines_answered = 0;
+    int calls = 0;
+    std::jthread server([&] {
+        try {
+            for (; calls < 1000; ++calls)
+                lines_answered += handler.serve_requests(f.connection).lines;
+        } catch (const Error&) {
+            // The end of the test's stream.
+        }
+    });
+    std::int32_t lines = 0;
+    std::uint64_t expected_total = 0;
+    for (const auto& [first, count] : runs) {
+        SCOPED_TRACE(first);
+        std::string request;
+        for (std::size_t chunk = first; chunk < first + count; ++chunk) {
+            request += std::to_string(chunk * kChunk) + "\n";
+        }
+        const auto offset = static_cast<std::int64_t>(first * kChunk);
+        const auto length = static_cast<std::size_t>(
+            std::min<std::int64_t>(size - offset, static_cast<std::int64_t>(count * kChunk)));
+        const std::string expected = pattern_bytes(offset, length);
+        f.client.send(request);
+        const test_support::ReadResult got = f.client.receive(expected.size());
+        EXPECT_TRUE(got.bytes == expected) << got.bytes.size() << " of " << expected.size();
+        lines += static_cast<std::int32_t>(count);
+        expected_total += expected.size();
+    }
+    f.client.shutdown_send();
+    server.join();
+    EXPECT_EQ(lines_answered, lines);
+    EXPECT_LT(calls, lines);  // runs formed
+    EXPECT_EQ(f.connection.bytes_sent(), expected_total);
+}
+
 // A program that ignores the lock rewrites the file in place once a chunk
 // was answered but before the receiver reads it: the bytes waiting in the
 // receiver's queue are still those the check passed, never the new ones (a

@@ -33,20 +33,47 @@ bool MemoryConnection::receive_more() {
 }
 
 void MemoryConnection::write_line(std::string_view text) {
-    check_writable();
     std::string entry(text);
     entry.append("\r\n");
-    writes_.push_back(std::move(entry));
+    write_bytes(entry);
 }
 
 void MemoryConnection::write_bytes(std::span<const char> bytes) {
-    check_writable();
-    writes_.emplace_back(bytes.begin(), bytes.end());
+    if (writable(bytes.size()) < bytes.size()) fail_write();
+    record(bytes);
+}
+
+// Through write_bytes, so that a connection made from this one sees a run's
+// write as any other.
+void MemoryConnection::write_run(std::span<const char> bytes, std::size_t& went) {
+    went = 0;
+    const std::size_t writable_bytes = writable(bytes.size());
+    if (writable_bytes < bytes.size()) {
+        if (writable_bytes > 0) record(bytes.first(writable_bytes));
+        went = writable_bytes;
+        fail_write();
+    }
+    write_bytes(bytes);
+    went = bytes.size();
 }
 
 std::span<char> MemoryConnection::send_buffer() { return send_buffer_; }
 
-void MemoryConnection::fail_writes() { fail_writes_ = true; }
+bool MemoryConnection::peek_line(std::size_t& position, std::string_view& line) const {
+    return lines_.peek_line(position, line);
+}
+
+void MemoryConnection::take_peeked_lines(std::size_t position) { lines_.take_peeked(position); }
+
+std::span<char> MemoryConnection::run_buffer(std::size_t bytes) {
+    if (bytes <= send_buffer_.size()) return send_buffer_;
+    if (run_buffer_.size() < bytes) run_buffer_.resize(bytes);
+    return run_buffer_;
+}
+
+void MemoryConnection::fail_writes() { writes_left_ = 0; }
+
+void MemoryConnection::fail_writes_after(std::size_t bytes) { writes_left_ = bytes; }
 
 std::string MemoryConnection::written() const {
     std::string all;
@@ -54,10 +81,17 @@ std::string MemoryConnection::written() const {
     return all;
 }
 
-void MemoryConnection::check_writable() const {
-    if (fail_writes_) {
-        throw SocketError(ECONNRESET, "Socket Error # 10054\r\nConnection reset by peer.");
-    }
+std::size_t MemoryConnection::writable(std::size_t bytes) const {
+    return writes_left_ ? std::min(bytes, *writes_left_) : bytes;
+}
+
+void MemoryConnection::fail_write() {
+    throw SocketError(ECONNRESET, "Socket Error # 10054\r\nConnection reset by peer.");
+}
+
+void MemoryConnection::record(std::span<const char> bytes) {
+    if (writes_left_) *writes_left_ -= bytes.size();
+    writes_.emplace_back(bytes.begin(), bytes.end());
 }
 
 }  // namespace filesend

@@ -4,6 +4,7 @@
 // real size.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,9 +25,19 @@ public:
     void write_line(std::string_view text) override;
     void write_bytes(std::span<const char> bytes) override;
     std::span<char> send_buffer() override;
+    bool peek_line(std::size_t& position, std::string_view& line) const override;
+    void take_peeked_lines(std::size_t position) override;
+    std::span<char> run_buffer(std::size_t bytes) override;
+    // One entry, as write_bytes makes; the write that fails part way (see
+    // fail_writes_after) records the bytes that went.
+    void write_run(std::span<const char> bytes, std::size_t& went) override;
 
     // From now on every write throws SocketError 10054 and records nothing.
     void fail_writes();
+    // After `bytes` more bytes have gone, every write fails as after
+    // fail_writes(); the write that reaches the limit sends its bytes up to
+    // it, then fails.
+    void fail_writes_after(std::size_t bytes);
 
     // Each write's bytes, one entry per write call (a line's entry ends in CR LF).
     const std::vector<std::string>& writes() const { return writes_; }
@@ -36,7 +47,10 @@ public:
     std::size_t unread() const { return input_.size() - read_position_ + lines_.pending(); }
 
 private:
-    void check_writable() const;
+    // The bytes of a write that may go before it fails (SocketError 10054).
+    std::size_t writable(std::size_t bytes) const;
+    void record(std::span<const char> bytes);
+    [[noreturn]] static void fail_write();
     // Moves the next receive's worth of input into the line buffer; false at
     // the end of the input.
     bool receive_more();
@@ -46,7 +60,8 @@ private:
     LineBuffer lines_;
     std::vector<std::string> writes_;
     std::vector<char> send_buffer_;
-    bool fail_writes_ = false;
+    std::vector<char> run_buffer_;
+    std::optional<std::size_t> writes_left_;
 };
 
 }  // namespace filesend
