@@ -66,8 +66,9 @@ std::string advice(ReceiveFailureKind kind, std::string_view sender) {
         case ReceiveFailureKind::name_refused:
             return "No safe name could be made for the file in this folder; nothing was saved.";
         case ReceiveFailureKind::part_refused:
-            return "The part in the folder was not continued and is left as it is. Move it "
-                   "away, or choose another folder, to receive the file anew.";
+            return "The part in the folder was not continued and is left as it is. Press "
+                   "另存新檔 to receive the file anew under the next free name, such as "
+                   "\"NAME (1).ext\".";
         case ReceiveFailureKind::protocol:
             return "The sender does not keep to the protocol; nothing was saved under the "
                    "file's name.";
@@ -219,7 +220,13 @@ ReceiveBox failure_box(const ReceiveFailure& failure, std::string_view sender,
     } else if (kind == ReceiveFailureKind::stopped) {
         text += "\n\nNothing had been received yet.";
     }
-    return one_button_box(icon_of(kind), std::move(text), std::move(caption));
+    ReceiveBox box = one_button_box(icon_of(kind), std::move(text), std::move(caption));
+    if (kind == ReceiveFailureKind::part_refused) {
+        box.buttons = {"另存新檔", kOk};
+        box.default_button = kStartOverAsNew;
+        box.escape_button = kLeaveRefusedPart;
+    }
+    return box;
 }
 
 std::optional<ReceiveBox> name_changed_box(const ReceiveResult& result, std::string caption) {
