@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "client/client_socket.h"
+#include "client/fetch_error.h"
 #include "controller/receive_controller.h"
 #include "controller/receive_texts.h"
 #include "controller/receive_worker.h"
@@ -25,6 +27,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/sha256.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_socket.h"
 #include "tests/support/wait_until.h"
 #include "tests/tools/serve_child.h"
 
@@ -129,6 +132,33 @@ public:
     }
     void connected(ConnectionId, const std::string&) noexcept override {}
     void ended(ConnectionId, std::uint64_t, const std::string&) noexcept override {}
+};
+
+// A sender on 127.0.0.1 that never answers a connect: a listener that
+// accepts nobody, its queue filled, so that the system drops the next
+// handshake and the connect waits. Not ready where the system refuses such
+// a connect instead.
+class SilentSender {
+public:
+    static constexpr int kMostFillers = 8;
+
+    SilentSender() : listener_(TestSocket::listen_on_loopback(0)) {
+        for (int i = 0; i < kMostFillers; ++i) {
+            try {
+                fillers_.emplace_back("127.0.0.1", port(), milliseconds(300));
+            } catch (const FetchConnectFailed& failed) {
+                ready_ = failed.reason() == FetchConnectFailed::Reason::timed_out;
+                return;
+            }
+        }
+    }
+    bool ready() const { return ready_; }
+    std::uint16_t port() const { return listener_.local_port(); }
+
+private:
+    TestSocket listener_;
+    std::vector<ClientSocket> fillers_;
+    bool ready_ = false;
 };
 
 class ReceiveEndToEndTest : public ::testing::Test {
@@ -355,6 +385,28 @@ TEST_F(ReceiveEndToEndTest, AnExistingFileIsNeverReplacedUnlessAsked) {
     ASSERT_EQ(view.boxes.size(), 2u);  // the question, then what became of the name
     EXPECT_TRUE(contains(view.boxes[1].text, "The file is saved as \"report (1).bin\""))
         << view.boxes[1].text;
+}
+
+TEST_F(ReceiveEndToEndTest, CancelWhileConnectingToASilentSenderEndsWithoutWaitingOutTheConnect) {
+    const SilentSender silent;
+    if (!silent.ready()) GTEST_SKIP() << "this system refuses a connect to a full queue";
+    press_receive(silent.port());
+    controller.refresh_now();
+    EXPECT_EQ(view.shown().status_text,
+              "正在连接 127.0.0.1:" + std::to_string(silent.port()) + "...");
+    // Inside the connect's wait (60 s, the receive's timeout) before Cancel.
+    std::this_thread::sleep_for(milliseconds(300));
+    controller.on_cancel_clicked();
+    EXPECT_EQ(view.shown().status_text, "正在停止...");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            controller.refresh_now();
+            return controller.stage() == ReceiveStage::ready;
+        },
+        milliseconds(5000)));
+    EXPECT_EQ(view.shown().status_text, "接收取消...");
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, "The receive was stopped.\n\nNothing had been received yet.");
 }
 
 }  // namespace
