@@ -226,6 +226,7 @@ void ReceiveController::show_state() {
                                     : 0;
             shown.title = receive_title(percent_done(progress.done, progress.size));
             shown.status_text = progress_status_text(progress, sender_, rate);
+            if (progress.phase == ReceivePhase::receiving) shown.status_name = progress.name;
             shown.progress_position = progress_position(progress.done, progress.size);
             break;
         }

@@ -155,8 +155,9 @@ std::string progress_status_text(const ReceiveProgress& progress, std::string_vi
         case ReceivePhase::receiving:
             break;
     }
-    // The numbers first: a long name is what the status bar cuts off.
-    std::string text = "已接收 " + size_text(progress.done);
+    // The name first, so that it shows; a view cuts a long one in its middle
+    // (ReceiveWindowState::status_name) to keep the numbers after it.
+    std::string text = progress.name + "  已接收 " + size_text(progress.done);
     if (progress.size >= 0) text += "/" + size_text(progress.size);
     if (rate > 0) {
         text += "  " + size_text(static_cast<std::int64_t>(rate)) + "/s";
@@ -165,7 +166,7 @@ std::string progress_status_text(const ReceiveProgress& progress, std::string_vi
                     duration_text(static_cast<double>(progress.size - progress.done) / rate);
         }
     }
-    return text + "  " + progress.name;
+    return text;
 }
 
 std::string received_summary(const ReceiveResult& result) {

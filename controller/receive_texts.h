@@ -37,9 +37,10 @@ std::optional<int> percent_done(std::int64_t done, std::int64_t size);
 // "42% 文件傳輸---Client端" with a percent, else the plain title.
 std::string receive_title(std::optional<int> percent);
 
-// What the status bar says while a receive runs: the bytes received of the
-// size, the rate, the time left and the name. rate: bytes a second, 0 while
-// unknown, which leaves the rate and the time left out.
+// What the status bar says while a receive runs: while bytes arrive, the
+// name, then the bytes received of the size, the rate and the time left.
+// rate: bytes a second, 0 while unknown, which leaves the rate and the time
+// left out.
 std::string progress_status_text(const ReceiveProgress& progress, std::string_view sender,
                                  double rate);
 
