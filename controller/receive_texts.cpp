@@ -87,6 +87,16 @@ std::string part_kept_text(const FoundPart& part, ReceiveFailureKind kind) {
     return kept + ": press 接收! again to continue it.";
 }
 
+// "31.5/64.0 MiB", with the unit once where both have the same one;
+// "1023 B/1.0 KiB" where they differ.
+std::string fraction_text(std::int64_t done, std::int64_t size) {
+    const std::string whole = size_text(size);
+    std::string part = size_text(done);
+    const std::string unit = whole.substr(whole.find(' '));
+    if (part.ends_with(unit)) return part.substr(0, part.size() - unit.size()) + "/" + whole;
+    return part + "/" + whole;
+}
+
 ReceiveBox::Icon icon_of(ReceiveFailureKind kind) {
     switch (kind) {
         case ReceiveFailureKind::stopped:
@@ -156,9 +166,11 @@ std::string progress_status_text(const ReceiveProgress& progress, std::string_vi
             break;
     }
     // The name first, so that it shows; a view cuts a long one in its middle
-    // (ReceiveWindowState::status_name) to keep the numbers after it.
-    std::string text = progress.name + "  已接收 " + size_text(progress.done);
-    if (progress.size >= 0) text += "/" + size_text(progress.size);
+    // (ReceiveWindowState::status_name) to keep the numbers after it, which
+    // are kept short for the same reason.
+    std::string text = progress.name + "  " +
+                       (progress.size >= 0 ? fraction_text(progress.done, progress.size)
+                                           : size_text(progress.done));
     if (rate > 0) {
         text += "  " + size_text(static_cast<std::int64_t>(rate)) + "/s";
         if (progress.size >= progress.done) {

@@ -208,7 +208,7 @@ TEST_F(ReceiveControllerTest, ProgressShowsAsStatusTitleAndBarAtThePaceOfRefresh
     events().on_progress(receiving(1024 * 1024, 10 * 1024 * 1024));
     EXPECT_EQ(view.refresh_requests.load(), before);
     controller.refresh_now();
-    EXPECT_EQ(view.shown().status_text, "報告.bin  已接收 1.0 MiB/10.0 MiB  1.0 MiB/s  剩余 0:09");
+    EXPECT_EQ(view.shown().status_text, "報告.bin  1.0/10.0 MiB  1.0 MiB/s  剩余 0:09");
     EXPECT_EQ(view.shown().status_name, "報告.bin");
     EXPECT_EQ(view.shown().title, "10% 文件傳輸---Client端");
     EXPECT_EQ(view.shown().progress_position, 100);

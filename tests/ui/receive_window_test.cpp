@@ -130,7 +130,7 @@ TEST_F(ReceiveWindowTest, ARunOnItsOwnThreadShowsProgressAsksAndEndsWithTheFileR
     EXPECT_EQ(dialogs.boxes[0].buttons, (std::vector<std::string>{"保留兩者", "取代", "停止"}));
     EXPECT_EQ(choice.load(), ExistingFileChoice::keep_both);
     EXPECT_EQ(progress_bar()->value(), 500);
-    EXPECT_TRUE(window->status_text().startsWith(QStringLiteral("報告.bin  已接收 500 B/1000 B")))
+    EXPECT_TRUE(window->status_text().startsWith(QStringLiteral("報告.bin  500/1000 B")))
         << window->status_text().toStdString();
     EXPECT_EQ(window->shown_status_text(), window->status_text());  // room for all of it
     EXPECT_EQ(window->from_text(), QStringLiteral("127.0.0.1:9999"));
@@ -169,7 +169,7 @@ TEST_F(ReceiveWindowTest, ALongNameIsCutInItsMiddleAndTheNumbersAfterItStayWhole
     ASSERT_TRUE(eventually([&] { return progress_bar()->value() == 500; }));
     const QString whole = window->status_text();
     const QString shown = window->shown_status_text();
-    const QString numbers = QStringLiteral("  已接收 500 B/1000 B");
+    const QString numbers = QStringLiteral("  500/1000 B");
     EXPECT_EQ(whole, QString::fromStdString(long_name) + numbers);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("a-holiday"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
