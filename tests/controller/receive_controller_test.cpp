@@ -381,6 +381,21 @@ TEST_F(ReceiveControllerTest, ARefusedPartOffersToStartOverUnderANewNameAndLeave
     EXPECT_EQ(controller.stage(), ReceiveStage::ready);
 }
 
+TEST_F(ReceiveControllerTest, AFailureBoxSaysTheCauseWithoutTheTerminalProgramsAdvice) {
+    press_receive();
+    events().on_failed(ReceiveFailure(
+        ReceiveFailureKind::sender_went_away,
+        "Connection ended at offset 512; a.bin.part holds the first 512 bytes: run the same "
+        "command with --resume to go on from there",
+        FoundPart{.path = folder.path() / "a.bin.part", .length = 512, .size = 2048},
+        "Connection ended at offset 512"));
+    controller.refresh_now();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_TRUE(view.boxes[0].text.starts_with("Connection ended at offset 512.\n\nThe sender"))
+        << view.boxes[0].text;
+    EXPECT_FALSE(contains(view.boxes[0].text, "--resume")) << view.boxes[0].text;
+}
+
 TEST_F(ReceiveControllerTest, CancelStopsTheRunAndSaysThePartIsKept) {
     press_receive();
     events().on_progress(receiving(512, 2048));
