@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,14 +21,21 @@ struct ClientSocketTraits : IntegerHandleTraits {
     static void close(std::intptr_t handle) noexcept;
 };
 
+// Asked every kConnectStopCheck while a connect waits for the other side:
+// true gives the connect up at once. Empty: the connect is never given up.
+using ConnectStopped = std::function<bool()>;
+inline constexpr std::chrono::milliseconds kConnectStopCheck{50};
+
 class ClientSocket {
 public:
     // Resolves host as IPv4, connects and turns Nagle's algorithm off, since
     // every request is a few bytes the server is waiting for. Each address
     // tried gets at most `connect_timeout` (0: the system's own limit, which
-    // is minutes when nothing answers). Throws FetchError.
+    // is minutes when nothing answers). Throws FetchError; FetchConnectFailed
+    // of reason other when `stopped` gave the connect up.
     ClientSocket(const std::string& host, std::uint16_t port,
-                 std::chrono::milliseconds connect_timeout = std::chrono::milliseconds{0});
+                 std::chrono::milliseconds connect_timeout = std::chrono::milliseconds{0},
+                 const ConnectStopped& stopped = {});
 
     // Sends every byte, continuing after partial sends. Throws FetchError.
     void send_all(std::string_view bytes);

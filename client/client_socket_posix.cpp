@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 
 #include "base/io_loop.h"
@@ -43,16 +44,33 @@ AddrInfoList resolve_ipv4(const std::string& host, std::uint16_t port) {
     return AddrInfoList(list);
 }
 
+// What connect_within returns when `stopped` gave the connect up.
+constexpr int kConnectGivenUp = -1;
+
 // Connects without blocking and waits for the outcome at most `timeout`
-// (0: without a limit of its own). Returns 0 or the errno of the failure.
-int connect_within(int fd, const addrinfo& address, std::chrono::milliseconds timeout) {
+// (0: without a limit of its own), in slices of kConnectStopCheck while
+// `stopped` can give it up. Returns 0, the errno of the failure, or
+// kConnectGivenUp.
+int connect_within(int fd, const addrinfo& address, std::chrono::milliseconds timeout,
+                   const ConnectStopped& stopped) {
     if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
     if (errno != EINPROGRESS) return errno;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + timeout;
     pollfd writable{fd, POLLOUT, 0};
-    const int wait_ms = timeout.count() > 0 ? static_cast<int>(timeout.count()) : -1;
-    const int ready = ::poll(&writable, 1, wait_ms);
-    if (ready < 0) return errno;
-    if (ready == 0) return ETIMEDOUT;
+    for (;;) {
+        if (stopped && stopped()) return kConnectGivenUp;
+        std::chrono::milliseconds wait{-1};
+        if (timeout.count() > 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return ETIMEDOUT;
+            wait = left;
+        }
+        if (stopped && (wait.count() < 0 || wait > kConnectStopCheck)) wait = kConnectStopCheck;
+        const int ready = ::poll(&writable, 1, static_cast<int>(wait.count()));
+        if (ready < 0) return errno;
+        if (ready > 0) break;
+    }
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
@@ -76,7 +94,8 @@ FetchConnectFailed::Reason connect_failure_reason(int error) {
 }  // namespace
 
 ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
-                           std::chrono::milliseconds connect_timeout) {
+                           std::chrono::milliseconds connect_timeout,
+                           const ConnectStopped& stopped) {
     const AddrInfoList addresses = resolve_ipv4(host, port);
     int last_errno = 0;
     for (const addrinfo* a = addresses.get(); a != nullptr; a = a->ai_next) {
@@ -86,7 +105,11 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
             last_errno = errno;
             continue;
         }
-        last_errno = connect_within(fd.get(), *a, connect_timeout);
+        last_errno = connect_within(fd.get(), *a, connect_timeout, stopped);
+        if (last_errno == kConnectGivenUp) {
+            throw FetchConnectFailed("Connecting to " + endpoint_text(host, port) + " was stopped",
+                                     FetchConnectFailed::Reason::other);
+        }
         if (last_errno != 0) continue;
         // Blocking from here on: receives and sends wait (within their timeout).
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);

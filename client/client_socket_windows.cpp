@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <utility>
@@ -51,28 +52,45 @@ void set_blocking(SOCKET socket, bool blocking) {
     ::ioctlsocket(socket, FIONBIO, &non_blocking);
 }
 
+// What connect_within returns when `stopped` gave the connect up.
+constexpr int kConnectGivenUp = -1;
+
 // Connects without blocking and waits for the outcome at most `timeout`
-// (0: without a limit of its own). Returns 0 or the Winsock error of the
-// failure. select, not WSAPoll: older Windows' WSAPoll never reports a
+// (0: without a limit of its own), in slices of kConnectStopCheck while
+// `stopped` can give it up. Returns 0, the Winsock error of the failure, or
+// kConnectGivenUp. select, not WSAPoll: older Windows' WSAPoll never reports a
 // refused connect.
-int connect_within(SOCKET socket, const ADDRINFOW& address, std::chrono::milliseconds timeout) {
+int connect_within(SOCKET socket, const ADDRINFOW& address, std::chrono::milliseconds timeout,
+                   const ConnectStopped& stopped) {
     set_blocking(socket, false);
     if (::connect(socket, address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0) return 0;
     const int started = WSAGetLastError();
     if (started != WSAEWOULDBLOCK) return started;
-    fd_set writable;
-    fd_set failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(socket, &writable);
-    FD_SET(socket, &failed);
-    timeval limit{};
-    limit.tv_sec = static_cast<long>(timeout.count() / 1000);
-    limit.tv_usec = static_cast<long>((timeout.count() % 1000) * 1000);
-    const int ready =
-        ::select(0, nullptr, &writable, &failed, timeout.count() > 0 ? &limit : nullptr);
-    if (ready == SOCKET_ERROR) return WSAGetLastError();
-    if (ready == 0) return WSAETIMEDOUT;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + timeout;
+    for (;;) {
+        if (stopped && stopped()) return kConnectGivenUp;
+        std::chrono::milliseconds wait{-1};
+        if (timeout.count() > 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return WSAETIMEDOUT;
+            wait = left;
+        }
+        if (stopped && (wait.count() < 0 || wait > kConnectStopCheck)) wait = kConnectStopCheck;
+        fd_set writable;
+        fd_set failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(socket, &writable);
+        FD_SET(socket, &failed);
+        timeval limit{};
+        limit.tv_sec = static_cast<long>(wait.count() / 1000);
+        limit.tv_usec = static_cast<long>((wait.count() % 1000) * 1000);
+        const int ready =
+            ::select(0, nullptr, &writable, &failed, wait.count() >= 0 ? &limit : nullptr);
+        if (ready == SOCKET_ERROR) return WSAGetLastError();
+        if (ready > 0) break;
+    }
     int error = 0;
     int length = sizeof error;
     if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0) {
@@ -101,7 +119,8 @@ int call_size(std::size_t size) { return static_cast<int>(std::min<std::size_t>(
 }  // namespace
 
 ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
-                           std::chrono::milliseconds connect_timeout) {
+                           std::chrono::milliseconds connect_timeout,
+                           const ConnectStopped& stopped) {
     start_winsock();
     const AddrInfoList addresses = resolve_ipv4(host, port);
     int last_error = 0;
@@ -116,7 +135,12 @@ ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
             continue;
         }
         const SOCKET socket = raw(owned.get());
-        last_error = connect_within(socket, *a, connect_timeout);
+        last_error = connect_within(socket, *a, connect_timeout, stopped);
+        if (last_error == kConnectGivenUp) {
+            throw FetchConnectFailed(
+                "Connecting to " + host + " port " + std::to_string(port) + " was stopped",
+                FetchConnectFailed::Reason::other);
+        }
         if (last_error != 0) continue;
         // Blocking from here on: receives and sends wait (within their timeout).
         set_blocking(socket, true);

@@ -29,8 +29,8 @@ std::string waiting_text(std::int64_t waiting_offset) {
 }  // namespace
 
 FetchClient::FetchClient(const std::string& host, std::uint16_t port,
-                         std::chrono::milliseconds connect_timeout)
-    : socket_(host, port, connect_timeout), buffer_(kReceiveBufferSize) {}
+                         std::chrono::milliseconds connect_timeout, const ConnectStopped& stopped)
+    : socket_(host, port, connect_timeout, stopped), buffer_(kReceiveBufferSize) {}
 
 void FetchClient::set_receive_timeout(std::chrono::milliseconds timeout) {
     socket_.set_receive_timeout(timeout);

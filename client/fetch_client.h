@@ -32,9 +32,11 @@ public:
     using ChunkHandler = std::function<void(std::int64_t offset, std::span<const char> bytes)>;
 
     // Connects over IPv4, giving up after `connect_timeout` (0: no limit of
-    // its own). Throws FetchError.
+    // its own), or once `stopped` says so (see ClientSocket). Throws
+    // FetchError.
     FetchClient(const std::string& host, std::uint16_t port,
-                std::chrono::milliseconds connect_timeout = std::chrono::milliseconds{0});
+                std::chrono::milliseconds connect_timeout = std::chrono::milliseconds{0},
+                const ConnectStopped& stopped = {});
 
     // A server silent for this long fails the call waiting for it; 0 (the
     // default) waits without limit.

@@ -226,6 +226,7 @@ void ReceiveController::show_state() {
                                     : 0;
             shown.title = receive_title(percent_done(progress.done, progress.size));
             shown.status_text = progress_status_text(progress, sender_, rate);
+            if (progress.phase == ReceivePhase::receiving) shown.status_name = progress.name;
             shown.progress_position = progress_position(progress.done, progress.size);
             break;
         }
@@ -303,7 +304,14 @@ void ReceiveController::show_failure(const ReceiveFailure& failure) {
     refresh_.refresh_now();
     if (closing_) return;
     if (!view_.is_in_front()) view_.notify(failure_notice(failure));
-    show_box(failure_box(failure, sender_, caption_));
+    const std::size_t button = show_box(failure_box(failure, sender_, caption_));
+    if (failure.kind() == ReceiveFailureKind::part_refused && button == kStartOverAsNew) {
+        // The part stays as it is; the file goes to the next free name.
+        ReceiveRequest again = request_;
+        again.start_over = true;
+        start_run(again);
+        refresh_.refresh_now();
+    }
 }
 
 void ReceiveController::start_receive() {
@@ -327,7 +335,11 @@ void ReceiveController::start_receive() {
     memory_.remember_senders(senders);
     view_.set_recent_senders(senders);
     memory_.remember_folder(folder_text_);
+    start_run(request);
+}
 
+void ReceiveController::start_run(const ReceiveRequest& request) {
+    request_ = request;
     {
         const std::lock_guard lock(mutex_);
         progress_ = {};
@@ -341,7 +353,7 @@ void ReceiveController::start_receive() {
     status_after_.clear();
     closing_ = false;
     stage_ = ReceiveStage::receiving;
-    runner_.start(request, *this);
+    runner_.start(request_, *this);
 }
 
 void ReceiveController::stop_run() {

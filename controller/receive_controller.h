@@ -95,6 +95,8 @@ private:
     void show_result(const ReceiveResult& result);
     void show_failure(const ReceiveFailure& failure);
     void start_receive();
+    // Runs the request: the last one again after a refused part.
+    void start_run(const ReceiveRequest& request);
     // Any question gets "stop", and the run is told to stop.
     void stop_run();
     void choose_folder(const std::string& folder);
@@ -115,6 +117,7 @@ private:
     std::string folder_text_;
     ReceiveStage stage_ = ReceiveStage::ready;
     std::string sender_;         // "host:port" of the last receive
+    ReceiveRequest request_;     // the last receive's
     std::string status_after_;   // what the status bar says once a run ended
     std::string final_path_;     // of the last whole file, UTF-8
     ReceivedFileView received_;  // the last whole file's row

@@ -66,8 +66,9 @@ std::string advice(ReceiveFailureKind kind, std::string_view sender) {
         case ReceiveFailureKind::name_refused:
             return "No safe name could be made for the file in this folder; nothing was saved.";
         case ReceiveFailureKind::part_refused:
-            return "The part in the folder was not continued and is left as it is. Move it "
-                   "away, or choose another folder, to receive the file anew.";
+            return "The part in the folder was not continued and is left as it is. Press "
+                   "另存新檔 to receive the file anew under the next free name, such as "
+                   "\"NAME (1).ext\".";
         case ReceiveFailureKind::protocol:
             return "The sender does not keep to the protocol; nothing was saved under the "
                    "file's name.";
@@ -84,6 +85,16 @@ std::string part_kept_text(const FoundPart& part, ReceiveFailureKind kind) {
                              in_quotes(folder_of(part.path));
     if (!resumable(kind)) return kept + ", but it cannot be continued.";
     return kept + ": press 接收! again to continue it.";
+}
+
+// "31.5/64.0 MiB", with the unit once where both have the same one;
+// "1023 B/1.0 KiB" where they differ.
+std::string fraction_text(std::int64_t done, std::int64_t size) {
+    const std::string whole = size_text(size);
+    std::string part = size_text(done);
+    const std::string unit = whole.substr(whole.find(' '));
+    if (part.ends_with(unit)) return part.substr(0, part.size() - unit.size()) + "/" + whole;
+    return part + "/" + whole;
 }
 
 ReceiveBox::Icon icon_of(ReceiveFailureKind kind) {
@@ -154,9 +165,12 @@ std::string progress_status_text(const ReceiveProgress& progress, std::string_vi
         case ReceivePhase::receiving:
             break;
     }
-    // The numbers first: a long name is what the status bar cuts off.
-    std::string text = "已接收 " + size_text(progress.done);
-    if (progress.size >= 0) text += "/" + size_text(progress.size);
+    // The name first, so that it shows; a view cuts a long one in its middle
+    // (ReceiveWindowState::status_name) to keep the numbers after it, which
+    // are kept short for the same reason.
+    std::string text = progress.name + "  " +
+                       (progress.size >= 0 ? fraction_text(progress.done, progress.size)
+                                           : size_text(progress.done));
     if (rate > 0) {
         text += "  " + size_text(static_cast<std::int64_t>(rate)) + "/s";
         if (progress.size >= progress.done) {
@@ -164,7 +178,7 @@ std::string progress_status_text(const ReceiveProgress& progress, std::string_vi
                     duration_text(static_cast<double>(progress.size - progress.done) / rate);
         }
     }
-    return text + "  " + progress.name;
+    return text;
 }
 
 std::string received_summary(const ReceiveResult& result) {
@@ -211,7 +225,7 @@ ReceiveBox failure_box(const ReceiveFailure& failure, std::string_view sender,
                        std::string caption) {
     const ReceiveFailureKind kind = failure.kind();
     std::string text = kind == ReceiveFailureKind::stopped ? std::string("The receive was stopped.")
-                                                           : error_box_text(failure.what());
+                                                           : error_box_text(failure.cause());
     const std::string advised = advice(kind, sender);
     if (!advised.empty()) text += "\n\n" + advised;
     if (failure.part_kept()) {
@@ -219,7 +233,13 @@ ReceiveBox failure_box(const ReceiveFailure& failure, std::string_view sender,
     } else if (kind == ReceiveFailureKind::stopped) {
         text += "\n\nNothing had been received yet.";
     }
-    return one_button_box(icon_of(kind), std::move(text), std::move(caption));
+    ReceiveBox box = one_button_box(icon_of(kind), std::move(text), std::move(caption));
+    if (kind == ReceiveFailureKind::part_refused) {
+        box.buttons = {"另存新檔", kOk};
+        box.default_button = kStartOverAsNew;
+        box.escape_button = kLeaveRefusedPart;
+    }
+    return box;
 }
 
 std::optional<ReceiveBox> name_changed_box(const ReceiveResult& result, std::string caption) {
@@ -243,7 +263,7 @@ ReceiveNotice failure_notice(const ReceiveFailure& failure) {
     return {.summary =
                 std::string(failure.kind() == ReceiveFailureKind::stopped ? kStatusReceiveStopped
                                                                           : kStatusReceiveFailed),
-            .body = error_box_text(failure.what())};
+            .body = error_box_text(failure.cause())};
 }
 
 }  // namespace filesend

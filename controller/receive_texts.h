@@ -23,6 +23,9 @@ inline constexpr std::string_view kStatusStopping = "正在停止...";
 enum ExistingFileButton : std::size_t { kKeepBoth, kReplace, kStopOnExisting };
 enum PartButton : std::size_t { kResume, kStartOver, kStopOnPart };
 enum CloseButton : std::size_t { kStopAndClose, kGoOn };
+// A part that was not continued: receive the file anew under the next free
+// name, leaving the part alone, or leave it at that.
+enum RefusedPartButton : std::size_t { kStartOverAsNew, kLeaveRefusedPart };
 
 // "0 B", "1023 B", "1.0 KiB", "286.1 MiB", "4.0 GiB".
 std::string size_text(std::int64_t bytes);
@@ -34,9 +37,10 @@ std::optional<int> percent_done(std::int64_t done, std::int64_t size);
 // "42% 文件傳輸---Client端" with a percent, else the plain title.
 std::string receive_title(std::optional<int> percent);
 
-// What the status bar says while a receive runs: the bytes received of the
-// size, the rate, the time left and the name. rate: bytes a second, 0 while
-// unknown, which leaves the rate and the time left out.
+// What the status bar says while a receive runs: while bytes arrive, the
+// name, then the bytes received of the size, the rate and the time left.
+// rate: bytes a second, 0 while unknown, which leaves the rate and the time
+// left out.
 std::string progress_status_text(const ReceiveProgress& progress, std::string_view sender,
                                  double rate);
 
@@ -47,7 +51,9 @@ std::string received_summary(const ReceiveResult& result);
 ReceiveBox existing_file_box(const ExistingFile& existing, std::string caption);
 ReceiveBox part_found_box(const FoundPart& part, std::string caption);
 ReceiveBox close_while_receiving_box(std::string caption);
-// A failure as a box with advice, and what became of the part received.
+// A failure as a box with advice, and what became of the part received. A
+// part refused offers RefusedPartButton's choices; any other failure has one
+// button.
 ReceiveBox failure_box(const ReceiveFailure& failure, std::string_view sender, std::string caption);
 // What was changed of the sender's name for the file, and why; nothing when
 // it was saved as offered.

@@ -52,6 +52,10 @@ struct ReceivedFileView {
 struct ReceiveWindowState {
     std::string title{};  // the percent done leads it while receiving
     std::string status_text{};
+    // The file's name where it leads status_text (while bytes arrive), else
+    // empty: a status bar too narrow for the whole line cuts this name in
+    // its middle and keeps the numbers after it whole.
+    std::string status_name{};
     std::string from_text{};  // the sender's "address:port" at the status bar's right end
     // The bar's range is 0..progress_max, never empty.
     std::int32_t progress_max = 100;

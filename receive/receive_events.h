@@ -63,15 +63,24 @@ enum class ReceiveFailureKind {
 // A failed receive: its kind, the whole message, and the part kept, if any.
 class ReceiveFailure : public FetchError {
 public:
+    // cause: the message without what it says of the part kept, when it says
+    // anything (that advice names the terminal program's options).
     ReceiveFailure(ReceiveFailureKind kind, const std::string& message,
-                   std::optional<FoundPart> part_kept = std::nullopt)
-        : FetchError(message), kind_(kind), part_kept_(std::move(part_kept)) {}
+                   std::optional<FoundPart> part_kept = std::nullopt, std::string cause = {})
+        : FetchError(message),
+          kind_(kind),
+          part_kept_(std::move(part_kept)),
+          cause_(std::move(cause)) {}
     ReceiveFailureKind kind() const { return kind_; }
     const std::optional<FoundPart>& part_kept() const { return part_kept_; }
+    // What went wrong, for a front end that says itself what became of the
+    // part: the message where it says nothing of the part.
+    std::string cause() const { return cause_.empty() ? std::string(what()) : cause_; }
 
 private:
     ReceiveFailureKind kind_;
     std::optional<FoundPart> part_kept_;
+    std::string cause_;
 };
 
 struct ReceiveResult {

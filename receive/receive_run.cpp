@@ -77,16 +77,16 @@ std::string receive_file(FetchClient& client, const ReceivePlan& plan, const Rec
         const StopCause cause = stop_cause(failure, pipeline, stop);
         const std::int64_t in_place = plan.start + pipeline.written();
         if (sender_lost_file(failure, plan, stop)) {
-            throw ReceiveFailure(
-                ReceiveFailureKind::file_changed,
+            const std::string changed =
                 cause.text +
-                    "; the file changed on the sender (or can no longer be read there) since "
-                    "this fetch began; " +
-                    plan.describe_lost(in_place),
-                kept_part(plan, in_place));
+                "; the file changed on the sender (or can no longer be read there) since this "
+                "fetch began";
+            throw ReceiveFailure(ReceiveFailureKind::file_changed,
+                                 changed + "; " + plan.describe_lost(in_place),
+                                 kept_part(plan, in_place), changed);
         }
         throw ReceiveFailure(cause.kind, cause.text + "; " + plan.describe_kept(in_place),
-                             kept_part(plan, in_place));
+                             kept_part(plan, in_place), cause.text);
     }
     return digest.hex_digest();
 }

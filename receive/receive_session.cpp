@@ -105,7 +105,9 @@ private:
 
     void connect() {
         try {
-            client_.emplace(request_.host, request_.port, timeout());
+            // A stop gives up a connect still waiting for the sender.
+            client_.emplace(request_.host, request_.port, timeout(),
+                            [this] { return stop_.requested(); });
         } catch (const FetchError& failure) {
             if (!stop_.requested()) throw as_receive_failure(failure);
             throw ReceiveFailure(ReceiveFailureKind::stopped, failure.what());

@@ -11,7 +11,8 @@ namespace filesend {
 bool sender_lost_file(const SenderAddress& sender, const FileHeader& header, std::int64_t offset,
                       ReceiveStop& stop) {
     try {
-        FetchClient probe(sender.host, sender.port, sender.timeout);
+        FetchClient probe(sender.host, sender.port, sender.timeout,
+                          [&stop] { return stop.requested(); });
         const ReceiveStop::Watch stop_watch(stop, probe.socket_handle());
         probe.set_receive_timeout(sender.timeout);
         const FileHeader again = probe.begin();

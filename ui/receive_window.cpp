@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <utility>
 
+#include "ui/status_line_label.h"
+
 namespace filesend {
 namespace {
 
@@ -78,7 +80,9 @@ void ReceiveWindow::connect_controls() {
             [this] { controller_.on_open_folder_clicked(); });
 }
 
-QString ReceiveWindow::status_text() const { return status_label_->text(); }
+QString ReceiveWindow::status_text() const { return status_label_->line(); }
+
+QString ReceiveWindow::shown_status_text() const { return status_label_->text(); }
 
 QString ReceiveWindow::from_text() const { return from_label_->text(); }
 
@@ -92,8 +96,7 @@ void ReceiveWindow::closeEvent(QCloseEvent* event) {
 
 void ReceiveWindow::show_state(const ReceiveWindowState& state) {
     setWindowTitle(text_of(state.title));
-    status_label_->setText(text_of(state.status_text));
-    status_label_->setToolTip(status_label_->text());  // whole, where the bar cuts it off
+    status_label_->set_line(text_of(state.status_text), text_of(state.status_name));
     from_label_->setText(text_of(state.from_text));
     from_label_->setVisible(!state.from_text.empty());
     progress_bar_->setRange(0, state.progress_max);

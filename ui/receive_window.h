@@ -31,6 +31,8 @@ class QWidget;
 
 namespace filesend {
 
+class StatusLineLabel;
+
 // What the window is made with; each must outlive it.
 struct ReceiveWindowParts {
     ReceiveDialogs& dialogs;
@@ -47,13 +49,16 @@ public:
     // have object names (host_box, port_edit, folder_edit, browse_button,
     // receive_button, cancel_button, exit_button, sha256_edit, copy_button,
     // open_folder_button, host_label, port_label, folder_label,
-    // received_label, progress_bar, status_bar) for tests to find them by.
+    // received_label, progress_bar, status_bar, status_label) for tests to
+    // find them by.
     ReceiveWindow(ReceiveWindowParts parts, const QString& default_folder,
                   const ReceiveArguments& arguments, QWidget* parent = nullptr);
     ~ReceiveWindow() override;
 
     ReceiveController& controller() { return controller_; }
+    // The status bar's whole line, and what it shows of it.
     QString status_text() const;
+    QString shown_status_text() const;
     QString from_text() const;
 
 protected:
@@ -108,7 +113,7 @@ private:
     QLabel* received_label_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QStatusBar* status_bar_ = nullptr;
-    QLabel* status_label_ = nullptr;
+    StatusLineLabel* status_label_ = nullptr;
     QLabel* from_label_ = nullptr;
     bool placed_on_screen_ = false;
     WindowThreadTimer refresh_timer_;

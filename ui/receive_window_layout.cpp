@@ -13,6 +13,7 @@
 #include "controller/receive_texts.h"
 #include "ui/application_icon.h"
 #include "ui/receive_window.h"
+#include "ui/status_line_label.h"
 #include "ui/window_fonts.h"
 
 namespace filesend {
@@ -158,8 +159,8 @@ void ReceiveWindow::create_status_bar(int height) {
     status_bar_->setFont(desktop_font_for(status_bar_));
     status_bar_->setFixedHeight(height);
     status_bar_->setSizeGripEnabled(true);
-    status_label_ = new QLabel(status_bar_);
-    status_label_->setTextFormat(Qt::PlainText);
+    status_label_ = new StatusLineLabel(status_bar_);
+    status_label_->setObjectName(QStringLiteral("status_label"));
     status_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status_bar_->addWidget(status_label_, 1);
     // Where the file comes from, at the right end once a receive started.

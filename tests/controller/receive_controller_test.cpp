@@ -196,6 +196,7 @@ TEST_F(ReceiveControllerTest, ProgressShowsAsStatusTitleAndBarAtThePaceOfRefresh
     events().on_progress(ReceiveProgress{});  // connecting
     controller.refresh_now();
     EXPECT_EQ(view.shown().status_text, "正在连接 192.0.2.2:9925...");
+    EXPECT_EQ(view.shown().status_name, "");               // no name to cut yet
     EXPECT_EQ(view.shown().title, "文件傳輸---Client端");  // no size yet
 
     events().on_progress(receiving(0, 10 * 1024 * 1024));
@@ -207,7 +208,8 @@ TEST_F(ReceiveControllerTest, ProgressShowsAsStatusTitleAndBarAtThePaceOfRefresh
     events().on_progress(receiving(1024 * 1024, 10 * 1024 * 1024));
     EXPECT_EQ(view.refresh_requests.load(), before);
     controller.refresh_now();
-    EXPECT_EQ(view.shown().status_text, "已接收 1.0 MiB/10.0 MiB  1.0 MiB/s  剩余 0:09  報告.bin");
+    EXPECT_EQ(view.shown().status_text, "報告.bin  1.0/10.0 MiB  1.0 MiB/s  剩余 0:09");
+    EXPECT_EQ(view.shown().status_name, "報告.bin");
     EXPECT_EQ(view.shown().title, "10% 文件傳輸---Client端");
     EXPECT_EQ(view.shown().progress_position, 100);
     EXPECT_EQ(view.shown().progress_max, 1000);
@@ -305,7 +307,9 @@ TEST_F(ReceiveControllerTest, EachFailureKindIsABoxWithItsAdviceAndTheWindowIsRe
         {ReceiveFailureKind::name_refused, false, ReceiveBox::Icon::error,
          "No safe name could be made for the file", ""},
         {ReceiveFailureKind::part_refused, true, ReceiveBox::Icon::error,
-         "The part in the folder was not continued and is left as it is.", lost_part},
+         "The part in the folder was not continued and is left as it is. Press 另存新檔 to "
+         "receive the file anew under the next free name",
+         lost_part},
         {ReceiveFailureKind::protocol, false, ReceiveBox::Icon::error,
          "The sender does not keep to the protocol", ""},
         {ReceiveFailureKind::other, false, ReceiveBox::Icon::error, "", ""},
@@ -324,12 +328,72 @@ TEST_F(ReceiveControllerTest, EachFailureKindIsABoxWithItsAdviceAndTheWindowIsRe
         ASSERT_EQ(view.boxes.size(), 1u);
         const ReceiveBox& box = view.boxes[0];
         EXPECT_EQ(box.icon, c.icon);
-        EXPECT_EQ(box.buttons.size(), 1u);
+        EXPECT_EQ(box.buttons.size(), c.kind == ReceiveFailureKind::part_refused ? 2u : 1u);
         EXPECT_TRUE(box.text.starts_with("What the library says.")) << box.text;
         EXPECT_TRUE(contains(box.text, c.advice)) << box.text;
         EXPECT_TRUE(contains(box.text, c.part_text)) << box.text;
         EXPECT_EQ(c.part_text.empty(), !contains(box.text, "is kept as")) << box.text;
     }
+}
+
+TEST_F(ReceiveControllerTest, ARefusedPartOffersToStartOverUnderANewNameAndLeavesThePart) {
+    const ReceiveFailure refused(
+        ReceiveFailureKind::part_refused,
+        "報告.bin.part does not match the file on the server (its bytes 0-99 differ)");
+    view.set_port_text("7000");
+    press_receive("sender.lan");
+    // 確定 leaves it at that.
+    view.answer_box(kLeaveRefusedPart);
+    events().on_failed(refused);
+    controller.refresh_now();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"另存新檔", "確定"}));
+    EXPECT_EQ(view.boxes[0].default_button, kStartOverAsNew);
+    EXPECT_EQ(view.boxes[0].escape_button, kLeaveRefusedPart);
+    EXPECT_TRUE(view.boxes[0].text.starts_with(
+        "報告.bin.part does not match the file on the server (its bytes 0-99 differ)\n\n"))
+        << view.boxes[0].text;
+    EXPECT_EQ(runner.requests.size(), 1u);
+    EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+
+    // 另存新檔 receives the same file from the same sender again, the part
+    // left alone, while the boxes may have changed since.
+    controller.on_receive_clicked();
+    view.set_host_text("elsewhere");
+    view.answer_box(kStartOverAsNew);
+    events().on_failed(refused);
+    controller.refresh_now();
+    ASSERT_EQ(runner.requests.size(), 3u);
+    EXPECT_FALSE(runner.requests[1].start_over);
+    const ReceiveRequest& again = runner.requests[2];
+    EXPECT_TRUE(again.start_over);
+    EXPECT_EQ(again.host, "sender.lan");
+    EXPECT_EQ(again.port, 7000);
+    EXPECT_EQ(again.folder, folder.path());
+    EXPECT_EQ(controller.stage(), ReceiveStage::receiving);
+    EXPECT_EQ(view.shown().enabled, kReceiving);
+
+    // Any other failure offers nothing of the kind.
+    view.answer_box(kStartOverAsNew);
+    events().on_failed(ReceiveFailure(ReceiveFailureKind::sender_went_away, "Gone"));
+    controller.refresh_now();
+    EXPECT_EQ(runner.requests.size(), 3u);
+    EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+}
+
+TEST_F(ReceiveControllerTest, AFailureBoxSaysTheCauseWithoutTheTerminalProgramsAdvice) {
+    press_receive();
+    events().on_failed(ReceiveFailure(
+        ReceiveFailureKind::sender_went_away,
+        "Connection ended at offset 512; a.bin.part holds the first 512 bytes: run the same "
+        "command with --resume to go on from there",
+        FoundPart{.path = folder.path() / "a.bin.part", .length = 512, .size = 2048},
+        "Connection ended at offset 512"));
+    controller.refresh_now();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_TRUE(view.boxes[0].text.starts_with("Connection ended at offset 512.\n\nThe sender"))
+        << view.boxes[0].text;
+    EXPECT_FALSE(contains(view.boxes[0].text, "--resume")) << view.boxes[0].text;
 }
 
 TEST_F(ReceiveControllerTest, CancelStopsTheRunAndSaysThePartIsKept) {

@@ -126,6 +126,27 @@ TEST(ReceiveTextsTest, SizesTimesAndPercent) {
     EXPECT_EQ(receive_title(42), "42% 文件傳輸---Client端");
 }
 
+TEST(ReceiveTextsTest, WhileBytesArriveTheStatusLeadsWithTheNameThenShortNumbers) {
+    const struct {
+        std::int64_t done, size;
+        double rate;
+        const char* text;
+    } cases[] = {
+        {512, 1000, 0, "a.bin  512/1000 B"},
+        {1000, 2048, 0, "a.bin  1000 B/2.0 KiB"},  // units differ: both shown
+        {3 << 20, 10 << 20, 1 << 20, "a.bin  3.0/10.0 MiB  1.0 MiB/s  剩余 0:07"},
+        {1000, -1, 0, "a.bin  1000 B"},  // no size yet
+    };
+    for (const auto& c : cases) {
+        ReceiveProgress progress;
+        progress.phase = ReceivePhase::receiving;
+        progress.name = "a.bin";
+        progress.done = c.done;
+        progress.size = c.size;
+        EXPECT_EQ(progress_status_text(progress, "h:1", c.rate), c.text);
+    }
+}
+
 TEST(ReceiveTextsTest, TheRateSpansTheLastTwoSeconds) {
     ReceiveRate rate;
     const ReceiveRate::Clock::time_point start{};

@@ -339,6 +339,11 @@ TEST_F(ReceiveSessionTest, FailuresCarryTheirKind) {
         const auto failure = run(request_to(server.port()), answers);
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->kind(), ReceiveFailureKind::sender_went_away) << failure->what();
+        // The message advises the terminal program's option; the cause, for
+        // a window's own advice, does not.
+        EXPECT_NE(std::string(failure->what()).find("--resume"), std::string::npos);
+        EXPECT_EQ(failure->cause().find("--resume"), std::string::npos) << failure->cause();
+        EXPECT_TRUE(std::string(failure->what()).starts_with(failure->cause() + "; "));
         ASSERT_TRUE(failure->part_kept().has_value());
         EXPECT_EQ(failure->part_kept()->length,
                   static_cast<std::int64_t>(read_file(folder_ / "a.bin.part").size()));
@@ -363,6 +368,8 @@ TEST_F(ReceiveSessionTest, FailuresCarryTheirKind) {
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->kind(), ReceiveFailureKind::file_changed) << failure->what();
         EXPECT_TRUE(failure->part_kept().has_value());
+        EXPECT_EQ(failure->cause().find("--resume"), std::string::npos) << failure->cause();
+        EXPECT_NE(failure->cause().find("the file changed on the sender"), std::string::npos);
     }
 }
 

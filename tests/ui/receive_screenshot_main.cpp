@@ -1,69 +1,37 @@
-// Shows the receive window mid-transfer and saves a picture of it: a run
-// played on a thread of its own reports a file coming in at about 11 MiB/s,
-// as the receiving library would, and holds until the window stops it.
+// Shows the receive window mid-transfer and saves a picture of it: a real
+// receive, with the real worker, from the send window's service in this
+// process on 127.0.0.1, whose chunks are paced to about 10 MiB/s so that the
+// picture is taken while bytes arrive.
 //   receive_screenshot OUTPUT.png   (under X: see take_receive_screenshot.sh)
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 
+#include "controller/receive_worker.h"
+#include "service/file_service.h"
 #include "ui/application.h"
 #include "ui/receive_window.h"
 
 namespace filesend {
 namespace {
 
-constexpr std::int64_t kSize = 300000000;
-constexpr std::int64_t kShownDone = 185991168;
+constexpr qint64 kSize = 64 * 1024 * 1024;
 
-class ProgressRunner final : public ReceiveRunner {
+// About 10 MiB/s: one chunk of 32 KiB each 3 ms.
+class PacedChunks final : public ReceiverObserver {
 public:
-    ~ProgressRunner() override {
-        stop();
-        join();
+    void answered(ConnectionId, Request request) noexcept override {
+        if (request == Request::chunk) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    void start(const ReceiveRequest&, ReceiveEvents& events) override {
-        thread_ = std::thread([this, &events] { run(events); });
-    }
-    void stop() override {
-        const std::lock_guard lock(mutex_);
-        stop_ = true;
-        stopped_.notify_all();
-    }
-    void join() override {
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    void run(ReceiveEvents& events) {
-        ReceiveProgress progress;
-        events.on_progress(progress);  // connecting
-        progress.phase = ReceivePhase::receiving;
-        progress.name = "holiday-video.mp4";
-        progress.size = kSize;
-        constexpr int kSteps = 40;
-        constexpr std::int64_t kStart = kShownDone - 20 * 11 * 1024 * 1024 / 10;
-        for (int step = 0; step <= kSteps; ++step) {
-            progress.done = kStart + (kShownDone - kStart) * step / kSteps;
-            events.on_progress(progress);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        std::unique_lock lock(mutex_);
-        stopped_.wait(lock, [this] { return stop_; });
-        events.on_failed(ReceiveFailure(ReceiveFailureKind::stopped, "Stopped"));
-    }
-
-    std::mutex mutex_;
-    std::condition_variable stopped_;
-    bool stop_ = false;
-    std::thread thread_;
+    void connected(ConnectionId, const std::string&) noexcept override {}
+    void ended(ConnectionId, std::uint64_t, const std::string&) noexcept override {}
 };
 
 class NoDialogs final : public ReceiveDialogs {
@@ -99,13 +67,25 @@ int main(int argc, char* argv[]) {
     const QString output = QString::fromLocal8Bit(argv[1]);
     const QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("Downloads"));
+    QDir(home.path()).mkpath(QStringLiteral("Videos"));
+    // The sender's file: sparse, so that it takes no disk.
+    const QString sent = home.filePath(QStringLiteral("Videos/holiday-video.mp4"));
+    QFile file(sent);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(filesend::kSize)) return 1;
+    file.close();
+    filesend::PacedChunks paced;
+    filesend::FileService service;
+    service.set_receiver_observer(&paced);
+    if (!service.arm(sent.toStdString())) return 1;
+    service.start_on_any_port("127.0.0.1");
+
     filesend::NoDialogs dialogs;
     filesend::NoDesktop desktop;
     filesend::NoMemory memory;
-    filesend::ProgressRunner runner;
+    filesend::ReceiveWorker worker;
     filesend::ReceiveWindow window(
-        {dialogs, desktop, runner, memory}, home.filePath(QStringLiteral("Downloads")),
-        {.sender = filesend::SenderAddress{"192.0.2.2", std::nullopt}, .folder = std::nullopt});
+        {dialogs, desktop, worker, memory}, home.filePath(QStringLiteral("Downloads")),
+        {.sender = filesend::SenderAddress{"127.0.0.1", service.port()}, .folder = std::nullopt});
     window.show();
     QTimer::singleShot(200, &window, [&window] {
         window.controller().on_receive_clicked();

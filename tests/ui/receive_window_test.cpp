@@ -130,8 +130,9 @@ TEST_F(ReceiveWindowTest, ARunOnItsOwnThreadShowsProgressAsksAndEndsWithTheFileR
     EXPECT_EQ(dialogs.boxes[0].buttons, (std::vector<std::string>{"保留兩者", "取代", "停止"}));
     EXPECT_EQ(choice.load(), ExistingFileChoice::keep_both);
     EXPECT_EQ(progress_bar()->value(), 500);
-    EXPECT_TRUE(window->status_text().startsWith(QStringLiteral("已接收 500 B/1000 B")))
+    EXPECT_TRUE(window->status_text().startsWith(QStringLiteral("報告.bin  500/1000 B")))
         << window->status_text().toStdString();
+    EXPECT_EQ(window->shown_status_text(), window->status_text());  // room for all of it
     EXPECT_EQ(window->from_text(), QStringLiteral("127.0.0.1:9999"));
     EXPECT_TRUE(part<QLabel>("from_label")->isVisible());
 
@@ -149,6 +150,36 @@ TEST_F(ReceiveWindowTest, ARunOnItsOwnThreadShowsProgressAsksAndEndsWithTheFileR
     EXPECT_EQ(desktop.shown[0], folder.filePath(QStringLiteral("報告 (1).bin")));
     EXPECT_EQ(memory.senders_, (std::vector<std::string>{"127.0.0.1:9999"}));
     EXPECT_EQ(host_box()->count(), 1);
+}
+
+TEST_F(ReceiveWindowTest, ALongNameIsCutInItsMiddleAndTheNumbersAfterItStayWhole) {
+    const std::string long_name =
+        "a-holiday-video-from-the-summer-by-the-sea-with-everyone-2026-final-cut.mp4";
+    runner.script = [&](ReceiveEvents& events, ScriptedRunner& self) {
+        ReceiveProgress progress = progress_at(500, 1000);
+        progress.name = long_name;
+        events.on_progress(progress);
+        self.wait_for_stop();
+        events.on_failed(ReceiveFailure(ReceiveFailureKind::stopped, "Stopped"));
+    };
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    host_box()->setEditText(QStringLiteral("127.0.0.1"));
+    receive_button()->click();
+    ASSERT_TRUE(eventually([&] { return progress_bar()->value() == 500; }));
+    const QString whole = window->status_text();
+    const QString shown = window->shown_status_text();
+    const QString numbers = QStringLiteral("  500/1000 B");
+    EXPECT_EQ(whole, QString::fromStdString(long_name) + numbers);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("a-holiday"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("cut.mp4") + numbers)) << shown.toStdString();
+    const auto* label = part<QLabel>("status_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    EXPECT_EQ(label->toolTip(), whole);
+    cancel_button()->click();
+    ASSERT_TRUE(eventually([&] { return !dialogs.boxes.empty(); }));
 }
 
 TEST_F(ReceiveWindowTest, CancelStopsTheRunAndTheBoxSaysThePartIsKept) {

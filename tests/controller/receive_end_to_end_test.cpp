@@ -1,0 +1,413 @@
+// The receive window's controller with the real worker and the receiving
+// library, end to end against real senders on 127.0.0.1: the send window's
+// service in this process and the filesend-serve program as a child. The
+// view is the fake one, its boxes answered from the test's script; what
+// arrives is compared with the sent file by SHA-256.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/client_socket.h"
+#include "client/fetch_error.h"
+#include "controller/receive_controller.h"
+#include "controller/receive_texts.h"
+#include "controller/receive_worker.h"
+#include "fake_receive_view.h"
+#include "service/file_service.h"
+#include "tests/support/child_process.h"
+#include "tests/support/sha256.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_socket.h"
+#include "tests/support/wait_until.h"
+#include "tests/tools/serve_child.h"
+
+namespace filesend::test_support {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kRunLimit{30000};
+constexpr std::int64_t kFileSize = 4 * 1024 * 1024 + 123;  // 129 chunks, the last a short one
+
+std::string utf8_of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The real worker, whose receiving thread can be held inside the first
+// progress event that reports bytes in place, as a slow disk would hold it,
+// until the receive is stopped (or 10 s pass). It counts the ranges a
+// continued part was verified at.
+class HoldingWorker final : public ReceiveRunner, private ReceiveEvents {
+public:
+    void hold_next_run() { hold_ = true; }
+    bool held() {
+        const std::lock_guard lock(mutex_);
+        return held_;
+    }
+    std::size_t verified_ranges() {
+        const std::lock_guard lock(mutex_);
+        return verified_ranges_;
+    }
+
+    void start(const ReceiveRequest& request, ReceiveEvents& events) override {
+        events_ = &events;
+        {
+            const std::lock_guard lock(mutex_);
+            held_ = false;
+            released_ = false;
+            verified_ranges_ = 0;
+        }
+        worker_.start(request, *this);
+    }
+    void stop() override {
+        worker_.stop();
+        {
+            const std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        release_.notify_all();
+    }
+    void join() override { worker_.join(); }
+
+private:
+    void on_progress(const ReceiveProgress& progress) override {
+        events_->on_progress(progress);
+        if (!hold_ || progress.phase != ReceivePhase::receiving ||
+            progress.done <= progress.resumed_from) {
+            return;
+        }
+        hold_ = false;
+        std::unique_lock lock(mutex_);
+        held_ = true;
+        release_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+    }
+    ExistingFileChoice on_existing_file(const ExistingFile& existing) override {
+        return events_->on_existing_file(existing);
+    }
+    PartChoice on_part_found(const FoundPart& part) override {
+        return events_->on_part_found(part);
+    }
+    void on_part_verified(const FoundPart& part, const std::vector<ByteRange>& ranges) override {
+        {
+            const std::lock_guard lock(mutex_);
+            verified_ranges_ += ranges.size();
+        }
+        events_->on_part_verified(part, ranges);
+    }
+    void on_finished(const ReceiveResult& result) override { events_->on_finished(result); }
+    void on_failed(const ReceiveFailure& failure) override { events_->on_failed(failure); }
+
+    std::atomic<bool> hold_{false};
+    ReceiveEvents* events_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable release_;
+    bool held_ = false;
+    bool released_ = false;
+    std::size_t verified_ranges_ = 0;
+    ReceiveWorker worker_;  // last: joined before what its thread calls goes away
+};
+
+// Answers each chunk a little late, so that a receive from the service takes
+// at least a few hundred milliseconds and the library reports bytes in
+// place before the end.
+class SlowChunks final : public ReceiverObserver {
+public:
+    void answered(ConnectionId, Request request) noexcept override {
+        if (request == Request::chunk) std::this_thread::sleep_for(milliseconds(3));
+    }
+    void connected(ConnectionId, const std::string&) noexcept override {}
+    void ended(ConnectionId, std::uint64_t, const std::string&) noexcept override {}
+};
+
+// A sender on 127.0.0.1 that never answers a connect: a listener that
+// accepts nobody, its queue filled, so that the system drops the next
+// handshake and the connect waits. Not ready where the system refuses such
+// a connect instead.
+class SilentSender {
+public:
+    static constexpr int kMostFillers = 8;
+
+    SilentSender() : listener_(TestSocket::listen_on_loopback(0)) {
+        for (int i = 0; i < kMostFillers; ++i) {
+            try {
+                fillers_.emplace_back("127.0.0.1", port(), milliseconds(300));
+            } catch (const FetchConnectFailed& failed) {
+                ready_ = failed.reason() == FetchConnectFailed::Reason::timed_out;
+                return;
+            }
+        }
+    }
+    bool ready() const { return ready_; }
+    std::uint16_t port() const { return listener_.local_port(); }
+
+private:
+    TestSocket listener_;
+    std::vector<ClientSocket> fillers_;
+    bool ready_ = false;
+};
+
+class ReceiveEndToEndTest : public ::testing::Test {
+protected:
+    ReceiveEndToEndTest() {
+        view.controller = &controller;
+        source_file = source.write_pattern_file("report.bin", kFileSize);
+        source_sha256 = sha256_of_file(source_file);
+        controller.start({});
+    }
+
+    // The service of the send window, serving the source file on a free
+    // port of 127.0.0.1; its chunks come slowly.
+    std::uint16_t start_service() {
+        service.set_receiver_observer(&slow_chunks);
+        EXPECT_TRUE(service.arm(source_file));
+        service.start_on_any_port("127.0.0.1");
+        return service.port();
+    }
+
+    // filesend-serve serving the same file as a child, on a free port.
+    std::uint16_t start_serve_program() {
+        std::uint16_t port = 0;
+        serve = start_serve_child(
+            {FILESEND_SERVE_PATH, source.path(), logs.path(), milliseconds(10000)}, source_file,
+            port, {"--bind", "127.0.0.1"});
+        return port;
+    }
+
+    // Types the sender and the folder into the boxes and presses Receive.
+    void press_receive(std::uint16_t port) {
+        view.set_host_text("127.0.0.1:" + std::to_string(port));
+        view.set_folder_text(utf8_of(downloads.path()));
+        controller.on_receive_clicked();
+        ASSERT_EQ(controller.stage(), ReceiveStage::receiving);
+    }
+
+    // Refreshes as the window's timer would, answering the boxes, until
+    // the run has ended (or the limit passed).
+    bool run_to_end() {
+        return wait_until(
+            [&] {
+                controller.refresh_now();
+                return controller.stage() == ReceiveStage::ready ||
+                       controller.stage() == ReceiveStage::done;
+            },
+            kRunLimit);
+    }
+
+    // A receive that ended with the file whole: its name's bytes are the
+    // source's, and the window's row shows their digest.
+    void expect_received_whole(const std::string& name) {
+        ASSERT_EQ(controller.stage(), ReceiveStage::done)
+            << (view.boxes.empty() ? std::string() : view.boxes.back().text);
+        const std::filesystem::path saved = downloads.path() / name;
+        ASSERT_TRUE(std::filesystem::is_regular_file(saved)) << name;
+        EXPECT_EQ(std::filesystem::file_size(saved), static_cast<std::uintmax_t>(kFileSize));
+        EXPECT_EQ(sha256_of_file(saved), source_sha256);
+        EXPECT_EQ(view.shown().received.sha256_hex, source_sha256);
+        EXPECT_EQ(view.shown().status_text, "接收完成... " + name);
+        EXPECT_FALSE(std::filesystem::exists(downloads.path() / (name + ".part")));
+    }
+
+    // Receives until the worker holds the run with bytes in place, then
+    // presses Cancel: the run ends stopped, its part kept.
+    void receive_and_cancel_midway(std::uint16_t port) {
+        worker.hold_next_run();
+        press_receive(port);
+        ASSERT_TRUE(wait_until(
+            [&] {
+                controller.refresh_now();
+                return worker.held();
+            },
+            kRunLimit));
+        EXPECT_GT(view.shown().progress_position, 0);
+        EXPECT_LT(view.shown().progress_position, 1000);
+        controller.on_cancel_clicked();
+        EXPECT_EQ(view.shown().status_text, "正在停止...");
+        ASSERT_TRUE(run_to_end());
+        EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+        EXPECT_EQ(view.shown().status_text, "接收取消...");
+        ASSERT_FALSE(view.boxes.empty());
+        EXPECT_TRUE(
+            view.boxes.back().text.starts_with("The receive was stopped.\n\nThe part received ("))
+            << view.boxes.back().text;
+        EXPECT_TRUE(contains(view.boxes.back().text, "is kept as \"report.bin.part\" in \"" +
+                                                         utf8_of(downloads.path()) +
+                                                         "\": press 接收! again to continue it."))
+            << view.boxes.back().text;
+        EXPECT_FALSE(std::filesystem::exists(downloads.path() / "report.bin"));
+        ASSERT_TRUE(std::filesystem::exists(downloads.path() / "report.bin.part"));
+    }
+
+    TempDir source;
+    TempDir downloads;
+    TempDir logs;
+    std::string source_file;
+    std::string source_sha256;
+    SlowChunks slow_chunks;
+    FileService service;
+    std::unique_ptr<ChildProcess> serve;
+    FakeReceiveView view;
+    HoldingWorker worker;
+    FakeReceiveMemory memory;
+    // Last: stops and joins a run still going before the rest goes away.
+    ReceiveController controller{view, worker, memory, "Filesend-receive",
+                                 utf8_of(downloads.path())};
+};
+
+TEST_F(ReceiveEndToEndTest, FromTheSendWindowsServiceTheFileArrivesWholeWithItsDigest) {
+    press_receive(start_service());
+    ASSERT_TRUE(run_to_end());
+    expect_received_whole("report.bin");
+    EXPECT_TRUE(view.boxes.empty()) << view.boxes[0].text;
+    // END released the file on the sender.
+    EXPECT_TRUE(wait_until([&] { return !service.display_state().armed; }));
+}
+
+TEST_F(ReceiveEndToEndTest, FromFilesendServeTheFileArrivesWholeWithItsDigest) {
+    const std::uint16_t port = start_serve_program();
+    ASSERT_NE(serve, nullptr);
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    expect_received_whole("report.bin");
+    EXPECT_TRUE(view.boxes.empty()) << view.boxes[0].text;
+}
+
+TEST_F(ReceiveEndToEndTest, CancelKeepsThePartAndALaterReceiveContinuesItVerified) {
+    const std::uint16_t port = start_service();
+    receive_and_cancel_midway(port);
+    EXPECT_TRUE(service.display_state().armed);  // no END: the sender still offers it
+
+    view.boxes.clear();
+    view.answer_box(kResume);
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    ASSERT_GE(view.boxes.size(), 1u);
+    EXPECT_TRUE(view.boxes[0].text.starts_with(
+        "A part of this file from this sender is in the folder: \"report.bin.part\""))
+        << view.boxes[0].text;
+    EXPECT_GT(worker.verified_ranges(), 0u);
+    expect_received_whole("report.bin");
+    EXPECT_EQ(view.boxes.size(), 1u) << view.boxes.back().text;
+}
+
+TEST_F(ReceiveEndToEndTest, APartCancelledFromOneSenderIsContinuedFromFilesendServeVerified) {
+    receive_and_cancel_midway(start_service());
+    service.cancel();  // releases the file for the other sender
+    service.stop();
+
+    const std::uint16_t port = start_serve_program();
+    ASSERT_NE(serve, nullptr);
+    view.boxes.clear();
+    view.answer_box(kResume);
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    EXPECT_GT(worker.verified_ranges(), 0u);
+    expect_received_whole("report.bin");
+    EXPECT_EQ(view.boxes.size(), 1u) << view.boxes.back().text;
+}
+
+TEST_F(ReceiveEndToEndTest, APartThatFailsTheCheckIsLeftAndStartingOverSavesUnderANewName) {
+    // A part of the same size whose bytes are another file's.
+    const std::filesystem::path part = downloads.path() / "report.bin.part";
+    {
+        const std::uint16_t port = start_service();
+        receive_and_cancel_midway(port);
+        service.cancel();  // releases the file for the other sender
+        service.stop();
+    }
+    const std::string other = std::string(16 * 1024, 'x');
+    {
+        std::fstream overwrite(part, std::ios::in | std::ios::out | std::ios::binary);
+        overwrite.write(other.data(), static_cast<std::streamsize>(other.size()));
+    }
+    const std::string part_sha256 = sha256_of_file(part);
+
+    const std::uint16_t port = start_serve_program();
+    ASSERT_NE(serve, nullptr);
+    view.boxes.clear();
+    view.answer_box(kResume);
+    view.answer_box(kStartOverAsNew);
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());  // through the refused part and the second run
+    ASSERT_GE(view.boxes.size(), 2u);
+    EXPECT_TRUE(contains(view.boxes[1].text, "does not match the file on the server"))
+        << view.boxes[1].text;
+    EXPECT_EQ(view.boxes[1].buttons, (std::vector<std::string>{"另存新檔", "確定"}));
+    expect_received_whole("report (1).bin");
+    EXPECT_EQ(sha256_of_file(part), part_sha256);  // left as it was
+    EXPECT_FALSE(std::filesystem::exists(downloads.path() / "report.bin"));
+}
+
+TEST_F(ReceiveEndToEndTest, AnExistingFileIsNeverReplacedUnlessAsked) {
+    const std::uint16_t port = start_serve_program();
+    ASSERT_NE(serve, nullptr);
+    const std::filesystem::path users_file = downloads.path() / "report.bin";
+    const std::string users_bytes = "the user's own report\n";
+    {
+        std::ofstream out(users_file, std::ios::binary);
+        out << users_bytes;
+    }
+    // Stop: nothing is written, the user's file is as it was.
+    view.answer_box(kStopOnExisting);
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+    ASSERT_EQ(view.boxes.size(), 2u);
+    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"保留兩者", "取代", "停止"}));
+    EXPECT_TRUE(view.boxes[0].text.starts_with("\"" + utf8_of(users_file) + "\" already exists"))
+        << view.boxes[0].text;
+    EXPECT_EQ(read_file(users_file), users_bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(downloads.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // Keep both: the file is saved as "NAME (1).ext" and the user's stays.
+    view.boxes.clear();
+    view.answer_box(kKeepBoth);
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    expect_received_whole("report (1).bin");
+    EXPECT_EQ(read_file(users_file), users_bytes);
+    ASSERT_EQ(view.boxes.size(), 2u);  // the question, then what became of the name
+    EXPECT_TRUE(contains(view.boxes[1].text, "The file is saved as \"report (1).bin\""))
+        << view.boxes[1].text;
+}
+
+TEST_F(ReceiveEndToEndTest, CancelWhileConnectingToASilentSenderEndsWithoutWaitingOutTheConnect) {
+    const SilentSender silent;
+    if (!silent.ready()) GTEST_SKIP() << "this system refuses a connect to a full queue";
+    press_receive(silent.port());
+    controller.refresh_now();
+    EXPECT_EQ(view.shown().status_text,
+              "正在连接 127.0.0.1:" + std::to_string(silent.port()) + "...");
+    // Inside the connect's wait (60 s, the receive's timeout) before Cancel.
+    std::this_thread::sleep_for(milliseconds(300));
+    controller.on_cancel_clicked();
+    EXPECT_EQ(view.shown().status_text, "正在停止...");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            controller.refresh_now();
+            return controller.stage() == ReceiveStage::ready;
+        },
+        milliseconds(5000)));
+    EXPECT_EQ(view.shown().status_text, "接收取消...");
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, "The receive was stopped.\n\nNothing had been received yet.");
+}
+
+}  // namespace
+}  // namespace filesend::test_support
