@@ -17,6 +17,10 @@ public:
     Interface* operator->() const { return pointer_; }
     Interface** out() { return &pointer_; }
     explicit operator bool() const { return pointer_ != nullptr; }
+    void reset() {
+        if (pointer_ != nullptr) pointer_->Release();
+        pointer_ = nullptr;
+    }
 
 private:
     Interface* pointer_ = nullptr;

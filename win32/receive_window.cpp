@@ -215,6 +215,7 @@ void ReceiveWindow::show_state(const ReceiveWindowState& state) {
         SendMessageW(bar, PBM_SETRANGE32, 0, state.progress_max);
     }
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(state.progress_position), 0);
+    taskbar_.show(window_, taskbar_state(state), state.progress_position, state.progress_max);
     const HWND received = control(ReceivePart::received_label);
     const std::wstring summary = wide_from_utf8(state.received.summary);
     if (text_of(received) != summary) {

@@ -2,7 +2,8 @@
 // The receive window on the Windows API: the host (with the last senders),
 // port and folder boxes, Browse, Receive, Cancel and Exit, the received
 // file's row (its SHA-256 in a read-only box, copy and folder buttons), the
-// progress bar and the status bar with the sender at its right end. It
+// progress bar and the status bar with the sender at its right end; the
+// taskbar button shows the progress and how the last receive ended. It
 // draws what the receive controller tells it and forwards its events
 // there; the controller decides what they do.
 
@@ -22,6 +23,7 @@
 #include "controller/receive_layout.h"
 #include "controller/receive_view.h"
 #include "win32/receive_dialogs.h"
+#include "win32/taskbar_progress.h"
 #include "win32/window_fonts.h"
 
 namespace filesend::win32 {
@@ -104,6 +106,7 @@ private:
     UniqueFont status_font_;
     std::wstring from_text_;
     std::int32_t progress_max_ = -1;  // as last set on the bar
+    TaskbarProgress taskbar_;
     // Set while a refresh message is queued, so that at most one is.
     std::atomic<bool> refresh_posted_{false};
     // Last: its destructor stops a receive still going and joins its thread

@@ -17,15 +17,18 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "base/wide_text.h"
+#include "controller/receive_states.h"
 #include "controller/receive_texts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/win32/window_fixture.h"
 #include "win32/receive_window.h"
 #include "win32/registry_receive_memory.h"
+#include "win32/taskbar_progress.h"
 
 namespace filesend::win32::test {
 namespace {
@@ -364,6 +367,29 @@ TEST_F(ReceiveWindowTest, AFolderDroppedOnTheWindowIsWhereFilesGo) {
     GlobalUnlock(memory_block);
     SendMessageW(window->handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory_block), 0);
     EXPECT_EQ(text_of(part(ReceivePart::folder_edit)), dropped);
+}
+
+// The taskbar button: green while receiving, yellow while stopping and once
+// stopped with the part kept, red once failed, nothing when ready or done.
+TEST(TaskbarStateTest, FollowsTheStageAndHowTheLastReceiveEnded) {
+    const struct {
+        ReceiveStage stage;
+        std::string_view status;
+        TaskbarState expected;
+    } cases[] = {
+        {ReceiveStage::ready, "", TaskbarState::none},
+        {ReceiveStage::receiving, "已接收 1 MiB/2 MiB", TaskbarState::normal},
+        {ReceiveStage::stopping, kStatusStopping, TaskbarState::paused},
+        {ReceiveStage::ready, kStatusReceiveStopped, TaskbarState::paused},
+        {ReceiveStage::ready, kStatusReceiveFailed, TaskbarState::error},
+        {ReceiveStage::done, kStatusReceiveDone, TaskbarState::none},
+    };
+    for (const auto& c : cases) {
+        ReceiveWindowState state;
+        state.enabled = receive_enabled(c.stage);
+        state.status_text = std::string(c.status);
+        EXPECT_EQ(taskbar_state(state), c.expected) << c.status;
+    }
 }
 
 }  // namespace
