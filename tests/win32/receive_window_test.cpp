@@ -95,11 +95,15 @@ public:
     }
 
     ReceiveProgress progress;
+    // Asked on the receiving thread before it waits, when set.
+    std::optional<ExistingFile> existing;
+    std::optional<ExistingFileChoice> existing_choice;
     std::vector<ReceiveRequest> requests;
 
 private:
     void run(ReceiveEvents& events) {
         events.on_progress(progress);
+        if (existing) existing_choice = events.on_existing_file(*existing);
         std::unique_lock lock(mutex_);
         woken_.wait_for(lock, 10s, [this] { return stopping_ || result_.has_value(); });
         const std::optional<ReceiveResult> result = result_;
@@ -323,6 +327,28 @@ TEST_F(ReceiveWindowTest, ClosingWhileReceivingAsksThenStopsKeepingThePartOrGoes
     click(ReceivePart::exit_button);
     EXPECT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_TRUE(window->closed());
+}
+
+// The receiving thread waits for the answer while the window's thread shows
+// the box through the seam.
+TEST_F(ReceiveWindowTest, AQuestionFromTheReceivingThreadIsABoxOverTheWindow) {
+    const ExistingFile existing{folder.path() / "report.bin", "report.bin"};
+    runner.existing = existing;
+    dialogs.box_answers = {kKeepBoth};
+    start_receiving();
+    ASSERT_TRUE(run_messages_until([this] { return dialogs.boxes.size() == 1; }));
+    EXPECT_EQ(dialogs.boxes[0], existing_file_box(existing, "Win32_tests"));
+    EXPECT_EQ(dialogs.box_owners[0], window->handle());
+    runner.finish({folder.path() / "report (1).bin",
+                   "report (1).bin",
+                   "report.bin",
+                   {},
+                   1000,
+                   std::string(64, 'b'),
+                   0});
+    ASSERT_TRUE(run_messages_until([this] { return enabled() == kDone; }));
+    runner.join();
+    EXPECT_EQ(runner.existing_choice, ExistingFileChoice::keep_both);
 }
 
 TEST_F(ReceiveWindowTest, BrowseAndRememberedFolderAndSenders) {
