@@ -55,9 +55,13 @@ std::optional<int> answer_command_line(const std::vector<std::wstring>& argument
     }
     const auto answer = filesend::answer_command_line(utf8_arguments, "filesend");
     if (!answer) return std::nullopt;
-    tell(answer->stream == CommandLineAnswer::Stream::output ? Stream::output : Stream::error,
-         wide_from_utf8(answer->text));
-    return answer->exit_status;
+    return tell_answer(*answer);
+}
+
+int tell_answer(const CommandLineAnswer& answer) {
+    tell(answer.stream == CommandLineAnswer::Stream::output ? Stream::output : Stream::error,
+         wide_from_utf8(answer.text));
+    return answer.exit_status;
 }
 
 bool take_window_key(HWND window, MSG& message) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "controller/command_line.h"
+
 namespace filesend::win32 {
 
 // The controller's title (controller/start_failure.h) of the executable's
@@ -18,6 +20,10 @@ std::string application_title(const std::wstring& executable_path);
 // stream, else the console that started it, else a box); returns its exit
 // status, or nothing to run the window.
 std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments);
+
+// Tells a command line's answer where the program was started from, as
+// answer_command_line does; returns its exit status.
+int tell_answer(const CommandLineAnswer& answer);
 
 // The window's keys, for a message of its thread: Tab, Shift+Tab and the
 // arrow keys move the focus through its controls, Space presses the focused

@@ -5,29 +5,10 @@
 #include <filesystem>
 
 #include "base/wide_text.h"
+#include "win32/com_pointer.h"
 
 namespace filesend::win32 {
 namespace {
-
-// Releases a COM interface when it leaves scope.
-template <typename Interface>
-class ComPointer {
-public:
-    ComPointer() = default;
-    ~ComPointer() {
-        if (pointer_ != nullptr) pointer_->Release();
-    }
-    ComPointer(const ComPointer&) = delete;
-    ComPointer& operator=(const ComPointer&) = delete;
-
-    Interface* get() const { return pointer_; }
-    Interface* operator->() const { return pointer_; }
-    Interface** out() { return &pointer_; }
-    explicit operator bool() const { return pointer_ != nullptr; }
-
-private:
-    Interface* pointer_ = nullptr;
-};
 
 // Where the dialog opens: the folder and name of start_path.
 void open_on(IFileOpenDialog& dialog, const std::wstring& start_path) {

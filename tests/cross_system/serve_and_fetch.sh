@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Across the two systems on loopback: the Linux filesend-fetch fetches from
-# filesend-serve.exe under Wine, and filesend-fetch.exe under Wine from the
-# Linux filesend-serve, resuming after it was killed part way; the bytes must
-# arrive exactly (SHA-256).
+# filesend-serve.exe under Wine, filesend-fetch.exe under Wine from the Linux
+# filesend-serve, resuming after it was killed part way, and the receive
+# window under Wine (driven by its buttons) from the Linux filesend-serve,
+# cancelled part way and continued; the bytes must arrive exactly (SHA-256).
 #   tests/cross_system/serve_and_fetch.sh [LINUX_BUILD] [WINDOWS_BUILD]
 # Defaults: build/ci and build/windows of this checkout, both already built.
 # Every wait is bounded; every process started here is ended on exit.
@@ -15,6 +16,7 @@ fetch=$linux_build/tools/fetch/filesend-fetch
 serve=$linux_build/tools/serve/filesend-serve
 serve_exe=$windows_build/tools/serve/filesend-serve.exe
 fetch_exe=$windows_build/tools/fetch/filesend-fetch.exe
+receive_driver=$windows_build/tests/win32/receive_window_driver.exe
 wine_run=("$root/scripts/wine-run" "$windows_build/wine/prefix")
 
 # Wine's first start in a fresh prefix takes about 20 s.
@@ -23,7 +25,7 @@ fetch_seconds=120
 stop_seconds=20
 port_attempts=5
 
-for program in "$fetch" "$serve" "$serve_exe" "$fetch_exe"; do
+for program in "$fetch" "$serve" "$serve_exe" "$fetch_exe" "$receive_driver"; do
   if [ ! -x "$program" ] && [ ! -f "$program" ]; then
     echo "serve_and_fetch: $program is missing; build both first" >&2
     exit 1
@@ -176,3 +178,51 @@ wait_for_exit "$serve_pid" $stop_seconds || code=$?
 [ $code -eq 0 ] || fail "filesend-serve ended with $code after Ctrl-C"
 echo "serve_and_fetch: filesend-fetch.exe under Wine got every byte from filesend-serve," \
   "resumed after a kill at $kept bytes"
+
+# The receive window under Wine from the Linux filesend-serve: Cancel part
+# way keeps the part (and a box says so); a second Receive is asked whether
+# to continue it, continues once the part's check passed, and the bytes
+# arrive exactly. The sender is held still once the part exists, so that
+# Cancel lands mid-transfer.
+mkdir -p "$work/received-window"
+served="$work/serve/window data.bin"
+head -c $((128 * 1024 * 1024 + 555)) /dev/urandom >"$served"
+window_part="$work/received-window/window data.bin.part"
+windows_folder="Z:$(printf '%s' "$work/received-window" | tr / '\\')"
+
+start_serve window-serve filesend-serve "$serve" -- "window data.bin"
+"${wine_run[@]}" "$receive_driver" "127.0.0.1:$serve_port" "$windows_folder" --cancel \
+  >"$work/window-cancel.log" 2>&1 </dev/null &
+driver_pid=$!
+pids+=("$driver_pid")
+wait_until "$driver_pid" $fetch_seconds file_holds_bytes "$window_part" 1 || true
+kill -STOP "$serve_pid"
+code=0
+wait_for_exit "$driver_pid" $fetch_seconds || code=$?
+kill -CONT "$serve_pid"
+[ $code -eq 0 ] || fail "the receive window did not end stopped after Cancel ($code)"
+grep -q "^told: " "$work/window-cancel.log" || fail "no box said what became of the part"
+[ -f "$window_part" ] || fail "Cancel left no part"
+kept=$(stat -c %s "$window_part")
+[ "$kept" -lt "$(stat -c %s "$served")" ] || fail "the window had every byte before Cancel"
+[ ! -e "$work/received-window/window data.bin" ] ||
+  fail "the file got its name before every byte came"
+
+timeout $fetch_seconds "${wine_run[@]}" "$receive_driver" "127.0.0.1:$serve_port" \
+  "$windows_folder" >"$work/window-continue.log" 2>&1 </dev/null ||
+  fail "the receive window's continue failed"
+# A Windows program's lines end with CR LF.
+sed -i 's/\r$//' "$work/window-continue.log"
+grep -qx "asked: continue" "$work/window-continue.log" ||
+  fail "the receive window was not asked to continue the part"
+sum=$(sha256_of "$served")
+[ "$(sha256_of "$work/received-window/window data.bin")" = "$sum" ] ||
+  fail "the continued file differs from the served file"
+grep -qx "sha256 $sum" "$work/window-continue.log" || fail "the window showed another checksum"
+[ ! -e "$window_part" ] && [ ! -e "$window_part.size" ] || fail "the part or its record was left behind"
+kill -INT "$serve_pid"
+code=0
+wait_for_exit "$serve_pid" $stop_seconds || code=$?
+[ $code -eq 0 ] || fail "filesend-serve ended with $code after Ctrl-C"
+echo "serve_and_fetch: the receive window under Wine got every byte from filesend-serve," \
+  "continued after Cancel at $kept bytes"

@@ -5,7 +5,8 @@
 # its uninstaller: nothing of it may stay behind.
 # Usage: check_windows_installer.sh WINE_RUN PREFIX CPACK BUILD_DIR VERSION PROBE PROGRAM...
 # (PROBE: setup_window_probe.exe, which prints the setup program's first
-# window; PROGRAM: the program names, without .exe; "filesend" is the window.)
+# window; PROGRAM: the program names, without .exe; "filesend" and
+# "filesend-receive" are the windows, each with its Start-menu entry.)
 set -u
 wine_run=$1 prefix=$2 cpack=$3 build=$4 version=$5 probe=$6
 shift 6
@@ -132,14 +133,18 @@ done
 
 entries=$(start_menu_entries)
 [ -n "$entries" ] && ok "the Start menu holds filesend's entries" || fail "no Start menu entries"
-if [[ " ${programs[*]} " == *" filesend "* ]]; then
-    grep -q '/Programs/filesend/filesend\.lnk$' <<<"$entries" && ok "the Start menu starts the window" ||
-        fail "no Start menu entry for the window: $entries"
-fi
+window_programs=(filesend filesend-receive)
+for program in "${window_programs[@]}"; do
+    [[ " ${programs[*]} " == *" $program "* ]] || continue
+    grep -q "/Programs/filesend/$program\.lnk$" <<<"$entries" && ok "the Start menu starts $program" ||
+        fail "no Start menu entry for $program: $entries"
+done
 for program in "${programs[@]}"; do
-    [ "$program" = filesend ] && continue
+    [[ " ${window_programs[*]} " == *" $program "* ]] && continue
     grep -qi "/$program\.lnk$" <<<"$entries" && fail "the Start menu lists the terminal program $program"
 done
+echo "the Start menu's entries:"
+sed 's|.*/Start Menu/|  Start Menu/|' <<<"$entries"
 
 # The same version again: the setup says so, and offers to install it again.
 again=$(windows "$probe" "$(windows winepath -w "$installer")" | tr -d '\r')

@@ -1,0 +1,369 @@
+#include "win32/receive_window.h"
+
+// After <windows.h>, which they need.
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "base/wide_text.h"
+#include "controller/receive_states.h"
+
+namespace filesend::win32 {
+namespace {
+
+constexpr UINT_PTR kRefreshTimer = 1;
+
+// The controls the controller knows, each with the part that shows it.
+constexpr std::pair<ReceiveControl, ReceivePart> kControlParts[] = {
+    {ReceiveControl::host_box, ReceivePart::host_box},
+    {ReceiveControl::port_edit, ReceivePart::port_edit},
+    {ReceiveControl::folder_edit, ReceivePart::folder_edit},
+    {ReceiveControl::browse_button, ReceivePart::browse_button},
+    {ReceiveControl::receive_button, ReceivePart::receive_button},
+    {ReceiveControl::cancel_button, ReceivePart::cancel_button},
+    {ReceiveControl::exit_button, ReceivePart::exit_button},
+    {ReceiveControl::sha256_edit, ReceivePart::sha256_edit},
+    {ReceiveControl::copy_button, ReceivePart::copy_button},
+    {ReceiveControl::open_folder_button, ReceivePart::open_folder_button},
+};
+
+std::string utf8_from_wide(std::wstring_view text) { return narrow_from_wide(text, CP_UTF8); }
+
+std::wstring text_of(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring status_part_text(HWND status_bar, int part) {
+    const auto length = LOWORD(SendMessageW(status_bar, SB_GETTEXTLENGTHW, part, 0));
+    std::wstring text(length + 1u, L'\0');
+    SendMessageW(status_bar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    return text;
+}
+
+// Sets a control's text only when it changed, so that a refresh neither
+// flickers nor moves a selection the user is making.
+void set_text_if_changed(HWND control, const std::wstring& text) {
+    if (text_of(control) != text) SetWindowTextW(control, text.c_str());
+}
+
+}  // namespace
+
+ReceiveWindow::ReceiveWindow(ReceiveWindowParts parts, std::string caption,
+                             std::string default_folder, const ReceiveArguments& arguments)
+    : parts_(parts),
+      controller_(*this, parts.runner, parts.memory, std::move(caption),
+                  std::move(default_folder)) {
+    create_window();
+    create_controls();
+    apply_fonts();
+    place_controls();
+    place_on_work_area();
+    DragAcceptFiles(window_, TRUE);
+    controller_.start(arguments);
+}
+
+ReceiveWindow::~ReceiveWindow() {
+    if (const HWND window = window_.load()) DestroyWindow(window);
+}
+
+void ReceiveWindow::show(int show_command) {
+    ShowWindow(window_, show_command);
+    SetFocus(control(ReceivePart::host_box));
+}
+
+std::wstring ReceiveWindow::status_text() const {
+    return status_part_text(control(ReceivePart::status_bar), 0);
+}
+
+std::wstring ReceiveWindow::from_text() const {
+    if (from_text_.empty()) return {};
+    return status_part_text(control(ReceivePart::status_bar), 1);
+}
+
+LRESULT CALLBACK ReceiveWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<ReceiveWindow*>(
+            reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<ReceiveWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+    return self->handle_message(message, wparam, lparam);
+}
+
+LRESULT ReceiveWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    const HWND window = window_.load();
+    switch (message) {
+        case WM_COMMAND:
+            on_command(LOWORD(wparam), HIWORD(wparam));
+            return 0;
+        case WM_SIZE:
+            place_controls();
+            return 0;
+        case WM_DPICHANGED:
+            on_dpi_changed(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+            return 0;
+        case WM_GETMINMAXINFO:
+            on_min_max_info(*reinterpret_cast<MINMAXINFO*>(lparam));
+            return 0;
+        case WM_DROPFILES:
+            on_files_dropped(reinterpret_cast<HDROP>(wparam));
+            return 0;
+        case kRefreshMessage:
+            refresh_posted_ = false;
+            SetTimer(window, kRefreshTimer, static_cast<UINT>(wparam), nullptr);
+            return 0;
+        case WM_TIMER:
+            if (wparam != kRefreshTimer) break;
+            KillTimer(window, kRefreshTimer);
+            controller_.refresh_now();
+            return 0;
+        case WM_CLOSE:
+            if (controller_.on_close_requested()) DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case WM_NCDESTROY:
+            window_ = nullptr;
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void ReceiveWindow::on_command(WORD id, WORD code) {
+    const auto is = [id, this](ReceivePart part) { return id == GetDlgCtrlID(control(part)); };
+    if (code == BN_CLICKED) {
+        if (is(ReceivePart::browse_button)) controller_.on_browse_clicked();
+        if (is(ReceivePart::receive_button)) controller_.on_receive_clicked();
+        if (is(ReceivePart::cancel_button)) controller_.on_cancel_clicked();
+        if (is(ReceivePart::exit_button)) controller_.on_exit_clicked();
+        if (is(ReceivePart::copy_button)) controller_.on_copy_clicked();
+        if (is(ReceivePart::open_folder_button)) controller_.on_open_folder_clicked();
+    } else if (code == EN_CHANGE) {
+        if (is(ReceivePart::port_edit)) {
+            controller_.on_port_edited(utf8_from_wide(text_of(control(ReceivePart::port_edit))));
+        }
+        if (is(ReceivePart::folder_edit)) {
+            controller_.on_folder_edited(
+                utf8_from_wide(text_of(control(ReceivePart::folder_edit))));
+        }
+    } else if (is(ReceivePart::host_box) && code == CBN_EDITCHANGE) {
+        controller_.on_host_edited(utf8_from_wide(text_of(control(ReceivePart::host_box))));
+    } else if (is(ReceivePart::host_box) && code == CBN_SELCHANGE) {
+        on_host_selected();
+    }
+    // Enter and Esc come as IDOK and IDCANCEL: no button is the window's
+    // default or cancel button, so they press nothing.
+}
+
+// A sender picked from the drop-down: the box shows it only after this
+// message, so the text comes from the list.
+void ReceiveWindow::on_host_selected() {
+    const HWND box = control(ReceivePart::host_box);
+    const LRESULT index = SendMessageW(box, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR) return;
+    const LRESULT length = SendMessageW(box, CB_GETLBTEXTLEN, index, 0);
+    if (length == CB_ERR) return;
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(box, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    controller_.on_host_edited(utf8_from_wide(text));
+}
+
+void ReceiveWindow::on_dpi_changed(unsigned dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    apply_fonts();
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    place_controls();
+}
+
+// The controller takes a drop of one folder while Browse could; anything
+// else leaves the window as it was.
+void ReceiveWindow::on_files_dropped(HDROP drop) {
+    DroppedItems items;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1u, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        items.push_back(utf8_from_wide(path));
+    }
+    DragFinish(drop);
+    controller_.on_drop(items);
+}
+
+void ReceiveWindow::show_state(const ReceiveWindowState& state) {
+    set_text_if_changed(window_, wide_from_utf8(state.title));
+    SendMessageW(control(ReceivePart::status_bar), SB_SETTEXTW, 0,
+                 reinterpret_cast<LPARAM>(wide_from_utf8(state.status_text).c_str()));
+    const std::wstring from = wide_from_utf8(state.from_text);
+    if (std::exchange(from_text_, from) != from) show_status_parts();
+    const HWND bar = control(ReceivePart::progress_bar);
+    if (std::exchange(progress_max_, state.progress_max) != state.progress_max) {
+        SendMessageW(bar, PBM_SETRANGE32, 0, state.progress_max);
+    }
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(state.progress_position), 0);
+    taskbar_.show(window_, taskbar_state(state), state.progress_position, state.progress_max);
+    const HWND received = control(ReceivePart::received_label);
+    const std::wstring summary = wide_from_utf8(state.received.summary);
+    if (text_of(received) != summary) {
+        SetWindowTextW(received, summary.c_str());
+        place_controls();  // the label is as wide as its text
+    }
+    set_text_if_changed(control(ReceivePart::sha256_edit),
+                        wide_from_utf8(state.received.sha256_hex));
+
+    for (const ReceiveControlChange& change : receive_control_changes(state.enabled, state.focus)) {
+        const HWND each = control_of(change.control);
+        switch (change.kind) {
+            case ReceiveControlChange::Kind::enable:
+                EnableWindow(each, TRUE);
+                break;
+            case ReceiveControlChange::Kind::focus:
+                SetFocus(each);
+                break;
+            case ReceiveControlChange::Kind::disable:
+                EnableWindow(each, FALSE);
+                break;
+        }
+    }
+}
+
+// The status text takes the whole width until a receive names its sender;
+// then a second part at the right end, as wide as the sender's text, shows it.
+void ReceiveWindow::show_status_parts() {
+    const HWND status_bar = control(ReceivePart::status_bar);
+    if (from_text_.empty()) {
+        const int whole[] = {-1};
+        SendMessageW(status_bar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(whole));
+        return;
+    }
+    const HDC context = GetDC(status_bar);
+    const HGDIOBJ old = SelectObject(context, status_font_.get());
+    SIZE extent{};
+    GetTextExtentPoint32W(context, from_text_.c_str(), static_cast<int>(from_text_.size()),
+                          &extent);
+    SelectObject(context, old);
+    ReleaseDC(status_bar, context);
+    RECT client{};
+    GetClientRect(status_bar, &client);
+    // Room for the part's borders and the size grip.
+    const int width =
+        extent.cx + scaled(12, dpi_scale(dpi_)) + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
+    const int parts[] = {std::max(0, static_cast<int>(client.right) - width), -1};
+    SendMessageW(status_bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    SendMessageW(status_bar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(from_text_.c_str()));
+}
+
+std::optional<ReceiveControl> ReceiveWindow::focused_control() const {
+    const HWND focused = GetFocus();
+    for (const auto& [each, part] : kControlParts) {
+        const HWND control = this->control(part);
+        // The host box's focus is in the edit box inside it.
+        if (control == focused || IsChild(control, focused)) return each;
+    }
+    return std::nullopt;
+}
+
+HWND ReceiveWindow::control_of(ReceiveControl control) const {
+    for (const auto& [each, part] : kControlParts) {
+        if (each == control) return this->control(part);
+    }
+    return nullptr;
+}
+
+std::size_t ReceiveWindow::show_box(const ReceiveBox& box) {
+    return parts_.dialogs.show_box(window_, box);
+}
+
+std::optional<std::string> ReceiveWindow::choose_folder(const std::string& start_folder) {
+    const std::optional<std::wstring> chosen =
+        parts_.dialogs.choose_folder(window_, wide_from_utf8(start_folder));
+    if (!chosen) return std::nullopt;
+    return utf8_from_wide(*chosen);
+}
+
+// A combo box reports no change for text set from outside: the controller
+// is told here.
+void ReceiveWindow::set_host_text(const std::string& text) {
+    SetWindowTextW(control(ReceivePart::host_box), wide_from_utf8(text).c_str());
+    controller_.on_host_edited(text);
+}
+
+// The edit boxes report the change back (EN_CHANGE), which mirrors it.
+void ReceiveWindow::set_port_text(const std::string& text) {
+    SetWindowTextW(control(ReceivePart::port_edit), wide_from_utf8(text).c_str());
+}
+
+void ReceiveWindow::set_folder_text(const std::string& text) {
+    SetWindowTextW(control(ReceivePart::folder_edit), wide_from_utf8(text).c_str());
+}
+
+// The list changes under the text being typed, which stays as it is.
+void ReceiveWindow::set_recent_senders(const std::vector<std::string>& senders) {
+    const HWND box = control(ReceivePart::host_box);
+    const std::wstring typed = text_of(box);
+    SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    for (const std::string& sender : senders) {
+        SendMessageW(box, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(wide_from_utf8(sender).c_str()));
+    }
+    SetWindowTextW(box, typed.c_str());
+}
+
+// The clipboard takes the text as UTF-16 in memory it then owns.
+void ReceiveWindow::copy_to_clipboard(const std::string& text) {
+    const std::wstring wide = wide_from_utf8(text);
+    const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    if (!OpenClipboard(window_)) return;
+    EmptyClipboard();
+    if (const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::memcpy(GlobalLock(memory), wide.c_str(), bytes);
+        GlobalUnlock(memory);
+        if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+    }
+    CloseClipboard();
+}
+
+void ReceiveWindow::show_in_folder(const std::string& file_path) {
+    parts_.dialogs.show_in_folder(wide_from_utf8(file_path));
+}
+
+bool ReceiveWindow::is_in_front() const { return GetForegroundWindow() == window_.load(); }
+
+// The taskbar button flashes until the window comes to the front; the
+// summary is in the title and the status bar already.
+void ReceiveWindow::notify(const ReceiveNotice&) {
+    FLASHWINFO flash{};
+    flash.cbSize = sizeof flash;
+    flash.hwnd = window_;
+    flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
+    FlashWindowEx(&flash);
+}
+
+// Any thread: posts, never sends, so that the receiving thread never waits
+// for the window's thread; the window's thread then waits out the delay.
+void ReceiveWindow::refresh_after(std::chrono::milliseconds delay) {
+    if (refresh_posted_.exchange(true)) return;
+    const HWND window = window_.load();
+    if (window == nullptr ||
+        !PostMessageW(window, kRefreshMessage, static_cast<WPARAM>(delay.count()), 0)) {
+        refresh_posted_ = false;
+    }
+}
+
+void ReceiveWindow::close_window() { SendMessageW(window_, WM_CLOSE, 0, 0); }
+
+}  // namespace filesend::win32

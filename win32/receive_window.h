@@ -1,0 +1,117 @@
+#pragma once
+// The receive window on the Windows API: the host (with the last senders),
+// port and folder boxes, Browse, Receive, Cancel and Exit, the received
+// file's row (its SHA-256 in a read-only box, copy and folder buttons), the
+// progress bar and the status bar with the sender at its right end; the
+// taskbar button shows the progress and how the last receive ended. It
+// draws what the receive controller tells it and forwards its events
+// there; the controller decides what they do.
+
+#include <windows.h>
+
+// After <windows.h>, which it needs.
+#include <shellapi.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controller/receive_controller.h"
+#include "controller/receive_layout.h"
+#include "controller/receive_view.h"
+#include "win32/receive_dialogs.h"
+#include "win32/taskbar_progress.h"
+#include "win32/window_fonts.h"
+
+namespace filesend::win32 {
+
+// What the window is made with; each must outlive it.
+struct ReceiveWindowParts {
+    ReceiveDialogs& dialogs;
+    ReceiveRunner& runner;
+    ReceiveMemory& memory;
+};
+
+class ReceiveWindow final : private ReceiveView {
+public:
+    // The message a receiving thread's refresh request becomes; wParam holds
+    // the delay in milliseconds.
+    static constexpr UINT kRefreshMessage = WM_APP + 1;
+
+    // Makes the window at its place, hidden, with the boxes filled from the
+    // arguments, else from what was remembered. caption: the application's
+    // title, the caption of its boxes; default_folder: UTF-8. Throws when
+    // the window or a control cannot be made.
+    ReceiveWindow(ReceiveWindowParts parts, std::string caption, std::string default_folder,
+                  const ReceiveArguments& arguments);
+    ~ReceiveWindow() override;
+    ReceiveWindow(const ReceiveWindow&) = delete;
+    ReceiveWindow& operator=(const ReceiveWindow&) = delete;
+
+    // Shows the window and gives the host box the focus.
+    void show(int show_command);
+
+    HWND handle() const { return window_.load(); }
+    HWND control(ReceivePart part) const { return controls_[static_cast<std::size_t>(part)]; }
+    ReceiveController& controller() { return controller_; }
+    unsigned dpi() const { return dpi_; }
+    std::wstring status_text() const;
+    // The sender at the status bar's right end; empty before a receive.
+    std::wstring from_text() const;
+    bool closed() const { return window_.load() == nullptr; }
+
+private:
+    // ReceiveView
+    void show_state(const ReceiveWindowState& state) override;
+    std::optional<ReceiveControl> focused_control() const override;
+    std::size_t show_box(const ReceiveBox& box) override;
+    std::optional<std::string> choose_folder(const std::string& start_folder) override;
+    void set_host_text(const std::string& text) override;
+    void set_port_text(const std::string& text) override;
+    void set_folder_text(const std::string& text) override;
+    void set_recent_senders(const std::vector<std::string>& senders) override;
+    void copy_to_clipboard(const std::string& text) override;
+    void show_in_folder(const std::string& file_path) override;
+    bool is_in_front() const override;
+    void notify(const ReceiveNotice& notice) override;
+    void refresh_after(std::chrono::milliseconds delay) override;
+    void close_window() override;
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+    void on_command(WORD id, WORD code);
+    void on_host_selected();
+    void on_dpi_changed(unsigned dpi, const RECT& suggested);
+    void on_files_dropped(HDROP drop);
+    void on_min_max_info(MINMAXINFO& info) const;
+
+    void create_window();
+    void create_controls();
+    void apply_fonts();
+    void place_controls();
+    void place_on_work_area();
+    void show_status_parts();
+    HWND control_of(ReceiveControl control) const;
+
+    ReceiveWindowParts parts_;
+    // Cleared when the window is destroyed; read by the receiving thread.
+    std::atomic<HWND> window_{nullptr};
+    unsigned dpi_ = 96;
+    std::array<HWND, kReceivePartCount> controls_{};
+    UniqueFont window_font_;
+    UniqueFont big5_font_;
+    UniqueFont status_font_;
+    std::wstring from_text_;
+    std::int32_t progress_max_ = -1;  // as last set on the bar
+    TaskbarProgress taskbar_;
+    // Set while a refresh message is queued, so that at most one is.
+    std::atomic<bool> refresh_posted_{false};
+    // Last: its destructor stops a receive still going and joins its thread
+    // while the window it posts refreshes to still exists.
+    ReceiveController controller_;
+};
+
+}  // namespace filesend::win32

@@ -1,0 +1,138 @@
+#include "win32/system_receive_dialogs.h"
+
+// After <windows.h>, which they need.
+#include <commctrl.h>
+#include <knownfolders.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <vector>
+
+#include "base/wide_text.h"
+#include "win32/com_pointer.h"
+
+namespace filesend::win32 {
+namespace {
+
+constexpr int kFirstButtonId = 100;
+
+PCWSTR task_dialog_icon(ReceiveBox::Icon icon) {
+    switch (icon) {
+        case ReceiveBox::Icon::information:
+        case ReceiveBox::Icon::question:
+            return TD_INFORMATION_ICON;
+        case ReceiveBox::Icon::warning:
+            return TD_WARNING_ICON;
+        case ReceiveBox::Icon::error:
+            return TD_ERROR_ICON;
+    }
+    return nullptr;
+}
+
+// A box whose buttons are its own words: MessageBoxW knows only its fixed
+// sets (OK, Yes/No, ...), so the box is a task dialog of the same kind.
+std::size_t show_task_dialog(HWND owner, const ReceiveBox& box) {
+    const std::wstring caption = wide_from_utf8(box.caption);
+    const std::wstring text = wide_from_utf8(box.text);
+    std::vector<std::wstring> labels;
+    for (const std::string& button : box.buttons) labels.push_back(wide_from_utf8(button));
+    std::vector<TASKDIALOG_BUTTON> buttons;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        buttons.push_back({kFirstButtonId + static_cast<int>(i), labels[i].c_str()});
+    }
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    // Esc and the close box cancel: the escape button is taken.
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.pszWindowTitle = caption.c_str();
+    config.pszMainIcon = task_dialog_icon(box.icon);
+    config.pszContent = text.c_str();
+    config.cButtons = static_cast<UINT>(buttons.size());
+    config.pButtons = buttons.data();
+    config.nDefaultButton = kFirstButtonId + static_cast<int>(box.default_button);
+    int pressed = 0;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return box.escape_button;
+    const int index = pressed - kFirstButtonId;
+    if (index < 0 || static_cast<std::size_t>(index) >= box.buttons.size()) {
+        return box.escape_button;
+    }
+    return static_cast<std::size_t>(index);
+}
+
+}  // namespace
+
+UINT receive_message_box_style(const ReceiveBox& box) {
+    UINT style = MB_OK | MB_APPLMODAL | MB_SETFOREGROUND;
+    switch (box.icon) {
+        case ReceiveBox::Icon::information:
+            return style | MB_ICONINFORMATION;
+        case ReceiveBox::Icon::question:
+            return style | MB_ICONQUESTION;
+        case ReceiveBox::Icon::warning:
+            return style | MB_ICONWARNING;
+        case ReceiveBox::Icon::error:
+            return style | MB_ICONERROR;
+    }
+    return style;
+}
+
+std::size_t SystemReceiveDialogs::show_box(HWND owner, const ReceiveBox& box) {
+    if (box.buttons.size() > 1) return show_task_dialog(owner, box);
+    MessageBoxW(owner, wide_from_utf8(box.text).c_str(), wide_from_utf8(box.caption).c_str(),
+                receive_message_box_style(box));
+    return 0;
+}
+
+std::optional<std::wstring> SystemReceiveDialogs::choose_folder(HWND owner,
+                                                                const std::wstring& start_folder) {
+    ComPointer<IFileOpenDialog> dialog;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IFileOpenDialog, reinterpret_cast<void**>(dialog.out())))) {
+        return std::nullopt;
+    }
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR);
+    ComPointer<IShellItem> start;
+    if (!start_folder.empty() &&
+        SUCCEEDED(SHCreateItemFromParsingName(start_folder.c_str(), nullptr, IID_IShellItem,
+                                              reinterpret_cast<void**>(start.out())))) {
+        dialog->SetFolder(start.get());
+    }
+    if (FAILED(dialog->Show(owner))) return std::nullopt;
+    ComPointer<IShellItem> chosen;
+    if (FAILED(dialog->GetResult(chosen.out()))) return std::nullopt;
+    PWSTR path = nullptr;
+    if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
+    std::wstring result(path);
+    CoTaskMemFree(path);
+    return result;
+}
+
+// Explorer opens the folder with the file selected; where the file cannot be
+// named (it was moved away), the folder alone.
+void SystemReceiveDialogs::show_in_folder(const std::wstring& file_path) {
+    PIDLIST_ABSOLUTE item = nullptr;
+    if (SUCCEEDED(SHParseDisplayName(file_path.c_str(), nullptr, &item, 0, nullptr))) {
+        const HRESULT shown = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+        CoTaskMemFree(item);
+        if (SUCCEEDED(shown)) return;
+    }
+    const std::wstring folder = file_path.substr(0, file_path.find_last_of(L"\\/"));
+    ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+std::wstring download_folder() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path))) folder = path;
+    CoTaskMemFree(path);
+    if (!folder.empty()) return folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &path))) folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+}  // namespace filesend::win32
