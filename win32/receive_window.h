@@ -25,6 +25,7 @@
 #include "win32/receive_dialogs.h"
 #include "win32/taskbar_progress.h"
 #include "win32/window_fonts.h"
+#include "win32/window_procedure.h"
 
 namespace filesend::win32 {
 
@@ -80,8 +81,11 @@ private:
     void refresh_after(std::chrono::milliseconds delay) override;
     void close_window() override;
 
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+    template <typename Window>
+    friend LRESULT answer_window_message(Window& self, UINT message, WPARAM wparam, LPARAM lparam);
+    template <typename Window>
+    friend LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam);
     void on_command(WORD id, WORD code);
     void on_host_selected();
     void on_dpi_changed(unsigned dpi, const RECT& suggested);

@@ -109,7 +109,7 @@ SIZE text_extent(HWND control, HFONT font) {
 
 void ReceiveWindow::create_window() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    register_window_class(instance, &ReceiveWindow::procedure);
+    register_window_class(instance, &window_procedure<ReceiveWindow>);
     const std::wstring title = wide_from_utf8(kReceiveTitle);
     const HWND window =
         CreateWindowExW(0, kWindowClass, title.c_str(), kWindowStyle, kDesignWindowPlace.left,

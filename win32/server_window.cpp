@@ -10,8 +10,6 @@
 namespace filesend::win32 {
 namespace {
 
-constexpr UINT_PTR kRefreshTimer = 1;
-
 // The controls the controller knows, each with the part that shows it.
 constexpr std::pair<Control, Part> kControlParts[] = {
     {Control::browse_button, Part::browse_button}, {Control::send_button, Part::send_button},
@@ -74,61 +72,6 @@ std::wstring ServerWindow::status_text() const {
 std::wstring ServerWindow::where_text() const {
     if (where_text_.empty()) return {};
     return status_part_text(control(Part::status_bar), 1);
-}
-
-LRESULT CALLBACK ServerWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<ServerWindow*>(
-            reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
-        self->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<ServerWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
-    return self->handle_message(message, wparam, lparam);
-}
-
-LRESULT ServerWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
-    const HWND window = window_.load();
-    switch (message) {
-        case WM_COMMAND:
-            on_command(LOWORD(wparam), HIWORD(wparam));
-            return 0;
-        case WM_SIZE:
-            place_controls();
-            return 0;
-        case WM_DPICHANGED:
-            on_dpi_changed(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
-            return 0;
-        case WM_GETMINMAXINFO:
-            on_min_max_info(*reinterpret_cast<MINMAXINFO*>(lparam));
-            return 0;
-        case WM_DROPFILES:
-            on_files_dropped(reinterpret_cast<HDROP>(wparam));
-            return 0;
-        case kRefreshMessage:
-            refresh_posted_ = false;
-            SetTimer(window, kRefreshTimer, static_cast<UINT>(wparam), nullptr);
-            return 0;
-        case WM_TIMER:
-            if (wparam != kRefreshTimer) break;
-            KillTimer(window, kRefreshTimer);
-            controller_.refresh_now();
-            return 0;
-        case WM_CLOSE:
-            if (controller_.on_close_requested()) DestroyWindow(window);
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        case WM_NCDESTROY:
-            window_ = nullptr;
-            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            break;
-        default:
-            break;
-    }
-    return DefWindowProcW(window, message, wparam, lparam);
 }
 
 void ServerWindow::on_command(WORD id, WORD code) {

@@ -21,6 +21,7 @@
 #include "controller/window_view.h"
 #include "win32/window_dialogs.h"
 #include "win32/window_fonts.h"
+#include "win32/window_procedure.h"
 
 namespace filesend::win32 {
 
@@ -73,8 +74,11 @@ private:
     void refresh_after(std::chrono::milliseconds delay) override;
     void close_window() override;
 
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+    template <typename Window>
+    friend LRESULT answer_window_message(Window& self, UINT message, WPARAM wparam, LPARAM lparam);
+    template <typename Window>
+    friend LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam);
     void on_command(WORD id, WORD code);
     void on_dpi_changed(unsigned dpi, const RECT& suggested);
     void on_files_dropped(HDROP drop);

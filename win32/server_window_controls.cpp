@@ -94,7 +94,7 @@ SIZE text_extent(HWND control, HFONT font) {
 
 void ServerWindow::create_window() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    register_window_class(instance, &ServerWindow::procedure);
+    register_window_class(instance, &window_procedure<ServerWindow>);
     const HWND window =
         CreateWindowExW(0, kWindowClass, kWindowCaption, kWindowStyle, kDesignWindowPlace.left,
                         kDesignWindowPlace.top, 0, 0, nullptr, nullptr, instance, this);
