@@ -227,10 +227,13 @@ protected:
     void receive_and_cancel_midway(std::uint16_t port) {
         worker.hold_next_run();
         press_receive(port);
+        // Held is read before the refresh: the progress event that held the
+        // run was handed on before it, so this refresh shows its bytes.
         ASSERT_TRUE(wait_until(
             [&] {
+                const bool held = worker.held();
                 controller.refresh_now();
-                return worker.held();
+                return held;
             },
             kRunLimit));
         EXPECT_GT(view.shown().progress_position, 0);
