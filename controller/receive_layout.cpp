@@ -1,13 +1,9 @@
 #include "controller/receive_layout.h"
 
-#include <algorithm>
-#include <cstddef>
+#include "controller/bottom_bars_layout.h"
 
 namespace filesend {
 namespace {
-
-constexpr int kProgressBarHeight = 16;
-constexpr int kStatusBarHeight = 19;
 
 // Indexed by ReceivePart; the bars' tops and widths are set from the client
 // area. Three rows of boxes and buttons as in the send window (a label
@@ -28,36 +24,21 @@ constexpr ReceivePlaces kDesignPlaces{{
     {248, 8, 36, 12},    // port_label
     {16, 56, 48, 12},    // folder_label
     {16, 136, 305, 12},  // received_label
-    {0, 183, 434, kProgressBarHeight},
-    {0, 199, 434, kStatusBarHeight},
+    {0, 183, 434, kDesignProgressBarHeight},
+    {0, 199, 434, kDesignStatusBarHeight},
 }};
+static_assert(static_cast<int>(ReceivePart::status_bar) == kReceivePartCount - 1 &&
+                  static_cast<int>(ReceivePart::progress_bar) == kReceivePartCount - 2,
+              "the bars are the last two parts");
 
 }  // namespace
 
 ReceivePlaces receive_layout(PixelSize client, LayoutScale scale) {
-    ReceivePlaces places{};
-    for (std::size_t i = 0; i < places.size(); ++i) places[i] = scaled(kDesignPlaces[i], scale);
-    PixelRect& status = places[static_cast<std::size_t>(ReceivePart::status_bar)];
-    PixelRect& progress = places[static_cast<std::size_t>(ReceivePart::progress_bar)];
-    status.width = client.width;
-    status.top = client.height - status.height;
-    progress.width = client.width;
-    progress.top = status.top - progress.height;
-    return places;
+    return laid_out_with_bottom_bars(kDesignPlaces, client, scale);
 }
 
 PixelSize receive_minimum_client_size(LayoutScale scale) {
-    const PixelSize client = scaled(kReceiveDesignClientSize, scale);
-    const auto places = receive_layout(client, scale);
-    int left = client.width;
-    int right = 0;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        const auto part = static_cast<ReceivePart>(i);
-        if (part == ReceivePart::progress_bar || part == ReceivePart::status_bar) continue;
-        left = std::min(left, places[i].left);
-        right = std::max(right, places[i].left + places[i].width);
-    }
-    return {right + left, client.height};
+    return least_client_size(kDesignPlaces, kReceiveDesignClientSize, scale);
 }
 
 }  // namespace filesend

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
+
+#include "controller/bottom_bars_layout.h"
 
 namespace filesend {
 namespace {
-
-constexpr int kProgressBarHeight = 16;
-constexpr int kStatusBarHeight = 19;
 
 // Indexed by Part; the bars' tops and widths are set from the client area.
 constexpr LayoutPlaces kDesignPlaces{{
@@ -20,9 +18,12 @@ constexpr LayoutPlaces kDesignPlaces{{
     {16, 72, 57, 20},   // port_edit
     {16, 8, 60, 12},    // file_name_label
     {16, 56, 36, 12},   // port_label
-    {0, 103, 434, kProgressBarHeight},
-    {0, 119, 434, kStatusBarHeight},
+    {0, 103, 434, kDesignProgressBarHeight},
+    {0, 119, 434, kDesignStatusBarHeight},
 }};
+static_assert(static_cast<int>(Part::status_bar) == kPartCount - 1 &&
+                  static_cast<int>(Part::progress_bar) == kPartCount - 2,
+              "the bars are the last two parts");
 
 }  // namespace
 
@@ -48,29 +49,11 @@ PixelSize scaled(const PixelSize& design, LayoutScale scale) {
 }
 
 LayoutPlaces layout(PixelSize client, LayoutScale scale) {
-    LayoutPlaces places{};
-    for (std::size_t i = 0; i < places.size(); ++i) places[i] = scaled(kDesignPlaces[i], scale);
-    PixelRect& status = places[static_cast<std::size_t>(Part::status_bar)];
-    PixelRect& progress = places[static_cast<std::size_t>(Part::progress_bar)];
-    status.width = client.width;
-    status.top = client.height - status.height;
-    progress.width = client.width;
-    progress.top = status.top - progress.height;
-    return places;
+    return laid_out_with_bottom_bars(kDesignPlaces, client, scale);
 }
 
 PixelSize minimum_client_size(LayoutScale scale) {
-    const PixelSize client = scaled(kDesignClientSize, scale);
-    const auto places = layout(client, scale);
-    int left = client.width;
-    int right = 0;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        const auto part = static_cast<Part>(i);
-        if (part == Part::progress_bar || part == Part::status_bar) continue;
-        left = std::min(left, places[i].left);
-        right = std::max(right, places[i].left + places[i].width);
-    }
-    return {right + left, client.height};
+    return least_client_size(kDesignPlaces, kDesignClientSize, scale);
 }
 
 PixelRect moved_inside(const PixelRect& frame, const PixelRect& area) {
