@@ -1,25 +1,14 @@
 #include "ui/receive_window.h"
 
-#include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
-#include <QStatusBar>
-#include <QTimer>
-#include <QUrl>
-#include <utility>
 
+#include "ui/control_changes.h"
 #include "ui/status_line_label.h"
 
 namespace filesend {
@@ -27,15 +16,8 @@ namespace {
 
 QString text_of(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// Each item's local path, empty for an item that has none.
-DroppedItems dropped_items(const QMimeData* data) {
-    DroppedItems items;
-    if (data == nullptr || !data->hasUrls()) return items;
-    for (const QUrl& url : data->urls()) {
-        items.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : std::string());
-    }
-    return items;
-}
+// Paths go to the controller as UTF-8.
+std::string utf8_of(const QString& text) { return text.toStdString(); }
 
 constexpr ReceiveControl kFocusable[] = {
     ReceiveControl::host_box,       ReceiveControl::port_edit,
@@ -49,9 +31,8 @@ constexpr ReceiveControl kFocusable[] = {
 
 ReceiveWindow::ReceiveWindow(ReceiveWindowParts parts, const QString& default_folder,
                              const ReceiveArguments& arguments, QWidget* parent)
-    : QMainWindow(parent),
+    : ControlledWindow([this] { controller_.refresh_now(); }, utf8_of, parent),
       parts_(parts),
-      refresh_timer_([this] { controller_.refresh_now(); }),
       controller_(*this, parts.runner, parts.memory,
                   QCoreApplication::applicationName().toStdString(), default_folder.toStdString()) {
     create_controls();
@@ -86,39 +67,26 @@ QString ReceiveWindow::shown_status_text() const { return status_label_->text();
 
 QString ReceiveWindow::from_text() const { return from_label_->text(); }
 
-void ReceiveWindow::closeEvent(QCloseEvent* event) {
-    if (controller_.on_close_requested()) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+bool ReceiveWindow::may_close() { return controller_.on_close_requested(); }
+
+bool ReceiveWindow::accepts_drop(const DroppedItems& items) const {
+    return controller_.accepts_drop(items);
 }
+
+bool ReceiveWindow::take_drop(const DroppedItems& items) { return controller_.on_drop(items); }
 
 void ReceiveWindow::show_state(const ReceiveWindowState& state) {
     setWindowTitle(text_of(state.title));
     status_label_->set_line(text_of(state.status_text), text_of(state.status_name));
     from_label_->setText(text_of(state.from_text));
     from_label_->setVisible(!state.from_text.empty());
-    progress_bar_->setRange(0, state.progress_max);
-    progress_bar_->setValue(state.progress_position);
+    show_progress(state.progress_position, state.progress_max);
     received_label_->setText(text_of(state.received.summary));
     received_label_->adjustSize();
     sha256_edit_->setText(text_of(state.received.sha256_hex));
     sha256_edit_->setCursorPosition(0);
-    for (const ReceiveControlChange& change : receive_control_changes(state.enabled, state.focus)) {
-        QWidget* const widget = widget_of(change.control);
-        switch (change.kind) {
-            case ReceiveControlChange::Kind::enable:
-                widget->setEnabled(true);
-                break;
-            case ReceiveControlChange::Kind::focus:
-                widget->setFocus(Qt::TabFocusReason);
-                break;
-            case ReceiveControlChange::Kind::disable:
-                widget->setEnabled(false);
-                break;
-        }
-    }
+    apply_control_changes(receive_control_changes(state.enabled, state.focus),
+                          [this](ReceiveControl control) { return widget_of(control); });
 }
 
 std::optional<ReceiveControl> ReceiveWindow::focused_control() const {
@@ -201,34 +169,8 @@ void ReceiveWindow::notify(const ReceiveNotice& notice) {
     parts_.desktop.notify(this, text_of(notice.summary), text_of(notice.body));
 }
 
-void ReceiveWindow::refresh_after(std::chrono::milliseconds delay) {
-    refresh_timer_.call_after(delay);
-}
+void ReceiveWindow::refresh_after(std::chrono::milliseconds delay) { ask_refresh_after(delay); }
 
 void ReceiveWindow::close_window() { close(); }
-
-void ReceiveWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (std::exchange(placed_on_screen_, true)) return;
-    keep_inside_screen();
-    QTimer::singleShot(0, this, &ReceiveWindow::keep_inside_screen);
-}
-
-void ReceiveWindow::keep_inside_screen() {
-    const QRect area = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
-    const PixelRect inside = moved_inside({frame.x(), frame.y(), frame.width(), frame.height()},
-                                          {area.x(), area.y(), area.width(), area.height()});
-    const QPoint shift(inside.left - frame.x(), inside.top - frame.y());
-    if (!shift.isNull()) move(pos() + shift);
-}
-
-void ReceiveWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (controller_.accepts_drop(dropped_items(event->mimeData()))) event->acceptProposedAction();
-}
-
-void ReceiveWindow::dropEvent(QDropEvent* event) {
-    if (controller_.on_drop(dropped_items(event->mimeData()))) event->acceptProposedAction();
-}
 
 }  // namespace filesend

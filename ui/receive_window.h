@@ -5,7 +5,6 @@
 // controller tells it and forwards its events there; the controller decides
 // what they do.
 
-#include <QMainWindow>
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -14,18 +13,13 @@
 #include "controller/receive_controller.h"
 #include "controller/receive_layout.h"
 #include "controller/receive_view.h"
+#include "ui/controlled_window.h"
 #include "ui/receive_dialogs.h"
-#include "ui/window_thread_timer.h"
 
-class QCloseEvent;
 class QComboBox;
-class QDragEnterEvent;
-class QDropEvent;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
-class QShowEvent;
 class QStatusBar;
 class QWidget;
 
@@ -41,7 +35,7 @@ struct ReceiveWindowParts {
     ReceiveMemory& memory;
 };
 
-class ReceiveWindow final : public QMainWindow, private ReceiveView {
+class ReceiveWindow final : public ControlledWindow, private ReceiveView {
     Q_OBJECT
 
 public:
@@ -61,13 +55,12 @@ public:
     QString shown_status_text() const;
     QString from_text() const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
 private:
+    // ControlledWindow
+    bool may_close() override;
+    bool accepts_drop(const DroppedItems& items) const override;
+    bool take_drop(const DroppedItems& items) override;
+
     // ReceiveView
     void show_state(const ReceiveWindowState& state) override;
     std::optional<ReceiveControl> focused_control() const override;
@@ -89,11 +82,9 @@ private:
     void create_folder_row(QWidget* client, const ReceivePlaces& places);
     void create_button_row(QWidget* client, const ReceivePlaces& places);
     void create_received_row(QWidget* client, const ReceivePlaces& places);
-    void create_progress_bar(QWidget* client, int height);
-    void create_status_bar(int height);
+    void create_status_labels(QStatusBar* status_bar);
     void set_tab_order();
     void connect_controls();
-    void keep_inside_screen();
     QWidget* widget_of(ReceiveControl control) const;
 
     ReceiveWindowParts parts_;
@@ -111,14 +102,10 @@ private:
     QLabel* port_label_ = nullptr;
     QLabel* folder_label_ = nullptr;
     QLabel* received_label_ = nullptr;
-    QProgressBar* progress_bar_ = nullptr;
-    QStatusBar* status_bar_ = nullptr;
     StatusLineLabel* status_label_ = nullptr;
     QLabel* from_label_ = nullptr;
-    bool placed_on_screen_ = false;
-    WindowThreadTimer refresh_timer_;
     // Last: its destructor stops a receive still going and joins its thread
-    // while the timer it asks for refreshes still exists.
+    // while the timer it asks for refreshes, in the base, still exists.
     ReceiveController controller_;
 };
 

@@ -1,72 +1,21 @@
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRect>
 #include <QStatusBar>
-#include <QVBoxLayout>
-#include <cstddef>
 
 #include "controller/receive_layout.h"
 #include "controller/receive_texts.h"
-#include "ui/application_icon.h"
 #include "ui/receive_window.h"
 #include "ui/status_line_label.h"
+#include "ui/window_controls.h"
 #include "ui/window_fonts.h"
 
 namespace filesend {
-namespace {
-
-QRect place_of(const ReceivePlaces& places, ReceivePart part) {
-    const PixelRect& r = places[static_cast<std::size_t>(part)];
-    return {r.left, r.top, r.width, r.height};
-}
-
-QPushButton* make_button(QWidget* parent, const QString& caption, const QRect& place,
-                         const char* name) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setGeometry(place);
-    return button;
-}
-
-QLineEdit* make_edit(QWidget* parent, const QRect& place, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setFont(big5_font());
-    edit->setGeometry(place);
-    return edit;
-}
-
-QLabel* make_label(QWidget* parent, const QString& caption, const QPoint& place, const char* name) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(big5_font());
-    label->move(place);
-    label->adjustSize();
-    return label;
-}
-
-QFont desktop_font_for(const QWidget* widget) {
-    QFont font = QApplication::font(widget);
-    font.setResolveMask(QFont::AllPropertiesResolved);
-    return font;
-}
-
-}  // namespace
 
 void ReceiveWindow::create_controls() {
-    register_font_substitutions();
-    setFont(window_font());
-    setWindowTitle(
+    const LayoutScale scale = set_up_frame(
         QString::fromUtf8(kReceiveTitle.data(), static_cast<qsizetype>(kReceiveTitle.size())));
-    setWindowIcon(application_icon());
-    const LayoutScale scale = layout_scale(font());
     const PixelSize client_size = scaled(kReceiveDesignClientSize, scale);
     const ReceivePlaces places = receive_layout(client_size, scale);
 
@@ -76,15 +25,10 @@ void ReceiveWindow::create_controls() {
     create_folder_row(client, places);
     create_button_row(client, places);
     create_received_row(client, places);
-    create_progress_bar(client, place_of(places, ReceivePart::progress_bar).height());
-    create_status_bar(place_of(places, ReceivePart::status_bar).height());
+    create_status_labels(create_bars(client, place_of(places, ReceivePart::progress_bar).height(),
+                                     place_of(places, ReceivePart::status_bar).height()));
     set_tab_order();
-
-    move(kDesignWindowPlace.left, kDesignWindowPlace.top);
-    resize(client_size.width, client_size.height);
-    const PixelSize minimum = receive_minimum_client_size(scale);
-    setMinimumSize(minimum.width, minimum.height);
-    setAcceptDrops(true);
+    place_frame(client_size, receive_minimum_client_size(scale));
     host_box_->setFocus();
 }
 
@@ -140,37 +84,13 @@ void ReceiveWindow::create_received_row(QWidget* client, const ReceivePlaces& pl
                     place_of(places, ReceivePart::open_folder_button), "open_folder_button");
 }
 
-void ReceiveWindow::create_progress_bar(QWidget* client, int height) {
-    auto* docked = new QVBoxLayout(client);
-    docked->setContentsMargins(0, 0, 0, 0);
-    docked->setSpacing(0);
-    docked->addStretch(1);
-    progress_bar_ = new QProgressBar(client);
-    progress_bar_->setObjectName(QStringLiteral("progress_bar"));
-    progress_bar_->setTextVisible(false);
-    progress_bar_->setFocusPolicy(Qt::NoFocus);
-    progress_bar_->setFixedHeight(height);
-    docked->addWidget(progress_bar_);
-}
-
-void ReceiveWindow::create_status_bar(int height) {
-    status_bar_ = new QStatusBar(this);
-    status_bar_->setObjectName(QStringLiteral("status_bar"));
-    status_bar_->setFont(desktop_font_for(status_bar_));
-    status_bar_->setFixedHeight(height);
-    status_bar_->setSizeGripEnabled(true);
-    status_label_ = new StatusLineLabel(status_bar_);
+void ReceiveWindow::create_status_labels(QStatusBar* status_bar) {
+    status_label_ = new StatusLineLabel(status_bar);
     status_label_->setObjectName(QStringLiteral("status_label"));
-    status_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    status_bar_->addWidget(status_label_, 1);
+    add_status_line(status_bar, status_label_);
     // Where the file comes from, at the right end once a receive started.
-    from_label_ = new QLabel(status_bar_);
+    from_label_ = add_selectable_side_label(status_bar);
     from_label_->setObjectName(QStringLiteral("from_label"));
-    from_label_->setTextFormat(Qt::PlainText);
-    from_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    from_label_->hide();
-    status_bar_->addPermanentWidget(from_label_);
-    setStatusBar(status_bar_);
 }
 
 void ReceiveWindow::set_tab_order() {

@@ -1,21 +1,12 @@
 #include "ui/server_window.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
-#include <QStatusBar>
-#include <QTimer>
-#include <QUrl>
-#include <utility>
+
+#include "ui/control_changes.h"
 
 namespace filesend {
 namespace {
@@ -26,22 +17,11 @@ QString path_text(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
-// Each item's local path, empty for an item that has none.
-DroppedItems dropped_items(const QMimeData* data) {
-    DroppedItems items;
-    if (data == nullptr || !data->hasUrls()) return items;
-    for (const QUrl& url : data->urls()) {
-        items.push_back(url.isLocalFile() ? path_bytes(url.toLocalFile()) : std::string());
-    }
-    return items;
-}
-
 }  // namespace
 
 ServerWindow::ServerWindow(WindowDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent),
+    : ControlledWindow([this] { controller_.refresh_now(); }, path_bytes, parent),
       dialogs_(dialogs),
-      refresh_timer_([this] { controller_.refresh_now(); }),
       controller_(*this, QCoreApplication::applicationName().toStdString()) {
     create_controls();
     connect_controls();
@@ -69,35 +49,23 @@ QString ServerWindow::connect_address_text() const { return address_label_->text
 
 QString ServerWindow::receiver_count_text() const { return receivers_label_->text(); }
 
-void ServerWindow::closeEvent(QCloseEvent* event) {
-    if (controller_.on_close_requested()) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+bool ServerWindow::may_close() { return controller_.on_close_requested(); }
+
+bool ServerWindow::accepts_drop(const DroppedItems& items) const {
+    return controller_.accepts_drop(items);
+}
+
+bool ServerWindow::take_drop(const DroppedItems& items) {
+    return controller_.on_files_dropped(items);
 }
 
 void ServerWindow::show_state(const WindowState& state) {
     status_label_->setText(QString::fromStdString(state.status_text));
-    progress_bar_->setRange(0, state.progress_max);
-    progress_bar_->setValue(state.progress_position);
+    show_progress(state.progress_position, state.progress_max);
     receivers_label_->setText(QString::fromStdString(state.receivers_text));
     receivers_label_->setVisible(!state.receivers_text.empty());
-    for (const ControlChange& change : control_changes(state.enabled, state.focus)) {
-        QWidget* const widget = widget_of(change.control);
-        switch (change.kind) {
-            case ControlChange::Kind::enable:
-                widget->setEnabled(true);
-                break;
-            case ControlChange::Kind::focus:
-                // As Tab would move it, so that a box it lands on selects its text.
-                widget->setFocus(Qt::TabFocusReason);
-                break;
-            case ControlChange::Kind::disable:
-                widget->setEnabled(false);
-                break;
-        }
-    }
+    apply_control_changes(control_changes(state.enabled, state.focus),
+                          [this](Control control) { return widget_of(control); });
 }
 
 void ServerWindow::show_where_to_connect(const WhereToConnect& where) {
@@ -154,39 +122,8 @@ void ServerWindow::set_file_name_text(const std::string& text) {
     file_name_edit_->setText(path_text(text));
 }
 
-void ServerWindow::refresh_after(std::chrono::milliseconds delay) {
-    refresh_timer_.call_after(delay);
-}
+void ServerWindow::refresh_after(std::chrono::milliseconds delay) { ask_refresh_after(delay); }
 
 void ServerWindow::close_window() { close(); }
-
-void ServerWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (std::exchange(placed_on_screen_, true)) return;
-    keep_inside_screen();
-    // The frame's size may be known only once the window is up; look again.
-    QTimer::singleShot(0, this, &ServerWindow::keep_inside_screen);
-}
-
-// At its described place the window may hang off a small or scaled screen:
-// then it is moved, never shrunk, until all of it shows.
-void ServerWindow::keep_inside_screen() {
-    const QRect area = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
-    const PixelRect inside = moved_inside({frame.x(), frame.y(), frame.width(), frame.height()},
-                                          {area.x(), area.y(), area.width(), area.height()});
-    const QPoint shift(inside.left - frame.x(), inside.top - frame.y());
-    if (!shift.isNull()) move(pos() + shift);
-}
-
-void ServerWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (controller_.accepts_drop(dropped_items(event->mimeData()))) event->acceptProposedAction();
-}
-
-void ServerWindow::dropEvent(QDropEvent* event) {
-    if (controller_.on_files_dropped(dropped_items(event->mimeData()))) {
-        event->acceptProposedAction();
-    }
-}
 
 }  // namespace filesend

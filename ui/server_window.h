@@ -4,7 +4,6 @@
 // window controller tells it and forwards its events there; the controller
 // decides what they do.
 
-#include <QMainWindow>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -15,24 +14,18 @@
 #include "controller/window_layout.h"
 #include "controller/window_view.h"
 #include "core/display_state.h"
+#include "ui/controlled_window.h"
 #include "ui/window_dialogs.h"
-#include "ui/window_thread_timer.h"
 
-class QCloseEvent;
-class QDragEnterEvent;
-class QDropEvent;
 class QLabel;
 class QLineEdit;
-class QMimeData;
-class QProgressBar;
 class QPushButton;
-class QShowEvent;
 class QStatusBar;
 class QWidget;
 
 namespace filesend {
 
-class ServerWindow final : public QMainWindow, private WindowView {
+class ServerWindow final : public ControlledWindow, private WindowView {
     Q_OBJECT
 
 public:
@@ -58,13 +51,12 @@ public:
     // "2 ↓" while receivers are connected, else empty.
     QString receiver_count_text() const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
 private:
+    // ControlledWindow
+    bool may_close() override;
+    bool accepts_drop(const DroppedItems& items) const override;
+    bool take_drop(const DroppedItems& items) override;
+
     // WindowView
     void show_state(const WindowState& state) override;
     void show_where_to_connect(const WhereToConnect& where) override;
@@ -78,11 +70,9 @@ private:
     void create_controls();
     void create_file_name_rows(QWidget* client, const LayoutPlaces& places);
     void create_port_row(QWidget* client, const LayoutPlaces& places);
-    void create_progress_bar(QWidget* client, int height);
-    void create_status_bar(int height);
+    void create_status_labels(QStatusBar* status_bar);
     void set_tab_order();
     void connect_controls();
-    void keep_inside_screen();
     QWidget* widget_of(Control control) const;
 
     WindowDialogs& dialogs_;
@@ -95,15 +85,11 @@ private:
     QLineEdit* port_edit_ = nullptr;
     QLabel* file_name_label_ = nullptr;
     QLabel* port_label_ = nullptr;
-    QProgressBar* progress_bar_ = nullptr;
-    QStatusBar* status_bar_ = nullptr;
     QLabel* status_label_ = nullptr;
     QLabel* address_label_ = nullptr;
     QLabel* receivers_label_ = nullptr;
-    bool placed_on_screen_ = false;
-    WindowThreadTimer refresh_timer_;
     // Last: its destructor stops the service and joins its threads while
-    // the timer they ask for refreshes still exists.
+    // the timer they ask for refreshes, in the base, still exists.
     WindowController controller_;
 };
 
