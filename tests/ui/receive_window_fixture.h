@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/ui/window_parts.h"
 #include "ui/receive_window.h"
 
 namespace filesend::test_support {
@@ -108,9 +109,7 @@ class ReceiveWindowTest : public ::testing::Test {
 protected:
     template <typename Widget>
     Widget* part(const char* name) const {
-        auto* found = window->findChild<Widget*>(QLatin1String(name));
-        if (found == nullptr) ADD_FAILURE() << "the window has no " << name;
-        return found;
+        return find_part<Widget>(*window, name);
     }
     QComboBox* host_box() const { return part<QComboBox>("host_box"); }
     QLineEdit* port_edit() const { return part<QLineEdit>("port_edit"); }

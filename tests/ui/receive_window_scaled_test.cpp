@@ -1,14 +1,12 @@
 // The receive window at scale factor 2 on a 1280x800 screen: Qt doubles every
 // device pixel, so the places in the window's own pixels are those of the
 // design at its font's scale, and the drawn window is twice as large. The
-// factor is fixed when the application starts, so this run has a main of
-// its own.
-#include <QApplication>
+// factor is fixed when the application starts, so this run has a program of
+// its own (scaled_screen_main.cpp).
 #include <QPixmap>
 #include <QScreen>
 
 #include "receive_window_fixture.h"
-#include "ui/application.h"
 #include "ui/window_fonts.h"
 
 namespace filesend::test_support {
@@ -38,12 +36,3 @@ TEST_F(ReceiveWindowScaledTest, PlacesStayOnTheGridAndDrawAtTwiceTheDevicePixels
 
 }  // namespace
 }  // namespace filesend::test_support
-
-int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" FILESEND_SMALL_SCREEN_CONFIG);
-    qputenv("QT_SCALE_FACTOR", "2");
-    QApplication application(argc, argv);
-    filesend::set_up_application(application);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,10 +1,8 @@
 // On a 1280x800 screen at scale factor 2 the window's described place would
 // put its lower part off the screen. Both are fixed when the application
-// starts, so this test has a run, and a main, of its own.
-#include <QApplication>
+// starts, so this test has a run of its own (scaled_screen_main.cpp).
 #include <QScreen>
 
-#include "ui/application.h"
 #include "window_fixture.h"
 
 namespace filesend::test_support {
@@ -27,12 +25,3 @@ TEST_F(SmallScreenTest, TheScaledWindowIsMovedSoThatAllOfItShows) {
 
 }  // namespace
 }  // namespace filesend::test_support
-
-int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" FILESEND_SMALL_SCREEN_CONFIG);
-    qputenv("QT_SCALE_FACTOR", "2");
-    QApplication application(argc, argv);
-    filesend::set_up_application(application);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

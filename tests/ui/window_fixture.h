@@ -15,6 +15,7 @@
 
 #include "fake_dialogs.h"
 #include "tests/ui/test_files.h"
+#include "tests/ui/window_parts.h"
 #include "ui/server_window.h"
 
 namespace filesend::test_support {
@@ -27,9 +28,7 @@ protected:
     // The window's parts, found by their object names.
     template <typename Widget>
     Widget* part(const char* name) const {
-        auto* found = window->findChild<Widget*>(QLatin1String(name));
-        if (found == nullptr) ADD_FAILURE() << "the window has no " << name;
-        return found;
+        return find_part<Widget>(*window, name);
     }
     QPushButton* browse_button() const { return part<QPushButton>("browse_button"); }
     QPushButton* send_button() const { return part<QPushButton>("send_button"); }
