@@ -24,7 +24,7 @@
 #include "controller/receive_view.h"
 #include "win32/receive_dialogs.h"
 #include "win32/taskbar_progress.h"
-#include "win32/window_fonts.h"
+#include "win32/window_controls.h"
 #include "win32/window_procedure.h"
 
 namespace filesend::win32 {
@@ -96,7 +96,6 @@ private:
     void create_controls();
     void apply_fonts();
     void place_controls();
-    void place_on_work_area();
     void show_status_parts();
     HWND control_of(ReceiveControl control) const;
 
@@ -105,9 +104,7 @@ private:
     std::atomic<HWND> window_{nullptr};
     unsigned dpi_ = 96;
     std::array<HWND, kReceivePartCount> controls_{};
-    UniqueFont window_font_;
-    UniqueFont big5_font_;
-    UniqueFont status_font_;
+    ControlFonts fonts_;
     std::wstring from_text_;
     std::int32_t progress_max_ = -1;  // as last set on the bar
     TaskbarProgress taskbar_;

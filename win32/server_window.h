@@ -19,17 +19,14 @@
 #include "controller/window_controller.h"
 #include "controller/window_layout.h"
 #include "controller/window_view.h"
+#include "win32/window_controls.h"
 #include "win32/window_dialogs.h"
-#include "win32/window_fonts.h"
 #include "win32/window_procedure.h"
 
 namespace filesend::win32 {
 
 // The tool of the tip over where receivers connect, on the status bar.
 TTTOOLINFOW where_tool(HWND status_bar);
-
-// The text a window or control shows.
-std::wstring window_text(HWND window);
 
 class ServerWindow final : private WindowView {
 public:
@@ -88,7 +85,6 @@ private:
     void create_controls();
     void apply_fonts();
     void place_controls();
-    void place_on_work_area();
     void show_status_parts();
     void show_where_tip(const RECT& part);
     HWND control_of(Control control) const;
@@ -98,9 +94,7 @@ private:
     std::atomic<HWND> window_{nullptr};
     unsigned dpi_ = kDesignDpi;
     std::array<HWND, kPartCount> controls_{};
-    UniqueFont window_font_;
-    UniqueFont big5_font_;
-    UniqueFont status_font_;
+    ControlFonts fonts_;
     HWND where_tip_ = nullptr;  // owned by the window, destroyed with it
     std::wstring where_text_;
     std::wstring every_address_;

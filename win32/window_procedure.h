@@ -13,6 +13,9 @@
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 
+#include <atomic>
+#include <chrono>
+
 namespace filesend::win32 {
 
 // The timer a posted refresh request waits on.
@@ -60,6 +63,19 @@ LRESULT answer_window_message(Window& self, UINT message, WPARAM wparam, LPARAM 
             break;
     }
     return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// Any thread: posts the refresh message, never sends it, so that a worker
+// thread never waits for the window's thread; the window's thread then waits
+// out the delay. posted is set while one is queued, so that at most one is.
+inline void post_refresh(const std::atomic<HWND>& window, std::atomic<bool>& posted, UINT message,
+                         std::chrono::milliseconds delay) {
+    if (posted.exchange(true)) return;
+    const HWND target = window.load();
+    if (target == nullptr ||
+        !PostMessageW(target, message, static_cast<WPARAM>(delay.count()), 0)) {
+        posted = false;
+    }
 }
 
 template <typename Window>
