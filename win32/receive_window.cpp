@@ -11,7 +11,6 @@
 #include "base/wide_text.h"
 #include "controller/receive_states.h"
 #include "win32/status_bar.h"
-#include "win32/window_frame.h"
 
 namespace filesend::win32 {
 namespace {
@@ -37,12 +36,7 @@ ReceiveWindow::ReceiveWindow(ReceiveWindowParts parts, std::string caption,
     : parts_(parts),
       controller_(*this, parts.runner, parts.memory, std::move(caption),
                   std::move(default_folder)) {
-    create_window();
-    create_controls();
-    apply_fonts();
-    place_controls();
-    move_onto_work_area(window_);
-    DragAcceptFiles(window_, TRUE);
+    WindowMessages::make(*this);
     controller_.start(arguments);
 }
 
@@ -103,13 +97,6 @@ void ReceiveWindow::on_host_selected() {
     SendMessageW(box, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
     controller_.on_host_edited(utf8_from_wide(text));
-}
-
-void ReceiveWindow::on_dpi_changed(unsigned dpi, const RECT& suggested) {
-    dpi_ = dpi;
-    apply_fonts();
-    move_to_suggested_place(window_, suggested);
-    place_controls();
 }
 
 // The controller takes a drop of one folder while Browse could; anything

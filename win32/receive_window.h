@@ -81,14 +81,9 @@ private:
     void refresh_after(std::chrono::milliseconds delay) override;
     void close_window() override;
 
-    template <typename Window>
-    friend LRESULT answer_window_message(Window& self, UINT message, WPARAM wparam, LPARAM lparam);
-    template <typename Window>
-    friend LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
-                                             LPARAM lparam);
+    friend struct WindowMessages;
     void on_command(WORD id, WORD code);
     void on_host_selected();
-    void on_dpi_changed(unsigned dpi, const RECT& suggested);
     void on_files_dropped(HDROP drop);
     void on_min_max_info(MINMAXINFO& info) const;
 

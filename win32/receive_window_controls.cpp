@@ -48,7 +48,7 @@ bool is_label(ReceivePart part) {
 }  // namespace
 
 void ReceiveWindow::create_window() {
-    const HWND window = create_frame(kWindowClass, &window_procedure<ReceiveWindow>,
+    const HWND window = create_frame(kWindowClass, &WindowMessages::procedure<ReceiveWindow>,
                                      wide_from_utf8(kReceiveTitle), kReceiveDesignClientSize, this);
     dpi_ = GetDpiForWindow(window);
 }

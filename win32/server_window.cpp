@@ -7,7 +7,6 @@
 
 #include "base/wide_text.h"
 #include "win32/status_bar.h"
-#include "win32/window_frame.h"
 
 namespace filesend::win32 {
 namespace {
@@ -32,12 +31,7 @@ TTTOOLINFOW where_tool(HWND status_bar) {
 
 ServerWindow::ServerWindow(WindowDialogs& dialogs, std::string caption)
     : dialogs_(dialogs), controller_(*this, std::move(caption)) {
-    create_window();
-    create_controls();
-    apply_fonts();
-    place_controls();
-    move_onto_work_area(window_);
-    DragAcceptFiles(window_, TRUE);
+    WindowMessages::make(*this);
     controller_.refresh_now();
 }
 
@@ -77,13 +71,6 @@ void ServerWindow::on_command(WORD id, WORD code) {
     }
     // Enter and Esc come as IDOK and IDCANCEL: no button is the window's
     // default or cancel button, so they press nothing.
-}
-
-void ServerWindow::on_dpi_changed(unsigned dpi, const RECT& suggested) {
-    dpi_ = dpi;
-    apply_fonts();
-    move_to_suggested_place(window_, suggested);
-    place_controls();
 }
 
 void ServerWindow::on_files_dropped(HDROP drop) {

@@ -34,8 +34,8 @@ const ControlKind<Part> kControls[] = {
 }  // namespace
 
 void ServerWindow::create_window() {
-    const HWND window = create_frame(kWindowClass, &window_procedure<ServerWindow>, kWindowCaption,
-                                     kDesignClientSize, this);
+    const HWND window = create_frame(kWindowClass, &WindowMessages::procedure<ServerWindow>,
+                                     kWindowCaption, kDesignClientSize, this);
     dpi_ = GetDpiForWindow(window);
 }
 
