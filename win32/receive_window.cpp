@@ -44,14 +44,7 @@ ReceiveWindow::~ReceiveWindow() {
     if (const HWND window = window_.load()) DestroyWindow(window);
 }
 
-void ReceiveWindow::show(int show_command) {
-    ShowWindow(window_, show_command);
-    SetFocus(control(ReceivePart::host_box));
-}
-
-std::wstring ReceiveWindow::status_text() const {
-    return status_part_text(control(ReceivePart::status_bar), 0);
-}
+void ReceiveWindow::show(int show_command) { show_with_focus(show_command, ReceivePart::host_box); }
 
 std::wstring ReceiveWindow::from_text() const {
     if (from_text_.empty()) return {};
@@ -219,9 +212,7 @@ void ReceiveWindow::notify(const ReceiveNotice&) {
 }
 
 // Any thread.
-void ReceiveWindow::refresh_after(std::chrono::milliseconds delay) {
-    post_refresh(window_, refresh_posted_, kRefreshMessage, delay);
-}
+void ReceiveWindow::refresh_after(std::chrono::milliseconds delay) { post_refresh(delay); }
 
 void ReceiveWindow::close_window() { SendMessageW(window_, WM_CLOSE, 0, 0); }
 

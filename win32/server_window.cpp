@@ -39,14 +39,7 @@ ServerWindow::~ServerWindow() {
     if (const HWND window = window_.load()) DestroyWindow(window);
 }
 
-void ServerWindow::show(int show_command) {
-    ShowWindow(window_, show_command);
-    SetFocus(control(Part::browse_button));
-}
-
-std::wstring ServerWindow::status_text() const {
-    return status_part_text(control(Part::status_bar), 0);
-}
+void ServerWindow::show(int show_command) { show_with_focus(show_command, Part::browse_button); }
 
 std::wstring ServerWindow::where_text() const {
     if (where_text_.empty()) return {};
@@ -160,9 +153,7 @@ void ServerWindow::set_file_name_text(const std::string& text) {
 }
 
 // Any thread.
-void ServerWindow::refresh_after(std::chrono::milliseconds delay) {
-    post_refresh(window_, refresh_posted_, kRefreshMessage, delay);
-}
+void ServerWindow::refresh_after(std::chrono::milliseconds delay) { post_refresh(delay); }
 
 void ServerWindow::close_window() { SendMessageW(window_, WM_CLOSE, 0, 0); }
 

@@ -15,9 +15,6 @@
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 
-#include <atomic>
-#include <chrono>
-
 #include "win32/window_frame.h"
 
 namespace filesend::win32 {
@@ -99,18 +96,5 @@ private:
         return DefWindowProcW(window, message, wparam, lparam);
     }
 };
-
-// Any thread: posts the refresh message, never sends it, so that a worker
-// thread never waits for the window's thread; the window's thread then waits
-// out the delay. posted is set while one is queued, so that at most one is.
-inline void post_refresh(const std::atomic<HWND>& window, std::atomic<bool>& posted, UINT message,
-                         std::chrono::milliseconds delay) {
-    if (posted.exchange(true)) return;
-    const HWND target = window.load();
-    if (target == nullptr ||
-        !PostMessageW(target, message, static_cast<WPARAM>(delay.count()), 0)) {
-        posted = false;
-    }
-}
 
 }  // namespace filesend::win32
