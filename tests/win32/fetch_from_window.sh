@@ -6,13 +6,6 @@ set -euo pipefail
 wine_run=$1 prefix=$2 driver=$3 receive=$4
 
 . "$(dirname "$(realpath "$0")")/send_window.sh"
-work=$(mktemp -d)
-send_pid=
-cleanup() {
-  stop_send_window
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # Not a whole number of chunks, so the last one is short.
 head -c 300001 /dev/urandom >"$work/source.bin"

@@ -7,13 +7,6 @@ set -euo pipefail
 wine_run=$1 prefix=$2 send_driver=$3 receive_driver=$4
 
 . "$(dirname "$(realpath "$0")")/send_window.sh"
-work=$(mktemp -d)
-send_pid=
-cleanup() {
-  stop_send_window
-  rm -rf "$work"
-}
-trap cleanup EXIT
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 mkdir -p "$work/received"

@@ -1,5 +1,6 @@
 # Sourced by the tests that fetch from the send window under Wine: the send
 # driver (window_send_driver) presses Send on a file and writes the port.
+# Sourcing it makes the folder work, which goes at exit with the window.
 #   start_send_window NAME WINE_RUN PREFIX DRIVER WINDOWS_PATH LOG
 #     starts it, sets send_pid and port; fails when it does not listen
 #   end_send_window NAME LOG
@@ -7,6 +8,10 @@
 #   stop_send_window
 #     ends it, if it still runs (for the exit trap)
 # NAME leads the failure messages.
+
+work=$(mktemp -d)
+send_pid=
+trap 'stop_send_window; rm -rf "$work"' EXIT
 
 start_send_window() {
   local name=$1 wine_run=$2 prefix=$3 driver=$4 path=$5 log=$6
