@@ -243,6 +243,8 @@ void ReceiveController::show_state() {
             shown.progress_position = progress_position(progress.done, progress.size);
             break;
     }
+    shown.stage = stage_;
+    shown.last_ending = last_ending_;
     shown.enabled = receive_enabled(stage_);
     shown.focus = receive_focus_after(view_.focused_control(), shown.enabled);
     view_.show_state(shown);
@@ -289,6 +291,7 @@ void ReceiveController::end_run() {
 void ReceiveController::show_result(const ReceiveResult& result) {
     stage_ = ReceiveStage::done;
     status_after_ = std::string(kStatusReceiveDone) + " " + result.name;
+    last_ending_ = ReceiveEnding::whole;
     final_path_ = utf8_of(result.final_path);
     received_ = {.summary = received_summary(result), .sha256_hex = result.sha256_hex};
     refresh_.refresh_now();
@@ -299,8 +302,9 @@ void ReceiveController::show_result(const ReceiveResult& result) {
 
 void ReceiveController::show_failure(const ReceiveFailure& failure) {
     stage_ = ReceiveStage::ready;
-    status_after_ = failure.kind() == ReceiveFailureKind::stopped ? kStatusReceiveStopped
-                                                                  : kStatusReceiveFailed;
+    const bool stopped = failure.kind() == ReceiveFailureKind::stopped;
+    status_after_ = stopped ? kStatusReceiveStopped : kStatusReceiveFailed;
+    last_ending_ = stopped ? ReceiveEnding::stopped : ReceiveEnding::failed;
     refresh_.refresh_now();
     if (closing_) return;
     if (!view_.is_in_front()) view_.notify(failure_notice(failure));

@@ -116,9 +116,10 @@ private:
     std::string port_text_{kInitialPortText};
     std::string folder_text_;
     ReceiveStage stage_ = ReceiveStage::ready;
-    std::string sender_;         // "host:port" of the last receive
-    ReceiveRequest request_;     // the last receive's
-    std::string status_after_;   // what the status bar says once a run ended
+    std::string sender_;        // "host:port" of the last receive
+    ReceiveRequest request_;    // the last receive's
+    std::string status_after_;  // what the status bar says once a run ended
+    ReceiveEnding last_ending_ = ReceiveEnding::none;
     std::string final_path_;     // of the last whole file, UTF-8
     ReceivedFileView received_;  // the last whole file's row
     ReceiveRate rate_;

@@ -9,13 +9,6 @@
 
 namespace filesend {
 
-enum class ReceiveStage {
-    ready,      // nothing received yet, or the last receive failed or stopped
-    receiving,  // from Receive until the run has ended, questions included
-    stopping,   // Cancel pressed: until the run has ended
-    done,       // the last receive gave a whole file
-};
-
 // Ready: the boxes, Browse, Receive and Exit. Receiving: Cancel and Exit
 // (Exit asks whether to stop). Stopping: Exit only. Done: as ready, with the
 // digest's copy button and the folder button.

@@ -48,6 +48,16 @@ struct ReceivedFileView {
     bool operator==(const ReceivedFileView&) const = default;
 };
 
+enum class ReceiveStage {
+    ready,      // nothing received yet, or the last receive failed or stopped
+    receiving,  // from Receive until the run has ended, questions included
+    stopping,   // Cancel pressed: until the run has ended
+    done,       // the last receive gave a whole file
+};
+
+// How the last receive ended; none before the first has.
+enum class ReceiveEnding { none, whole, stopped, failed };
+
 // The controls as one refresh shows them.
 struct ReceiveWindowState {
     std::string title{};  // the percent done leads it while receiving
@@ -65,6 +75,11 @@ struct ReceiveWindowState {
     // stays where it is.
     std::optional<ReceiveControl> focus{};
     ReceivedFileView received{};  // empty until a file is whole
+    // Where the receive stands, as a type (the status text says it in
+    // words): what the desktop shows of it beside the window, such as the
+    // progress on the taskbar button.
+    ReceiveStage stage = ReceiveStage::ready;
+    ReceiveEnding last_ending = ReceiveEnding::none;
 
     bool operator==(const ReceiveWindowState&) const = default;
 };

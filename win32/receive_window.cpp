@@ -10,6 +10,7 @@
 
 #include "base/wide_text.h"
 #include "controller/receive_states.h"
+#include "win32/status_bar.h"
 
 namespace filesend::win32 {
 namespace {
@@ -28,29 +29,6 @@ constexpr std::pair<ReceiveControl, ReceivePart> kControlParts[] = {
     {ReceiveControl::open_folder_button, ReceivePart::open_folder_button},
 };
 
-std::string utf8_from_wide(std::wstring_view text) { return narrow_from_wide(text, CP_UTF8); }
-
-std::wstring text_of(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::wstring status_part_text(HWND status_bar, int part) {
-    const auto length = LOWORD(SendMessageW(status_bar, SB_GETTEXTLENGTHW, part, 0));
-    std::wstring text(length + 1u, L'\0');
-    SendMessageW(status_bar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length);
-    return text;
-}
-
-// Sets a control's text only when it changed, so that a refresh neither
-// flickers nor moves a selection the user is making.
-void set_text_if_changed(HWND control, const std::wstring& text) {
-    if (text_of(control) != text) SetWindowTextW(control, text.c_str());
-}
-
 }  // namespace
 
 ReceiveWindow::ReceiveWindow(ReceiveWindowParts parts, std::string caption,
@@ -58,12 +36,7 @@ ReceiveWindow::ReceiveWindow(ReceiveWindowParts parts, std::string caption,
     : parts_(parts),
       controller_(*this, parts.runner, parts.memory, std::move(caption),
                   std::move(default_folder)) {
-    create_window();
-    create_controls();
-    apply_fonts();
-    place_controls();
-    place_on_work_area();
-    DragAcceptFiles(window_, TRUE);
+    WindowMessages::make(*this);
     controller_.start(arguments);
 }
 
@@ -71,14 +44,7 @@ ReceiveWindow::~ReceiveWindow() {
     if (const HWND window = window_.load()) DestroyWindow(window);
 }
 
-void ReceiveWindow::show(int show_command) {
-    ShowWindow(window_, show_command);
-    SetFocus(control(ReceivePart::host_box));
-}
-
-std::wstring ReceiveWindow::status_text() const {
-    return status_part_text(control(ReceivePart::status_bar), 0);
-}
+void ReceiveWindow::show(int show_command) { show_with_focus(show_command, ReceivePart::host_box); }
 
 std::wstring ReceiveWindow::from_text() const {
     if (from_text_.empty()) return {};
@@ -96,14 +62,15 @@ void ReceiveWindow::on_command(WORD id, WORD code) {
         if (is(ReceivePart::open_folder_button)) controller_.on_open_folder_clicked();
     } else if (code == EN_CHANGE) {
         if (is(ReceivePart::port_edit)) {
-            controller_.on_port_edited(utf8_from_wide(text_of(control(ReceivePart::port_edit))));
+            controller_.on_port_edited(
+                utf8_from_wide(window_text(control(ReceivePart::port_edit))));
         }
         if (is(ReceivePart::folder_edit)) {
             controller_.on_folder_edited(
-                utf8_from_wide(text_of(control(ReceivePart::folder_edit))));
+                utf8_from_wide(window_text(control(ReceivePart::folder_edit))));
         }
     } else if (is(ReceivePart::host_box) && code == CBN_EDITCHANGE) {
-        controller_.on_host_edited(utf8_from_wide(text_of(control(ReceivePart::host_box))));
+        controller_.on_host_edited(utf8_from_wide(window_text(control(ReceivePart::host_box))));
     } else if (is(ReceivePart::host_box) && code == CBN_SELCHANGE) {
         on_host_selected();
     }
@@ -125,89 +92,37 @@ void ReceiveWindow::on_host_selected() {
     controller_.on_host_edited(utf8_from_wide(text));
 }
 
-void ReceiveWindow::on_dpi_changed(unsigned dpi, const RECT& suggested) {
-    dpi_ = dpi;
-    apply_fonts();
-    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    place_controls();
-}
-
 // The controller takes a drop of one folder while Browse could; anything
 // else leaves the window as it was.
-void ReceiveWindow::on_files_dropped(HDROP drop) {
-    DroppedItems items;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1u, L'\0');
-        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-        items.push_back(utf8_from_wide(path));
-    }
-    DragFinish(drop);
-    controller_.on_drop(items);
-}
+void ReceiveWindow::on_files_dropped(HDROP drop) { controller_.on_drop(dropped_items(drop)); }
 
 void ReceiveWindow::show_state(const ReceiveWindowState& state) {
     set_text_if_changed(window_, wide_from_utf8(state.title));
-    SendMessageW(control(ReceivePart::status_bar), SB_SETTEXTW, 0,
-                 reinterpret_cast<LPARAM>(wide_from_utf8(state.status_text).c_str()));
+    set_status_text(control(ReceivePart::status_bar), state.status_text);
     const std::wstring from = wide_from_utf8(state.from_text);
     if (std::exchange(from_text_, from) != from) show_status_parts();
-    const HWND bar = control(ReceivePart::progress_bar);
-    if (std::exchange(progress_max_, state.progress_max) != state.progress_max) {
-        SendMessageW(bar, PBM_SETRANGE32, 0, state.progress_max);
-    }
-    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(state.progress_position), 0);
+    show_progress(control(ReceivePart::progress_bar), progress_max_, state.progress_max,
+                  state.progress_position);
     taskbar_.show(window_, taskbar_state(state), state.progress_position, state.progress_max);
     const HWND received = control(ReceivePart::received_label);
     const std::wstring summary = wide_from_utf8(state.received.summary);
-    if (text_of(received) != summary) {
+    if (window_text(received) != summary) {
         SetWindowTextW(received, summary.c_str());
         place_controls();  // the label is as wide as its text
     }
     set_text_if_changed(control(ReceivePart::sha256_edit),
                         wide_from_utf8(state.received.sha256_hex));
 
-    for (const ReceiveControlChange& change : receive_control_changes(state.enabled, state.focus)) {
-        const HWND each = control_of(change.control);
-        switch (change.kind) {
-            case ReceiveControlChange::Kind::enable:
-                EnableWindow(each, TRUE);
-                break;
-            case ReceiveControlChange::Kind::focus:
-                SetFocus(each);
-                break;
-            case ReceiveControlChange::Kind::disable:
-                EnableWindow(each, FALSE);
-                break;
-        }
-    }
+    apply_control_changes(
+        receive_control_changes(state.enabled, state.focus),
+        [this](ReceiveControl control) { return control_of(control); },
+        [](ReceiveControl, HWND) {});
 }
 
 // The status text takes the whole width until a receive names its sender;
 // then a second part at the right end, as wide as the sender's text, shows it.
 void ReceiveWindow::show_status_parts() {
-    const HWND status_bar = control(ReceivePart::status_bar);
-    if (from_text_.empty()) {
-        const int whole[] = {-1};
-        SendMessageW(status_bar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(whole));
-        return;
-    }
-    const HDC context = GetDC(status_bar);
-    const HGDIOBJ old = SelectObject(context, status_font_.get());
-    SIZE extent{};
-    GetTextExtentPoint32W(context, from_text_.c_str(), static_cast<int>(from_text_.size()),
-                          &extent);
-    SelectObject(context, old);
-    ReleaseDC(status_bar, context);
-    RECT client{};
-    GetClientRect(status_bar, &client);
-    // Room for the part's borders and the size grip.
-    const int width =
-        extent.cx + scaled(12, dpi_scale(dpi_)) + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
-    const int parts[] = {std::max(0, static_cast<int>(client.right) - width), -1};
-    SendMessageW(status_bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
-    SendMessageW(status_bar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(from_text_.c_str()));
+    show_right_status_part(control(ReceivePart::status_bar), fonts_.status.get(), dpi_, from_text_);
 }
 
 std::optional<ReceiveControl> ReceiveWindow::focused_control() const {
@@ -257,7 +172,7 @@ void ReceiveWindow::set_folder_text(const std::string& text) {
 // The list changes under the text being typed, which stays as it is.
 void ReceiveWindow::set_recent_senders(const std::vector<std::string>& senders) {
     const HWND box = control(ReceivePart::host_box);
-    const std::wstring typed = text_of(box);
+    const std::wstring typed = window_text(box);
     SendMessageW(box, CB_RESETCONTENT, 0, 0);
     for (const std::string& sender : senders) {
         SendMessageW(box, CB_ADDSTRING, 0,
@@ -296,16 +211,8 @@ void ReceiveWindow::notify(const ReceiveNotice&) {
     FlashWindowEx(&flash);
 }
 
-// Any thread: posts, never sends, so that the receiving thread never waits
-// for the window's thread; the window's thread then waits out the delay.
-void ReceiveWindow::refresh_after(std::chrono::milliseconds delay) {
-    if (refresh_posted_.exchange(true)) return;
-    const HWND window = window_.load();
-    if (window == nullptr ||
-        !PostMessageW(window, kRefreshMessage, static_cast<WPARAM>(delay.count()), 0)) {
-        refresh_posted_ = false;
-    }
-}
+// Any thread.
+void ReceiveWindow::refresh_after(std::chrono::milliseconds delay) { post_refresh(delay); }
 
 void ReceiveWindow::close_window() { SendMessageW(window_, WM_CLOSE, 0, 0); }
 

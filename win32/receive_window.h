@@ -24,7 +24,7 @@
 #include "controller/receive_view.h"
 #include "win32/receive_dialogs.h"
 #include "win32/taskbar_progress.h"
-#include "win32/window_fonts.h"
+#include "win32/window_base.h"
 #include "win32/window_procedure.h"
 
 namespace filesend::win32 {
@@ -36,12 +36,8 @@ struct ReceiveWindowParts {
     ReceiveMemory& memory;
 };
 
-class ReceiveWindow final : private ReceiveView {
+class ReceiveWindow final : public WindowBase<ReceivePart, kReceivePartCount>, private ReceiveView {
 public:
-    // The message a receiving thread's refresh request becomes; wParam holds
-    // the delay in milliseconds.
-    static constexpr UINT kRefreshMessage = WM_APP + 1;
-
     // Makes the window at its place, hidden, with the boxes filled from the
     // arguments, else from what was remembered. caption: the application's
     // title, the caption of its boxes; default_folder: UTF-8. Throws when
@@ -49,20 +45,13 @@ public:
     ReceiveWindow(ReceiveWindowParts parts, std::string caption, std::string default_folder,
                   const ReceiveArguments& arguments);
     ~ReceiveWindow() override;
-    ReceiveWindow(const ReceiveWindow&) = delete;
-    ReceiveWindow& operator=(const ReceiveWindow&) = delete;
 
     // Shows the window and gives the host box the focus.
     void show(int show_command);
 
-    HWND handle() const { return window_.load(); }
-    HWND control(ReceivePart part) const { return controls_[static_cast<std::size_t>(part)]; }
     ReceiveController& controller() { return controller_; }
-    unsigned dpi() const { return dpi_; }
-    std::wstring status_text() const;
     // The sender at the status bar's right end; empty before a receive.
     std::wstring from_text() const;
-    bool closed() const { return window_.load() == nullptr; }
 
 private:
     // ReceiveView
@@ -81,14 +70,9 @@ private:
     void refresh_after(std::chrono::milliseconds delay) override;
     void close_window() override;
 
-    template <typename Window>
-    friend LRESULT answer_window_message(Window& self, UINT message, WPARAM wparam, LPARAM lparam);
-    template <typename Window>
-    friend LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
-                                             LPARAM lparam);
+    friend struct WindowMessages;
     void on_command(WORD id, WORD code);
     void on_host_selected();
-    void on_dpi_changed(unsigned dpi, const RECT& suggested);
     void on_files_dropped(HDROP drop);
     void on_min_max_info(MINMAXINFO& info) const;
 
@@ -96,23 +80,12 @@ private:
     void create_controls();
     void apply_fonts();
     void place_controls();
-    void place_on_work_area();
     void show_status_parts();
     HWND control_of(ReceiveControl control) const;
 
     ReceiveWindowParts parts_;
-    // Cleared when the window is destroyed; read by the receiving thread.
-    std::atomic<HWND> window_{nullptr};
-    unsigned dpi_ = 96;
-    std::array<HWND, kReceivePartCount> controls_{};
-    UniqueFont window_font_;
-    UniqueFont big5_font_;
-    UniqueFont status_font_;
     std::wstring from_text_;
-    std::int32_t progress_max_ = -1;  // as last set on the bar
     TaskbarProgress taskbar_;
-    // Set while a refresh message is queued, so that at most one is.
-    std::atomic<bool> refresh_posted_{false};
     // Last: its destructor stops a receive still going and joins its thread
     // while the window it posts refreshes to still exists.
     ReceiveController controller_;

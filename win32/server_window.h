@@ -19,8 +19,8 @@
 #include "controller/window_controller.h"
 #include "controller/window_layout.h"
 #include "controller/window_view.h"
+#include "win32/window_base.h"
 #include "win32/window_dialogs.h"
-#include "win32/window_fonts.h"
 #include "win32/window_procedure.h"
 
 namespace filesend::win32 {
@@ -28,40 +28,24 @@ namespace filesend::win32 {
 // The tool of the tip over where receivers connect, on the status bar.
 TTTOOLINFOW where_tool(HWND status_bar);
 
-// The text a window or control shows.
-std::wstring window_text(HWND window);
-
-class ServerWindow final : private WindowView {
+class ServerWindow final : public WindowBase<Part, kPartCount>, private WindowView {
 public:
-    // The message a connection thread's refresh request becomes; wParam holds
-    // the delay in milliseconds.
-    static constexpr UINT kRefreshMessage = WM_APP + 1;
-
     // Makes the window at its place, hidden; caption: the application title,
     // the caption of its boxes. The dialogs must outlive the window. Throws
     // when the window or a control cannot be made.
     ServerWindow(WindowDialogs& dialogs, std::string caption);
     ~ServerWindow() override;
-    ServerWindow(const ServerWindow&) = delete;
-    ServerWindow& operator=(const ServerWindow&) = delete;
 
     // Shows the window and gives Browse the focus.
     void show(int show_command);
 
-    HWND handle() const { return window_.load(); }
-    HWND control(Part part) const { return controls_[static_cast<std::size_t>(part)]; }
     WindowController& controller() { return controller_; }
-    // The pixels per inch the window is laid out for.
-    unsigned dpi() const { return dpi_; }
-    // What the status bar's parts show: the status text; where receivers
-    // connect and how many are connected (empty while nothing listens).
-    std::wstring status_text() const;
+    // What the status bar's second part shows: where receivers connect and
+    // how many are connected (empty while nothing listens).
     std::wstring where_text() const;
     // The tip over the status bar's second part: every address:port a
     // receiver may use, one a line; empty while nothing listens.
     std::wstring where_tip_text() const;
-    // Whether the window has been destroyed (closed).
-    bool closed() const { return window_.load() == nullptr; }
 
 private:
     // WindowView
@@ -74,13 +58,8 @@ private:
     void refresh_after(std::chrono::milliseconds delay) override;
     void close_window() override;
 
-    template <typename Window>
-    friend LRESULT answer_window_message(Window& self, UINT message, WPARAM wparam, LPARAM lparam);
-    template <typename Window>
-    friend LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam,
-                                             LPARAM lparam);
+    friend struct WindowMessages;
     void on_command(WORD id, WORD code);
-    void on_dpi_changed(unsigned dpi, const RECT& suggested);
     void on_files_dropped(HDROP drop);
     void on_min_max_info(MINMAXINFO& info) const;
 
@@ -88,26 +67,15 @@ private:
     void create_controls();
     void apply_fonts();
     void place_controls();
-    void place_on_work_area();
     void show_status_parts();
     void show_where_tip(const RECT& part);
     HWND control_of(Control control) const;
 
     WindowDialogs& dialogs_;
-    // Cleared when the window is destroyed; read by connection threads.
-    std::atomic<HWND> window_{nullptr};
-    unsigned dpi_ = kDesignDpi;
-    std::array<HWND, kPartCount> controls_{};
-    UniqueFont window_font_;
-    UniqueFont big5_font_;
-    UniqueFont status_font_;
     HWND where_tip_ = nullptr;  // owned by the window, destroyed with it
     std::wstring where_text_;
     std::wstring every_address_;
     std::wstring receivers_text_;
-    std::int32_t progress_max_ = -1;  // as last set on the bar
-    // Set while a refresh message is queued, so that at most one is.
-    std::atomic<bool> refresh_posted_{false};
     // Last: its destructor stops the service and joins its threads while the
     // window they post refreshes to still exists.
     WindowController controller_;

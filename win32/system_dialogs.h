@@ -13,6 +13,10 @@ public:
     std::optional<std::wstring> choose_file(HWND owner, const std::wstring& start_path) override;
 };
 
+// The style every message box of the windows has: one OK button, modal to
+// the application, brought to the front.
+inline constexpr UINT kMessageBoxStyle = MB_OK | MB_APPLMODAL | MB_SETFOREGROUND;
+
 // MessageBoxW's style for a box: one OK button, and the error icon or none.
 UINT message_box_style(const Box& box);
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "base/wide_text.h"
-#include "win32/com_pointer.h"
+#include "win32/open_dialog.h"
+#include "win32/system_dialogs.h"
 
 namespace filesend::win32 {
 namespace {
@@ -64,7 +65,7 @@ std::size_t show_task_dialog(HWND owner, const ReceiveBox& box) {
 }  // namespace
 
 UINT receive_message_box_style(const ReceiveBox& box) {
-    UINT style = MB_OK | MB_APPLMODAL | MB_SETFOREGROUND;
+    const UINT style = kMessageBoxStyle;
     switch (box.icon) {
         case ReceiveBox::Icon::information:
             return style | MB_ICONINFORMATION;
@@ -87,28 +88,8 @@ std::size_t SystemReceiveDialogs::show_box(HWND owner, const ReceiveBox& box) {
 
 std::optional<std::wstring> SystemReceiveDialogs::choose_folder(HWND owner,
                                                                 const std::wstring& start_folder) {
-    ComPointer<IFileOpenDialog> dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IFileOpenDialog, reinterpret_cast<void**>(dialog.out())))) {
-        return std::nullopt;
-    }
-    FILEOPENDIALOGOPTIONS options = 0;
-    dialog->GetOptions(&options);
-    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR);
-    ComPointer<IShellItem> start;
-    if (!start_folder.empty() &&
-        SUCCEEDED(SHCreateItemFromParsingName(start_folder.c_str(), nullptr, IID_IShellItem,
-                                              reinterpret_cast<void**>(start.out())))) {
-        dialog->SetFolder(start.get());
-    }
-    if (FAILED(dialog->Show(owner))) return std::nullopt;
-    ComPointer<IShellItem> chosen;
-    if (FAILED(dialog->GetResult(chosen.out()))) return std::nullopt;
-    PWSTR path = nullptr;
-    if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
-    std::wstring result(path);
-    CoTaskMemFree(path);
-    return result;
+    return show_open_dialog(owner, FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR, 0,
+                            {.folder = start_folder, .file_name = std::nullopt});
 }
 
 // Explorer opens the folder with the file selected; where the file cannot be

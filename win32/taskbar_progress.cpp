@@ -1,9 +1,6 @@
 #include "win32/taskbar_progress.h"
 
-#include <string_view>
 #include <utility>
-
-#include "controller/receive_texts.h"
 
 namespace filesend::win32 {
 namespace {
@@ -24,15 +21,26 @@ TBPFLAG flag_of(TaskbarState state) {
 
 }  // namespace
 
-// Cancel is enabled exactly while a receive runs; after one, the status bar
-// says how it ended.
 TaskbarState taskbar_state(const ReceiveWindowState& state) {
-    const std::string_view status = state.status_text;
-    if (state.enabled.cancel) return TaskbarState::normal;
-    if (status.starts_with(kStatusStopping) || status.starts_with(kStatusReceiveStopped)) {
-        return TaskbarState::paused;
+    switch (state.stage) {
+        case ReceiveStage::receiving:
+            return TaskbarState::normal;
+        case ReceiveStage::stopping:
+            return TaskbarState::paused;
+        case ReceiveStage::done:
+            return TaskbarState::none;
+        case ReceiveStage::ready:
+            break;
     }
-    if (status.starts_with(kStatusReceiveFailed)) return TaskbarState::error;
+    switch (state.last_ending) {
+        case ReceiveEnding::stopped:
+            return TaskbarState::paused;
+        case ReceiveEnding::failed:
+            return TaskbarState::error;
+        case ReceiveEnding::none:
+        case ReceiveEnding::whole:
+            return TaskbarState::none;
+    }
     return TaskbarState::none;
 }
 

@@ -17,7 +17,8 @@ namespace filesend::win32 {
 
 enum class TaskbarState { none, normal, paused, error };
 
-// What the button shows for a refresh of the window.
+// What the button shows for a refresh of the window: from the receive's
+// stage and how the last one ended, never from the status text.
 TaskbarState taskbar_state(const ReceiveWindowState& state);
 
 class TaskbarProgress {

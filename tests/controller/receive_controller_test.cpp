@@ -214,6 +214,7 @@ TEST_F(ReceiveControllerTest, ProgressShowsAsStatusTitleAndBarAtThePaceOfRefresh
     EXPECT_EQ(view.shown().progress_position, 100);
     EXPECT_EQ(view.shown().progress_max, 1000);
     EXPECT_EQ(view.shown().from_text, "192.0.2.2:9925");
+    EXPECT_EQ(view.shown().stage, ReceiveStage::receiving);
 }
 
 TEST_F(ReceiveControllerTest, AWholeFileShowsItsRowAndEnablesCopyAndTheFolder) {
@@ -222,6 +223,8 @@ TEST_F(ReceiveControllerTest, AWholeFileShowsItsRowAndEnablesCopyAndTheFolder) {
     controller.refresh_now();
     EXPECT_EQ(runner.joins, 1);
     EXPECT_EQ(controller.stage(), ReceiveStage::done);
+    EXPECT_EQ(view.shown().stage, ReceiveStage::done);
+    EXPECT_EQ(view.shown().last_ending, ReceiveEnding::whole);
     EXPECT_EQ(view.shown().enabled, kDone);
     EXPECT_EQ(view.focused, ReceiveControl::receive_button);  // Cancel hands it back
     EXPECT_EQ(view.shown().title, "文件傳輸---Client端");
@@ -322,6 +325,8 @@ TEST_F(ReceiveControllerTest, EachFailureKindIsABoxWithItsAdviceAndTheWindowIsRe
                                           c.with_part ? std::optional(part) : std::nullopt));
         controller.refresh_now();
         EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+        EXPECT_EQ(view.shown().stage, ReceiveStage::ready);
+        EXPECT_EQ(view.shown().last_ending, ReceiveEnding::failed);
         EXPECT_EQ(view.shown().enabled, kReady);
         EXPECT_EQ(view.shown().status_text, "接收失败...");
         EXPECT_EQ(view.shown().title, "文件傳輸---Client端");
@@ -402,6 +407,7 @@ TEST_F(ReceiveControllerTest, CancelStopsTheRunAndSaysThePartIsKept) {
     controller.on_cancel_clicked();
     EXPECT_EQ(runner.stops.load(), 1);
     EXPECT_EQ(controller.stage(), ReceiveStage::stopping);
+    EXPECT_EQ(view.shown().stage, ReceiveStage::stopping);
     EXPECT_EQ(view.shown().enabled, kStopping);
     EXPECT_EQ(view.shown().status_text, "正在停止...");
 
@@ -412,6 +418,8 @@ TEST_F(ReceiveControllerTest, CancelStopsTheRunAndSaysThePartIsKept) {
     EXPECT_EQ(controller.stage(), ReceiveStage::ready);
     EXPECT_EQ(view.shown().enabled, kReady);
     EXPECT_EQ(view.shown().status_text, "接收取消...");
+    EXPECT_EQ(view.shown().stage, ReceiveStage::ready);
+    EXPECT_EQ(view.shown().last_ending, ReceiveEnding::stopped);
     EXPECT_EQ(view.shown().progress_position, 250);  // what came stays in the bar
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::information);

@@ -6,33 +6,15 @@
 set -euo pipefail
 wine_run=$1 prefix=$2 send_driver=$3 receive_driver=$4
 
-work=$(mktemp -d)
-send_pid=
-cleanup() {
-  [ -n "$send_pid" ] && kill "$send_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$(realpath "$0")")/send_window.sh"
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 mkdir -p "$work/received"
 # Not a whole number of chunks, so the last one is short.
 head -c 3000001 /dev/urandom >"$work/source.bin"
 
-"$wine_run" "$prefix" "$send_driver" "$(windows_path "$work/source.bin")" >"$work/port" \
-  2>"$work/send.log" &
-send_pid=$!
-for _ in $(seq 600); do
-  [ -s "$work/port" ] && break
-  kill -0 "$send_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/port" ]; then
-  echo "receive_from_window: the send window did not start listening" >&2
-  cat "$work/send.log" >&2
-  exit 1
-fi
-port=$(tr -d '\r\n' <"$work/port")
+start_send_window receive_from_window "$wine_run" "$prefix" "$send_driver" \
+  "$(windows_path "$work/source.bin")" "$work/send.log"
 
 if ! timeout 150 "$wine_run" "$prefix" "$receive_driver" "127.0.0.1:$port" \
   "$(windows_path "$work/received")" >"$work/receive.log" 2>&1; then
@@ -40,14 +22,7 @@ if ! timeout 150 "$wine_run" "$prefix" "$receive_driver" "127.0.0.1:$port" \
   cat "$work/receive.log" >&2
   exit 1
 fi
-status=0
-wait "$send_pid" || status=$?
-send_pid=
-if [ "$status" -ne 0 ]; then
-  echo "receive_from_window: the send window did not show the transfer completed" >&2
-  cat "$work/send.log" >&2
-  exit 1
-fi
+end_send_window receive_from_window "$work/send.log"
 cmp "$work/source.bin" "$work/received/source.bin"
 sum=$(sha256sum "$work/source.bin" | cut -d' ' -f1)
 tr -d '\r' <"$work/receive.log" | grep -qx "sha256 $sum" ||

@@ -397,24 +397,31 @@ TEST_F(ReceiveWindowTest, AFolderDroppedOnTheWindowIsWhereFilesGo) {
 
 // The taskbar button: green while receiving, yellow while stopping and once
 // stopped with the part kept, red once failed, nothing when ready or done.
+// A new receive shows as running whatever the last one's end was; the status
+// text plays no part (each case's says the receive failed).
 TEST(TaskbarStateTest, FollowsTheStageAndHowTheLastReceiveEnded) {
     const struct {
         ReceiveStage stage;
-        std::string_view status;
+        ReceiveEnding last_ending;
         TaskbarState expected;
     } cases[] = {
-        {ReceiveStage::ready, "", TaskbarState::none},
-        {ReceiveStage::receiving, "已接收 1 MiB/2 MiB", TaskbarState::normal},
-        {ReceiveStage::stopping, kStatusStopping, TaskbarState::paused},
-        {ReceiveStage::ready, kStatusReceiveStopped, TaskbarState::paused},
-        {ReceiveStage::ready, kStatusReceiveFailed, TaskbarState::error},
-        {ReceiveStage::done, kStatusReceiveDone, TaskbarState::none},
+        {ReceiveStage::ready, ReceiveEnding::none, TaskbarState::none},
+        {ReceiveStage::receiving, ReceiveEnding::none, TaskbarState::normal},
+        {ReceiveStage::receiving, ReceiveEnding::failed, TaskbarState::normal},
+        {ReceiveStage::stopping, ReceiveEnding::none, TaskbarState::paused},
+        {ReceiveStage::ready, ReceiveEnding::stopped, TaskbarState::paused},
+        {ReceiveStage::ready, ReceiveEnding::failed, TaskbarState::error},
+        {ReceiveStage::ready, ReceiveEnding::whole, TaskbarState::none},
+        {ReceiveStage::done, ReceiveEnding::whole, TaskbarState::none},
     };
     for (const auto& c : cases) {
         ReceiveWindowState state;
+        state.stage = c.stage;
+        state.last_ending = c.last_ending;
         state.enabled = receive_enabled(c.stage);
-        state.status_text = std::string(c.status);
-        EXPECT_EQ(taskbar_state(state), c.expected) << c.status;
+        state.status_text = kStatusReceiveFailed;  // whatever the stage
+        EXPECT_EQ(taskbar_state(state), c.expected)
+            << static_cast<int>(c.stage) << " " << static_cast<int>(c.last_ending);
     }
 }
 

@@ -4,41 +4,18 @@
 # offers; once part of it has come, the sender is held still while the
 # picture is taken, then the receive ends and the bytes are compared.
 #   take_receive_screenshot.sh WINDOWS_BUILD LINUX_BUILD OUTPUT.png
-# Needs Xvfb and ImageMagick's import; uses a Wine prefix of its own, set up
-# as take_screenshot.sh sets up its own (Marlett for the caption buttons, the
-# Chinese faces of the window mapped onto AR PL UMing).
+# Needs Xvfb and ImageMagick's import; uses a Wine prefix of its own
+# (shot_desktop.sh).
 set -euo pipefail
 build=$(realpath "$1") linux_build=$(realpath "$2") output=$(realpath -m "$3")
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all DISPLAY=:96
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
-Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$(realpath "$0")")/shot_desktop.sh"
 serve_pid=
 cleanup() {
   [ -n "$serve_pid" ] && { kill -CONT "$serve_pid"; kill "$serve_pid"; } 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  kill $xvfb 2>/dev/null || true
-  rm -rf "$work"
+  stop_shot_desktop
 }
 trap cleanup EXIT
-
-wineboot --init >/dev/null 2>&1
-wineserver -w
-# Debian's Wine never opens the folder fonts-wine fills, so the caption
-# buttons' glyphs (Marlett) go into the prefix's Fonts folder.
-cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-iconv -f utf-8 -t utf-16 >"$work/fonts.reg" <<'REG'
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
-"宋体"="AR PL UMing CN"
-"新細明體"="AR PL UMing TW"
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]
-"Tahoma"=hex(7):75,00,6d,00,69,00,6e,00,67,00,2e,00,74,00,74,00,63,00,2c,00,41,00,52,00,20,00,50,00,4c,00,20,00,55,00,4d,00,69,00,6e,00,67,00,20,00,43,00,4e,00,00,00,00,00
-REG
-wine regedit /S "$work/fonts.reg"
+start_shot_desktop :96
 
 mkdir -p "$work/傳送" "$work/收到"
 head -c 300000000 /dev/urandom >"$work/傳送/報告.bin"
