@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "socket/connect.h"
 
 namespace filesend {
 
@@ -17,12 +18,7 @@ public:
 // Connecting failed, and why, as far as the system tells it.
 class FetchConnectFailed : public FetchError {
 public:
-    enum class Reason {
-        refused,      // nothing listens there
-        timed_out,    // no answer within the connect timeout
-        unreachable,  // the name does not resolve, or no route
-        other,
-    };
+    using Reason = ConnectFailed::Reason;
     FetchConnectFailed(const std::string& message, Reason reason)
         : FetchError(message), reason_(reason) {}
     Reason reason() const { return reason_; }

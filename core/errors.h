@@ -67,18 +67,4 @@ FILESEND_FIXED_TEXT_ERROR_KIND(StopTimeout, "Terminate Thread Timeout");
 #undef FILESEND_ERROR_KIND
 #undef FILESEND_FIXED_TEXT_ERROR_KIND
 
-// A failed socket call. The program decides by the platform's errno; the
-// message, "Socket Error # %d\r\n%s", shows the number and text that users
-// of the program know for it (10053, 10054, ...), built once where the error
-// is made.
-class SocketError : public Error {
-public:
-    SocketError(int errno_value, const std::string& message)
-        : Error("SocketError", message), errno_value_(errno_value) {}
-    int errno_value() const noexcept { return errno_value_; }
-
-private:
-    int errno_value_;
-};
-
 }  // namespace filesend

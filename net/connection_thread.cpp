@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "net/socket_error.h"
+#include "socket/socket_error.h"
 
 namespace filesend {
 

@@ -11,7 +11,7 @@
 #include "net/connection_observer.h"
 #include "net/native_thread.h"
 #include "net/server_connection.h"
-#include "net/socket.h"
+#include "socket/socket.h"
 
 namespace filesend {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/socket_error.h"
+#include "socket/socket_error.h"
 
 namespace filesend {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "net/socket_error.h"
+#include "socket/socket_error.h"
 
 namespace filesend {
 ListenerThread::ListenerThread(Socket listening,

@@ -9,7 +9,7 @@
 
 #include "net/connection_list.h"
 #include "net/connection_thread.h"
-#include "net/socket.h"
+#include "socket/socket.h"
 
 namespace filesend {
 

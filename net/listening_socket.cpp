@@ -1,7 +1,7 @@
 #include "net/listening_socket.h"
 
 #include "core/errors.h"
-#include "net/socket_error.h"
+#include "socket/socket_error.h"
 
 namespace filesend {
 namespace {

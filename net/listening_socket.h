@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "net/socket.h"
+#include "socket/socket.h"
 
 namespace filesend {
 

@@ -12,7 +12,7 @@
 
 #include "core/connection.h"
 #include "core/line_buffer.h"
-#include "net/socket.h"
+#include "socket/socket.h"
 
 namespace filesend {
 

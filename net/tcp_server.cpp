@@ -9,7 +9,7 @@
 #include "net/connection_list.h"
 #include "net/listener_thread.h"
 #include "net/listening_socket.h"
-#include "net/socket.h"
+#include "socket/socket.h"
 
 namespace filesend {
 

@@ -4,8 +4,9 @@
 // watched connection down and so wakes a receive blocked on a silent sender
 // at once; the receive then ends in order (the bytes received are written,
 // the part is kept). Each platform's file (interrupt_watch_posix.cpp,
-// interrupt_watch_windows.cpp) shuts a socket down its own way and starts
-// the receive's helper threads so that they never take a signal.
+// interrupt_watch_windows.cpp) keeps the watched socket where its signal
+// handler can reach it and starts the receive's helper threads so that they
+// never take a signal.
 
 #include <cstdint>
 #include <functional>
@@ -19,10 +20,6 @@ void note_interrupt(int signal);
 
 // The signal that asked the receive to stop, 0 while none did.
 int interrupting_signal();
-
-// Wakes every call blocked on the socket (a descriptor, or a SOCKET on
-// Windows) and makes the next ones fail; the socket stays open.
-void shut_down_socket(std::intptr_t socket_handle);
 
 // While it lives, a noted signal also shuts the socket down. A signal that
 // came just before is applied at once.

@@ -1,10 +1,10 @@
 #include <signal.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <utility>
 
 #include "receive/interrupt_watch.h"
+#include "socket/socket.h"
 
 namespace filesend {
 namespace {
@@ -18,20 +18,14 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 void note_interrupt(int signal) {
     g_signal.store(signal);
-    const int fd = g_watched_socket.load();
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    Socket::shutdown_both(g_watched_socket.load());
 }
 
 int interrupting_signal() { return g_signal.load(); }
 
-void shut_down_socket(std::intptr_t socket_handle) {
-    ::shutdown(static_cast<int>(socket_handle), SHUT_RDWR);
-}
-
 SocketInterruptWatch::SocketInterruptWatch(std::intptr_t socket_handle) {
-    const int socket_fd = static_cast<int>(socket_handle);
-    g_watched_socket.store(socket_fd);
-    if (g_signal.load() != 0) ::shutdown(socket_fd, SHUT_RDWR);
+    g_watched_socket.store(static_cast<int>(socket_handle));
+    if (g_signal.load() != 0) Socket::shutdown_both(socket_handle);
 }
 
 SocketInterruptWatch::~SocketInterruptWatch() { g_watched_socket.store(-1); }

@@ -1,11 +1,13 @@
 #include "receive/receive_stop.h"
 
+#include "socket/socket.h"
+
 namespace filesend {
 
 void ReceiveStop::request() {
     const std::lock_guard lock(mutex_);
     requested_.store(true);
-    if (socket_ != kNoSocket) shut_down_socket(socket_);
+    if (socket_ != kNoSocket) Socket::shutdown_both(socket_);
 }
 
 ReceiveStop::Watch::Watch(ReceiveStop& stop, std::intptr_t socket_handle)
@@ -13,7 +15,7 @@ ReceiveStop::Watch::Watch(ReceiveStop& stop, std::intptr_t socket_handle)
     const std::lock_guard lock(stop_.mutex_);
     previous_ = stop_.socket_;
     stop_.socket_ = socket_handle;
-    if (stop_.requested_.load()) shut_down_socket(socket_handle);
+    if (stop_.requested_.load()) Socket::shutdown_both(socket_handle);
 }
 
 ReceiveStop::Watch::~Watch() {

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "net/socket.h"
+#include "socket/socket.h"
 #include "tests/support/loopback_client.h"
 
 namespace filesend::test_support {

@@ -19,6 +19,7 @@
 #include "core/errors.h"
 #include "core/protocol_handler.h"
 #include "core/transfer.h"
+#include "socket/socket_error.h"
 #include "tests/net/loopback_pair.h"
 #include "tests/support/temp_dir.h"
 

@@ -21,7 +21,7 @@
 #include "core/errors.h"
 #include "net/ipv4_address.h"
 #include "net/server_connection.h"
-#include "net/socket_error.h"
+#include "socket/socket_error.h"
 #include "tests/net/process_resources.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/wait_until.h"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "base/wide_text.h"
-#include "net/socket.h"
 #include "receive/utf8_path.h"
 #include "service/file_service.h"
+#include "socket/socket.h"
 #include "tests/support/child_process.h"
 #include "tests/support/contains.h"
 #include "tests/support/sha256.h"

@@ -10,13 +10,27 @@
 
 namespace filesend {
 
+// A failed socket call. The program decides by the platform's errno; the
+// message, "Socket Error # %d\r\n%s", shows the number and text that users
+// of the program know for it (10053, 10054, ...), built once where the error
+// is made.
+class SocketError : public Error {
+public:
+    SocketError(int errno_value, const std::string& message)
+        : Error("SocketError", message), errno_value_(errno_value) {}
+    int errno_value() const noexcept { return errno_value_; }
+
+private:
+    int errno_value_;
+};
+
 // The error for a failed socket call whose platform error number is given.
 // A number with a counterpart in the users' numbering shows that number and
 // text; any other keeps its own number and the system's text. (Windows' own
 // numbers are the users' numbering.)
 SocketError socket_error(int errno_value);
 
-// Starts Winsock before the first socket call of the server side (see
+// Starts Winsock before the first socket call (see
 // base/winsock_start.h; nothing to start on POSIX); throws SocketError when
 // it cannot.
 inline void start_winsock() {
@@ -32,6 +46,8 @@ bool stream_shut_down(const SocketError& error);
 bool connection_aborted(const SocketError& error);
 // The address and port are taken by another socket (10048).
 bool address_in_use(const SocketError& error);
+// A receive waited out the timeout set on its socket (set_receive_timeout).
+bool receive_timed_out(const SocketError& error);
 // An accept failed because the listening socket was shut down or closed; any
 // other accept failure concerns one client only.
 bool listening_socket_gone(const SocketError& error);

@@ -3,6 +3,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,8 +11,8 @@
 #include <utility>
 
 #include "base/io_loop.h"
-#include "net/socket.h"
-#include "net/socket_error.h"
+#include "socket/socket.h"
+#include "socket/socket_error.h"
 
 namespace filesend {
 namespace {
@@ -66,6 +67,13 @@ std::uint32_t Socket::local_address() const { return bound_to(fd_of(*this)).sin_
 
 std::uint16_t Socket::local_port() const { return ntohs(bound_to(fd_of(*this)).sin_port); }
 
+void Socket::set_receive_timeout(std::chrono::milliseconds timeout) const {
+    timeval limit{};
+    limit.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    limit.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    check(::setsockopt(fd_of(*this), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit));
+}
+
 bool Socket::wait_readable(int timeout_ms) const {
     pollfd entry{fd_of(*this), POLLIN, 0};
     int ready = ::poll(&entry, 1, timeout_ms);
@@ -107,8 +115,8 @@ void Socket::send_all(std::span<const char> bytes, bool more_follows, std::size_
 // Setting TCP_NODELAY, even again, sends every segment held back.
 void Socket::push_pending() const { set_no_delay(); }
 
-void Socket::shutdown_both() const {
-    if (is_open()) ::shutdown(fd_of(*this), SHUT_RDWR);
+void Socket::shutdown_both(NativeSocket handle) {
+    if (handle != IntegerHandleTraits::invalid()) ::shutdown(static_cast<int>(handle), SHUT_RDWR);
 }
 
 void SocketTraits::close(NativeSocket handle) noexcept {

@@ -1,4 +1,4 @@
-#include "net/socket_error_texts.h"
+#include "socket/socket_error_texts.h"
 
 #include <unordered_map>
 

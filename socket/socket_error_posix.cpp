@@ -3,8 +3,8 @@
 #include <unordered_map>
 
 #include "base/system_error_text.h"
-#include "net/socket_error.h"
-#include "net/socket_error_texts.h"
+#include "socket/socket_error.h"
+#include "socket/socket_error_texts.h"
 
 namespace filesend {
 namespace {
@@ -81,6 +81,11 @@ bool stream_shut_down(const SocketError& error) {
 bool connection_aborted(const SocketError& error) { return error.errno_value() == ECONNABORTED; }
 
 bool address_in_use(const SocketError& error) { return error.errno_value() == EADDRINUSE; }
+
+// SO_RCVTIMEO runs out as a receive that would block.
+bool receive_timed_out(const SocketError& error) {
+    return error.errno_value() == EAGAIN || error.errno_value() == EWOULDBLOCK;
+}
 
 // A shut-down listening socket fails its accepts with EINVAL on Linux.
 bool listening_socket_gone(const SocketError& error) {

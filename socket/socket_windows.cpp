@@ -1,7 +1,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "net/socket.h"
+#include "socket/socket.h"
 // After the socket headers, which must come before windows.h.
 #include <windows.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "net/socket_error.h"
+#include "socket/socket_error.h"
 
 namespace filesend {
 namespace {
@@ -84,6 +84,12 @@ std::uint32_t Socket::local_address() const { return bound_to(native_handle()).s
 
 std::uint16_t Socket::local_port() const { return ntohs(bound_to(native_handle()).sin_port); }
 
+void Socket::set_receive_timeout(std::chrono::milliseconds timeout) const {
+    const auto milliseconds = static_cast<DWORD>(timeout.count());
+    check(::setsockopt(raw(native_handle()), SOL_SOCKET, SO_RCVTIMEO,
+                       reinterpret_cast<const char*>(&milliseconds), sizeof milliseconds));
+}
+
 bool Socket::wait_readable(int timeout_ms) const {
     WSAPOLLFD entry{raw(native_handle()), POLLRDNORM, 0};
     const int ready = ::WSAPoll(&entry, 1, timeout_ms);
@@ -134,12 +140,12 @@ void Socket::push_pending() const {}
 // connection; the socket turns non-blocking, so an accept or receive that
 // the owner has not reached yet returns at once; and the calls already
 // blocked are cancelled.
-void Socket::shutdown_both() const {
-    if (!is_open()) return;
-    ::shutdown(raw(native_handle()), SD_BOTH);
+void Socket::shutdown_both(NativeSocket handle) {
+    if (handle == IntegerHandleTraits::invalid()) return;
+    ::shutdown(raw(handle), SD_BOTH);
     u_long non_blocking = 1;
-    ::ioctlsocket(raw(native_handle()), FIONBIO, &non_blocking);
-    ::CancelIoEx(reinterpret_cast<HANDLE>(raw(native_handle())), nullptr);
+    ::ioctlsocket(raw(handle), FIONBIO, &non_blocking);
+    ::CancelIoEx(reinterpret_cast<HANDLE>(raw(handle)), nullptr);
 }
 
 void SocketTraits::close(NativeSocket handle) noexcept {

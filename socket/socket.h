@@ -1,7 +1,9 @@
 #pragma once
-// The thin socket layer: every platform socket call of the program is made
-// here. Failures leave as SocketError (see net/socket_error.h).
+// The thin socket layer under the server and the receiving side: every
+// platform socket call of the programs is made here (connecting in
+// connect.h). Failures leave as SocketError (see socket_error.h).
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -51,6 +53,10 @@ public:
     std::uint32_t local_address() const;
     std::uint16_t local_port() const;
 
+    // A receive that waits this long for a byte fails with an error that
+    // receive_timed_out() tells (see socket_error.h); 0 waits without limit.
+    void set_receive_timeout(std::chrono::milliseconds timeout) const;
+
     // Waits until readable; timeout_ms < 0 waits without limit. False when
     // the time ran out. An interrupted wait counts as a wait that timed out.
     bool wait_readable(int timeout_ms) const;
@@ -77,7 +83,11 @@ public:
     // under another thread could be reused by a new socket before that thread
     // notices. Every later receive, send or accept on it fails or returns at
     // once.
-    void shutdown_both() const;
+    void shutdown_both() const { shutdown_both(native_handle()); }
+    // The same for a handle that its owner holds elsewhere (the receiving
+    // side's stop, on another thread). On POSIX a plain shutdown, safe in a
+    // signal handler.
+    static void shutdown_both(NativeSocket handle);
     // Shuts down the sending direction, then closes (see SocketTraits); the
     // destructor does the same.
     void close() { handle_.reset(); }

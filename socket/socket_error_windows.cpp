@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/system_error_text.h"
-#include "net/socket_error.h"
-#include "net/socket_error_texts.h"
+#include "socket/socket_error.h"
+#include "socket/socket_error_texts.h"
 
 namespace filesend {
 namespace {
@@ -34,6 +34,8 @@ bool stream_shut_down(const SocketError& error) { return error.errno_value() == 
 bool connection_aborted(const SocketError& error) { return error.errno_value() == WSAECONNABORTED; }
 
 bool address_in_use(const SocketError& error) { return error.errno_value() == WSAEADDRINUSE; }
+
+bool receive_timed_out(const SocketError& error) { return error.errno_value() == WSAETIMEDOUT; }
 
 // A stop cancels a blocked accept (Windows reports the cancelled call as
 // interrupted, Wine as an aborted operation) or finds the socket closed.

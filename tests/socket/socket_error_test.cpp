@@ -1,4 +1,4 @@
-#include "net/socket_error.h"
+#include "socket/socket_error.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,14 @@ TEST(SocketErrorTest, AnErrnoWithoutCounterpartKeepsItsNumberAndSystemText) {
     EXPECT_EQ(error.errno_value(), ENOENT);
     EXPECT_EQ(std::string(error.what()),
               "Socket Error # " + std::to_string(ENOENT) + "\r\n" + system_error_text(ENOENT));
+}
+
+TEST(SocketErrorTest, TellsTheKindsTheProgramsActOn) {
+    EXPECT_TRUE(connection_broken(socket_error(ECONNRESET)));
+    EXPECT_FALSE(connection_broken(socket_error(EPIPE)));
+    EXPECT_TRUE(stream_shut_down(socket_error(EPIPE)));
+    EXPECT_TRUE(receive_timed_out(socket_error(EAGAIN)));
+    EXPECT_FALSE(receive_timed_out(socket_error(ECONNRESET)));
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The steps of a connect that each platform takes its own way
+// (connect_posix.cpp, connect_windows.cpp); connect.cpp tries the addresses
+// with them, keeps the time and words the failure. Error numbers are the
+// platform's (errno, or the Winsock code).
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "socket/connect.h"
+#include "socket/socket.h"
+
+namespace filesend {
+
+// The host's IPv4 addresses, in network byte order. Throws ConnectFailed
+// (unreachable) when the name does not resolve, with the resolver's text.
+std::vector<std::uint32_t> resolve_ipv4(const std::string& host, std::uint16_t port);
+
+// What start_connect returns while the connect goes on, and what
+// wait_connect returns when its time ran out.
+inline constexpr int kConnectUnderWay = -2;
+inline constexpr int kWaitRanOut = -3;
+
+// Turns the socket non-blocking and starts connecting it: 0 when connected
+// at once, kConnectUnderWay, or the error number.
+int start_connect(const Socket& socket, std::uint32_t address, std::uint16_t port);
+// Waits at most `wait` (negative: without limit) for a connect under way to
+// have an outcome: 0 once it has, kWaitRanOut, or the error number.
+int wait_connect(const Socket& socket, std::chrono::milliseconds wait);
+// The connect's outcome: 0, and the socket blocking again, or the error
+// number it failed with.
+int finish_connect(const Socket& socket);
+// The error number of a connect that got no answer in time.
+int connect_timed_out_error();
+
+// Why a connect that failed with the error number failed.
+ConnectFailed::Reason connect_failure_reason(int error);
+
+}  // namespace filesend
