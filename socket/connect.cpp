@@ -12,6 +12,16 @@ namespace {
 // What connect_within returns when `stopped` gave the connect up.
 constexpr int kConnectGivenUp = -1;
 
+ConnectFailed::Reason failure_reason(int error) {
+    const ConnectErrorNumbers& numbers = kConnectErrorNumbers;
+    if (error == numbers.refused) return ConnectFailed::Reason::refused;
+    if (error == numbers.timed_out) return ConnectFailed::Reason::timed_out;
+    if (error == numbers.network_unreachable || error == numbers.host_unreachable) {
+        return ConnectFailed::Reason::unreachable;
+    }
+    return ConnectFailed::Reason::other;
+}
+
 // How long the next wait for a connect under way may be: what is left of
 // `timeout` (0: no limit of its own, negative here), in slices of
 // kConnectStopCheck while `stopped` can give the connect up; zero once the
@@ -40,7 +50,7 @@ int connect_within(const Socket& socket, std::uint32_t address, std::uint16_t po
     for (int waited = started; waited != 0;) {
         if (stopped && stopped()) return kConnectGivenUp;
         const std::chrono::milliseconds wait = next_wait(deadline, timeout, stopped);
-        if (wait.count() == 0) return connect_timed_out_error();
+        if (wait.count() == 0) return kConnectErrorNumbers.timed_out;
         waited = wait_connect(socket, wait);
         if (waited != 0 && waited != kWaitRanOut) return waited;
     }
@@ -76,7 +86,7 @@ Socket connect_tcp_ipv4(const std::string& host, std::uint16_t port,
                                 ConnectFailed::Reason::other);
         }
     }
-    const ConnectFailed::Reason reason = connect_failure_reason(last_error);
+    const ConnectFailed::Reason reason = failure_reason(last_error);
     const std::string why =
         reason == ConnectFailed::Reason::timed_out && connect_timeout.count() > 0
             ? "no answer within " + std::to_string(connect_timeout.count()) + " ms"

@@ -69,20 +69,11 @@ int finish_connect(const Socket& socket) {
     return error;
 }
 
-int connect_timed_out_error() { return ETIMEDOUT; }
-
-ConnectFailed::Reason connect_failure_reason(int error) {
-    switch (error) {
-        case ECONNREFUSED:
-            return ConnectFailed::Reason::refused;
-        case ETIMEDOUT:
-            return ConnectFailed::Reason::timed_out;
-        case ENETUNREACH:
-        case EHOSTUNREACH:
-            return ConnectFailed::Reason::unreachable;
-        default:
-            return ConnectFailed::Reason::other;
-    }
-}
+const ConnectErrorNumbers kConnectErrorNumbers = {
+    .refused = ECONNREFUSED,
+    .timed_out = ETIMEDOUT,
+    .network_unreachable = ENETUNREACH,
+    .host_unreachable = EHOSTUNREACH,
+};
 
 }  // namespace filesend

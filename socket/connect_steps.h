@@ -32,10 +32,13 @@ int wait_connect(const Socket& socket, std::chrono::milliseconds wait);
 // The connect's outcome: 0, and the socket blocking again, or the error
 // number it failed with.
 int finish_connect(const Socket& socket);
-// The error number of a connect that got no answer in time.
-int connect_timed_out_error();
-
-// Why a connect that failed with the error number failed.
-ConnectFailed::Reason connect_failure_reason(int error);
+// The error numbers that tell why a connect failed.
+struct ConnectErrorNumbers {
+    int refused;
+    int timed_out;  // also what a connect that outlived its timeout fails with
+    int network_unreachable;
+    int host_unreachable;
+};
+extern const ConnectErrorNumbers kConnectErrorNumbers;
 
 }  // namespace filesend

@@ -92,20 +92,11 @@ int finish_connect(const Socket& socket) {
     return error;
 }
 
-int connect_timed_out_error() { return WSAETIMEDOUT; }
-
-ConnectFailed::Reason connect_failure_reason(int error) {
-    switch (error) {
-        case WSAECONNREFUSED:
-            return ConnectFailed::Reason::refused;
-        case WSAETIMEDOUT:
-            return ConnectFailed::Reason::timed_out;
-        case WSAENETUNREACH:
-        case WSAEHOSTUNREACH:
-            return ConnectFailed::Reason::unreachable;
-        default:
-            return ConnectFailed::Reason::other;
-    }
-}
+const ConnectErrorNumbers kConnectErrorNumbers = {
+    .refused = WSAECONNREFUSED,
+    .timed_out = WSAETIMEDOUT,
+    .network_unreachable = WSAENETUNREACH,
+    .host_unreachable = WSAEHOSTUNREACH,
+};
 
 }  // namespace filesend
