@@ -24,9 +24,6 @@
 namespace filesend {
 namespace {
 
-// Progress events while bytes arrive: at most this often, plus the last.
-constexpr std::chrono::milliseconds kProgressInterval{100};
-
 // A request that names no depth keeps as many requests in flight as the
 // link needs.
 int depth_of(const ReceiveRequest& request) {
@@ -87,15 +84,15 @@ private:
     void report(ReceivePhase phase) {
         progress_.phase = phase;
         observer_.on_progress(progress_);
-        last_report_ = std::chrono::steady_clock::now();
     }
 
-    // Paced; the last bytes are told by the finishing event.
+    // Told for every receive's bytes, so that a sender that pauses after a
+    // burst never leaves a front end showing fewer bytes than are in place;
+    // the front ends pace what they draw. The last bytes are told by the
+    // finishing event.
     void report_bytes(std::int64_t done) {
         progress_.done = done;
-        const auto now = std::chrono::steady_clock::now();
-        if (done >= progress_.size || now - last_report_ < kProgressInterval) return;
-        report(ReceivePhase::receiving);
+        if (done < progress_.size) report(ReceivePhase::receiving);
     }
 
     void stop_if_asked(const std::string& text, std::optional<FoundPart> part = std::nullopt) {
@@ -387,7 +384,6 @@ private:
     ReceiveStop& stop_;
     ReceiveObserver& observer_;
     ReceiveProgress progress_;
-    std::chrono::steady_clock::time_point last_report_{};
     std::optional<FetchClient> client_;
     FileHeader header_;
     std::optional<PartFile> part_;

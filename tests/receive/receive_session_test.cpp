@@ -93,7 +93,7 @@ protected:
     const std::string offered_ = pattern_bytes(0, 300000);
 };
 
-TEST_F(ReceiveSessionTest, ReceivesTheFileWithPacedProgress) {
+TEST_F(ReceiveSessionTest, ReceivesTheFileWithProgressThatNeverGoesBack) {
     const std::string offered = pattern_bytes(0, 5 << 20);
     ScriptedServer server(file_server_script("big.bin", offered));
     Answers answers;
@@ -114,13 +114,11 @@ TEST_F(ReceiveSessionTest, ReceivesTheFileWithPacedProgress) {
     EXPECT_EQ(answers.progress.back().phase, ReceivePhase::finishing);
     EXPECT_EQ(answers.progress.back().done, result->size);
     EXPECT_EQ(answers.progress.back().final_path, folder_ / "big.bin");
-    // 160 chunks, told far fewer times, never going back.
     std::int64_t last = 0;
     for (const ReceiveProgress& p : answers.progress) {
         EXPECT_GE(p.done, last);
         last = p.done;
     }
-    EXPECT_LT(answers.progress.size(), 40u);
 }
 
 // The sender's name held folders: only its last part is used, and the
@@ -279,21 +277,22 @@ TEST_F(ReceiveSessionTest, APartThatFailsTheCheckIsRefusedOrLeftForANewName) {
     }
 }
 
-// stop() from another thread ends a receive blocked on a silent sender at
-// once, keeping what arrived in the part.
+// While a sender is silent after a burst, the progress told already counts
+// every byte of it; stop() from another thread then ends the receive blocked
+// on the silent sender at once, keeping what arrived in the part.
 TEST_F(ReceiveSessionTest, StopMidTransferKeepsThePart) {
     const std::string offered = pattern_bytes(0, 8 << 20);
-    ScriptedServer server(file_server_script("big.bin", test_support::content_of(offered),
-                                             std::int64_t{3} << 20, test_support::AfterStop::hang));
+    constexpr std::int64_t kBurst = std::int64_t{3} << 20;
+    ScriptedServer server(file_server_script("big.bin", test_support::content_of(offered), kBurst,
+                                             test_support::AfterStop::hang));
     ReceiveSession session(request_to(server.port()));
-    std::atomic<bool> receiving{false};
+    std::atomic<std::int64_t> told{0};
     Answers answers;
     answers.on_each = [&](const ReceiveProgress& p) {
-        if (p.phase == ReceivePhase::receiving) receiving = true;
+        if (p.phase == ReceivePhase::receiving) told = p.done;
     };
     std::jthread stopper([&] {
-        test_support::wait_until([&] { return receiving.load(); }, 10s);
-        std::this_thread::sleep_for(200ms);
+        test_support::wait_until([&] { return told.load() == kBurst; }, 5s);
         session.stop();
     });
     const auto started = std::chrono::steady_clock::now();
@@ -310,6 +309,7 @@ TEST_F(ReceiveSessionTest, StopMidTransferKeepsThePart) {
         EXPECT_GT(kept.size(), 0u);
         EXPECT_TRUE(kept == offered.substr(0, kept.size()));
     }
+    EXPECT_EQ(told.load(), kBurst);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
 }
 
