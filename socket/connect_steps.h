@@ -1,7 +1,7 @@
 #pragma once
-// The steps of a connect that each platform takes its own way
-// (connect_posix.cpp, connect_windows.cpp); connect.cpp tries the addresses
-// with them, keeps the time and words the failure. Error numbers are the
+// The steps of a connect that each platform takes its own way, made by the
+// platform's socket file (socket_posix.cpp, socket_windows.cpp); connect.cpp
+// tries the addresses with them, keeps the time and words the failure. Error numbers are the
 // platform's (errno, or the Winsock code).
 
 #include <chrono>

@@ -1,4 +1,6 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -7,10 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "base/io_loop.h"
+#include "socket/connect_steps.h"
 #include "socket/socket.h"
 #include "socket/socket_error.h"
 
@@ -28,6 +32,23 @@ void set_int_option(int fd, int level, int name, int value) {
     check(::setsockopt(fd, level, name, &value, sizeof value));
 }
 
+sockaddr_in ipv4_endpoint(std::uint32_t address, std::uint16_t port) {
+    sockaddr_in endpoint{};
+    endpoint.sin_family = AF_INET;
+    endpoint.sin_port = htons(port);
+    endpoint.sin_addr.s_addr = address;
+    return endpoint;
+}
+
+void set_blocking(int fd, bool blocking) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+}
+
+struct AddrInfoFree {
+    void operator()(addrinfo* list) const { freeaddrinfo(list); }
+};
+
 }  // namespace
 
 Socket Socket::open_tcp_ipv4() {
@@ -41,10 +62,7 @@ void Socket::set_reuse_address() { set_int_option(fd_of(*this), SOL_SOCKET, SO_R
 void Socket::set_no_delay() const { set_int_option(fd_of(*this), IPPROTO_TCP, TCP_NODELAY, 1); }
 
 void Socket::bind(std::uint32_t ipv4_address, std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = ipv4_address;
+    const sockaddr_in address = ipv4_endpoint(ipv4_address, port);
     check(::bind(fd_of(*this), reinterpret_cast<const sockaddr*>(&address), sizeof address));
 }
 
@@ -123,5 +141,55 @@ void SocketTraits::close(NativeSocket handle) noexcept {
     ::shutdown(static_cast<int>(handle), SHUT_WR);
     ::close(static_cast<int>(handle));
 }
+
+// The steps of a connect (connect_steps.h).
+
+std::vector<std::uint32_t> resolve_ipv4(const std::string& host, std::uint16_t port) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
+    if (rc != 0) {
+        throw ConnectFailed("Cannot resolve " + host + ": " + gai_strerror(rc),
+                            ConnectFailed::Reason::unreachable);
+    }
+    const std::unique_ptr<addrinfo, AddrInfoFree> owned(list);
+    std::vector<std::uint32_t> addresses;
+    for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
+        addresses.push_back(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+    }
+    return addresses;
+}
+
+int start_connect(const Socket& socket, std::uint32_t address, std::uint16_t port) {
+    const sockaddr_in to = ipv4_endpoint(address, port);
+    set_blocking(fd_of(socket), false);
+    if (::connect(fd_of(socket), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return 0;
+    return errno == EINPROGRESS ? kConnectUnderWay : errno;
+}
+
+int wait_connect(const Socket& socket, std::chrono::milliseconds wait) {
+    pollfd writable{fd_of(socket), POLLOUT, 0};
+    const int ready = ::poll(&writable, 1, static_cast<int>(wait.count()));
+    if (ready < 0) return errno;
+    return ready > 0 ? 0 : kWaitRanOut;
+}
+
+int finish_connect(const Socket& socket) {
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd_of(socket), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    // Blocking from here on: receives and sends wait (within their timeout).
+    if (error == 0) set_blocking(fd_of(socket), true);
+    return error;
+}
+
+const ConnectErrorNumbers kConnectErrorNumbers = {
+    .refused = ECONNREFUSED,
+    .timed_out = ETIMEDOUT,
+    .network_unreachable = ENETUNREACH,
+    .host_unreachable = EHOSTUNREACH,
+};
 
 }  // namespace filesend

@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "base/system_error_text.h"
+#include "base/wide_text.h"
+#include "base/winsock_start.h"
+#include "socket/connect_steps.h"
 #include "socket/socket_error.h"
 
 namespace filesend {
@@ -30,6 +35,23 @@ void set_int_option(NativeSocket handle, int level, int name, int value) {
     check(::setsockopt(raw(handle), level, name, reinterpret_cast<const char*>(&value),
                        sizeof value));
 }
+
+sockaddr_in ipv4_endpoint(std::uint32_t address, std::uint16_t port) {
+    sockaddr_in endpoint{};
+    endpoint.sin_family = AF_INET;
+    endpoint.sin_port = htons(port);
+    endpoint.sin_addr.s_addr = address;
+    return endpoint;
+}
+
+void set_blocking(SOCKET socket, bool blocking) {
+    u_long non_blocking = blocking ? 0 : 1;
+    ::ioctlsocket(socket, FIONBIO, &non_blocking);
+}
+
+struct AddrInfoFree {
+    void operator()(ADDRINFOW* list) const { FreeAddrInfoW(list); }
+};
 
 sockaddr_in bound_to(NativeSocket handle) {
     sockaddr_in address{};
@@ -68,10 +90,7 @@ void Socket::set_reuse_address() {}
 void Socket::set_no_delay() const { set_int_option(native_handle(), IPPROTO_TCP, TCP_NODELAY, 1); }
 
 void Socket::bind(std::uint32_t ipv4_address, std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = ipv4_address;
+    const sockaddr_in address = ipv4_endpoint(ipv4_address, port);
     check(
         ::bind(raw(native_handle()), reinterpret_cast<const sockaddr*>(&address), sizeof address));
 }
@@ -143,8 +162,7 @@ void Socket::push_pending() const {}
 void Socket::shutdown_both(NativeSocket handle) {
     if (handle == IntegerHandleTraits::invalid()) return;
     ::shutdown(raw(handle), SD_BOTH);
-    u_long non_blocking = 1;
-    ::ioctlsocket(raw(handle), FIONBIO, &non_blocking);
+    set_blocking(raw(handle), false);
     ::CancelIoEx(reinterpret_cast<HANDLE>(raw(handle)), nullptr);
 }
 
@@ -152,5 +170,78 @@ void SocketTraits::close(NativeSocket handle) noexcept {
     ::shutdown(raw(handle), SD_SEND);
     ::closesocket(raw(handle));
 }
+
+// The steps of a connect (connect_steps.h).
+
+std::vector<std::uint32_t> resolve_ipv4(const std::string& host, std::uint16_t port) {
+    if (const int error = start_winsock_once(); error != 0) {
+        throw ConnectFailed("Cannot start Windows Sockets: " + system_error_text(error),
+                            ConnectFailed::Reason::other);
+    }
+    ADDRINFOW hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    ADDRINFOW* list = nullptr;
+    const int rc = GetAddrInfoW(wide_from_utf8(host).c_str(),
+                                wide_from_utf8(std::to_string(port)).c_str(), &hints, &list);
+    if (rc != 0) {
+        throw ConnectFailed("Cannot resolve " + host + ": " + system_error_text(rc),
+                            ConnectFailed::Reason::unreachable);
+    }
+    const std::unique_ptr<ADDRINFOW, AddrInfoFree> owned(list);
+    std::vector<std::uint32_t> addresses;
+    for (const ADDRINFOW* a = list; a != nullptr; a = a->ai_next) {
+        addresses.push_back(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+    }
+    return addresses;
+}
+
+int start_connect(const Socket& socket, std::uint32_t address, std::uint16_t port) {
+    const sockaddr_in to = ipv4_endpoint(address, port);
+    set_blocking(raw(socket.native_handle()), false);
+    if (::connect(raw(socket.native_handle()), reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+        0)
+        return 0;
+    const int error = WSAGetLastError();
+    return error == WSAEWOULDBLOCK ? kConnectUnderWay : error;
+}
+
+// select, not WSAPoll: older Windows' WSAPoll never reports a refused
+// connect. A failed connect shows in the exception set.
+int wait_connect(const Socket& socket, std::chrono::milliseconds wait) {
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(raw(socket.native_handle()), &writable);
+    FD_SET(raw(socket.native_handle()), &failed);
+    timeval limit{};
+    limit.tv_sec = static_cast<long>(wait.count() / 1000);
+    limit.tv_usec = static_cast<long>((wait.count() % 1000) * 1000);
+    const int ready =
+        ::select(0, nullptr, &writable, &failed, wait.count() >= 0 ? &limit : nullptr);
+    if (ready == SOCKET_ERROR) return WSAGetLastError();
+    return ready > 0 ? 0 : kWaitRanOut;
+}
+
+int finish_connect(const Socket& socket) {
+    int error = 0;
+    int length = sizeof error;
+    if (::getsockopt(raw(socket.native_handle()), SOL_SOCKET, SO_ERROR,
+                     reinterpret_cast<char*>(&error), &length) != 0) {
+        return WSAGetLastError();
+    }
+    // Blocking from here on: receives and sends wait (within their timeout).
+    if (error == 0) set_blocking(raw(socket.native_handle()), true);
+    return error;
+}
+
+const ConnectErrorNumbers kConnectErrorNumbers = {
+    .refused = WSAECONNREFUSED,
+    .timed_out = WSAETIMEDOUT,
+    .network_unreachable = WSAENETUNREACH,
+    .host_unreachable = WSAEHOSTUNREACH,
+};
 
 }  // namespace filesend
