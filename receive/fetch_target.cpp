@@ -11,11 +11,14 @@ namespace filesend {
 namespace {
 
 // The name is shown as read (or as it came, when it could not be read), with
-// every byte a terminal would act on escaped.
-[[noreturn]] void refuse(const std::string& name, const std::string& reason, const char* advice) {
-    throw ReceiveFailure(ReceiveFailureKind::name_refused,
-                         "Refusing the file name \"" + printable_text(name) +
-                             "\" sent by the server: " + reason + "; " + advice);
+// every byte a terminal would act on escaped. The advice names the terminal
+// program's options, so the cause a window words its box from goes without it.
+[[noreturn]] void refuse(const std::string& name, const std::string& reason, const char* advice,
+                         const std::string& options_note = {}) {
+    const std::string cause =
+        "Refusing the file name \"" + printable_text(name) + "\" sent by the server: " + reason;
+    throw ReceiveFailure(ReceiveFailureKind::name_refused, cause + options_note + "; " + advice,
+                         std::nullopt, cause);
 }
 
 // Why the name cannot be a file's name in a folder here, or an empty text.
@@ -64,8 +67,8 @@ FetchTarget choose_target(const std::string& server_name,
     if (!text) {
         refuse(server_name,
                std::string("it is not UTF-8, and not valid ") + name_encoding_label(encoding) +
-                   " either (see --name-encoding)",
-               advice);
+                   " either",
+               advice, " (see --name-encoding)");
     }
     std::vector<std::string> changes;
     if (*text != server_name) {

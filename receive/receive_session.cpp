@@ -224,10 +224,11 @@ private:
             return true;
         }
         if (target.name.size() > folder.name_max()) {
+            const std::string cause = "The name " + shown(target.name) + " is longer than the " +
+                                      std::to_string(folder.name_max()) +
+                                      " bytes the folder allows";
             throw ReceiveFailure(ReceiveFailureKind::name_refused,
-                                 "The name " + shown(target.name) + " is longer than the " +
-                                     std::to_string(folder.name_max()) +
-                                     " bytes the folder allows: choose a file with --output PATH");
+                                 cause + ": choose a file with --output PATH", std::nullopt, cause);
         }
         // Also a file that appears meanwhile, as asked.
         return request_.existing_file == ExistingFileRule::replace;

@@ -373,6 +373,37 @@ TEST_F(ReceiveSessionTest, FailuresCarryTheirKind) {
     }
 }
 
+// The messages advise the terminal program's options; the cause, which a
+// window words its own box from, names none of them.
+TEST_F(ReceiveSessionTest, ACauseNamesNoTerminalOption) {
+    struct Case {
+        const char* what;
+        std::string name;
+        ReceiveFailureKind kind;
+        const char* option;
+    };
+    const Case cases[] = {
+        {"a name in no encoding", "\xff\xfe.bin", ReceiveFailureKind::name_refused,
+         "--name-encoding"},
+        {"a name longer than the folder allows", std::string(300, 'n') + ".bin",
+         ReceiveFailureKind::name_refused, "--output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        ScriptedServer server(file_server_script(c.name, offered_));
+        Answers answers;
+        const auto failure = run(request_to(server.port()), answers);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind(), c.kind) << failure->what();
+        EXPECT_NE(std::string(failure->what()).find(c.option), std::string::npos)
+            << failure->what();
+        EXPECT_EQ(failure->cause().find("--"), std::string::npos) << failure->cause();
+        EXPECT_TRUE(std::string(failure->what()).starts_with(failure->cause()));
+    }
+}
+
 TEST_F(ReceiveSessionTest, AFolderThatIsNotThereIsNotWritable) {
     ScriptedServer server(file_server_script("a.bin", offered_));
     ReceiveRequest request = request_to(server.port());
