@@ -8,10 +8,15 @@
 #   BEFORE_BUILD=DIR bench/peers.sh ...                   # an older build of filesend too
 #   PEERS=0 bench/peers.sh ...                            # only the latency table
 #   LATENCY=0 bench/peers.sh ...                          # without the latency table
+#   CASES="4 tmpfs,1 tmpfs" bench/peers.sh ...            # only these cases
 #
 # Cases, each ROUNDS times:
 #   4 to tmpfs   four receivers at once into /dev/shm (filesend-fetch at depth 16
 #                with --no-end, SHA-256 on; curl -s -o)
+#   4 hashed     the same, where the peer's receivers also give the file's
+#                SHA-256 as filesend-fetch does (curl -s -o, then openssl dgst
+#                -sha256, which uses the CPU's SHA instructions where
+#                coreutils' sha256sum does not)
 #   1 to tmpfs   one receiver
 #   1 to disk    one receiver into DISK_DIR (filesend-fetch fsyncs; curl, then
 #                `sync FILE`)
@@ -31,7 +36,7 @@
 # the programs of another build (an older commit) run as a third side,
 # "before", in the same rounds, so a change is measured under the same load.
 #
-# nginx-light and curl are installed when missing (as root), for this
+# nginx-light, curl and openssl are installed when missing (as root), for this
 # benchmark only.
 set -euo pipefail
 
@@ -63,6 +68,7 @@ done
 missing=()
 command -v nginx >/dev/null || missing+=(nginx-light)
 command -v curl >/dev/null || missing+=(curl)
+command -v openssl >/dev/null || missing+=(openssl)
 if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || { echo "peers.sh: install ${missing[*]}" >&2; exit 1; }
   apt-get update -qq
@@ -209,6 +215,8 @@ run_case() {  # SIDE KIND COUNT
         esac
       elif [ "$kind" = disk ] && [ "$side" = peer ]; then
         { $(receiver peer "$dest" "$i") && sync "$dest/r$i/source.bin"; } &
+      elif [ "$kind" = hashed ] && [ "$side" = peer ]; then
+        { $(receiver peer "$dest" "$i") && openssl dgst -sha256 "$dest/r$i/source.bin" >/dev/null; } &
       else
         $(receiver "$side" "$dest" "$i") >/dev/null &
       fi
@@ -227,7 +235,7 @@ run_case() {  # SIDE KIND COUNT
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-cases=("4 tmpfs" "1 tmpfs" "1 disk" "4 sender")
+IFS=, read -r -a cases <<<"${CASES:-4 tmpfs,4 hashed,1 tmpfs,1 disk,4 sender}"
 results=$work/results
 : >"$results"
 echo "file: $size_mib MiB, $rounds rounds, $(nproc) cores, disk folder ${DISK_DIR:-/var/tmp}"
