@@ -98,9 +98,14 @@ void ReceiveWindow::on_files_dropped(HDROP drop) { controller_.on_drop(dropped_i
 
 void ReceiveWindow::show_state(const ReceiveWindowState& state) {
     set_text_if_changed(window_, wide_from_utf8(state.title));
-    set_status_text(control(ReceivePart::status_bar), state.status_text);
+    status_line_ = wide_from_utf8(state.status_text);
+    status_name_ = wide_from_utf8(state.status_name);
     const std::wstring from = wide_from_utf8(state.from_text);
-    if (std::exchange(from_text_, from) != from) show_status_parts();
+    if (std::exchange(from_text_, from) != from) {
+        show_status_parts();
+    } else {
+        show_status_line();
+    }
     show_progress(control(ReceivePart::progress_bar), progress_max_, state.progress_max,
                   state.progress_position);
     taskbar_.show(window_, taskbar_state(state), state.progress_position, state.progress_max);
@@ -123,6 +128,12 @@ void ReceiveWindow::show_state(const ReceiveWindowState& state) {
 // then a second part at the right end, as wide as the sender's text, shows it.
 void ReceiveWindow::show_status_parts() {
     show_right_status_part(control(ReceivePart::status_bar), fonts_.status.get(), dpi_, from_text_);
+    show_status_line();
+}
+
+void ReceiveWindow::show_status_line() {
+    set_status_line(control(ReceivePart::status_bar), fonts_.status.get(), status_line_,
+                    status_name_);
 }
 
 std::optional<ReceiveControl> ReceiveWindow::focused_control() const {

@@ -52,6 +52,8 @@ public:
     ReceiveController& controller() { return controller_; }
     // The sender at the status bar's right end; empty before a receive.
     std::wstring from_text() const;
+    // The whole status line, of which the bar may show the name cut short.
+    const std::wstring& status_line() const { return status_line_; }
 
 private:
     // ReceiveView
@@ -81,10 +83,13 @@ private:
     void apply_fonts();
     void place_controls();
     void show_status_parts();
+    void show_status_line();
     HWND control_of(ReceiveControl control) const;
 
     ReceiveWindowParts parts_;
     std::wstring from_text_;
+    std::wstring status_line_;
+    std::wstring status_name_;  // where it leads status_line_, else empty
     TaskbarProgress taskbar_;
     // Last: its destructor stops a receive still going and joins its thread
     // while the window it posts refreshes to still exists.

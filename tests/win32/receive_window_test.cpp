@@ -313,6 +313,47 @@ TEST_F(ReceiveWindowTest, ReceivingShowsProgressFromTheReceivingThreadThenTheFin
               std::vector<std::wstring>{(folder.path() / "report.bin").wstring()});
 }
 
+// Where the status bar is too narrow for the line, the name leading it is cut
+// in its middle (never between the halves of a surrogate pair) and what
+// follows it stays whole; a window wide enough shows the whole line again.
+class ReceiveWindowStatusTest : public ReceiveWindowTest,
+                                public ::testing::WithParamInterface<std::wstring> {};
+
+TEST_P(ReceiveWindowStatusTest, ANameTooLongForTheBarIsCutInItsMiddle) {
+    const std::wstring name = GetParam();
+    runner.progress = {ReceivePhase::receiving, utf8_from_wide(name), 1000, 250, 0, folder.path()};
+    type_host(L"127.0.0.1");
+    click(ReceivePart::receive_button);
+    ASSERT_TRUE(run_messages_until([&] { return window->status_line().starts_with(name); }));
+    const std::wstring line = window->status_line();
+    const std::wstring after = line.substr(name.size());
+    const std::wstring shown = window->status_text();
+    EXPECT_TRUE(shown.starts_with(name.substr(0, 2))) << utf8_from_wide(shown);
+    EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos) << utf8_from_wide(shown);
+    EXPECT_TRUE(shown.ends_with(name.substr(name.size() - 2) + after)) << utf8_from_wide(shown);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const bool high = shown[i] >= 0xD800 && shown[i] <= 0xDBFF;
+        const bool low_next =
+            i + 1 < shown.size() && shown[i + 1] >= 0xDC00 && shown[i + 1] <= 0xDFFF;
+        EXPECT_EQ(high, low_next) << "unit " << i;
+        if (high) ++i;
+    }
+
+    SetWindowPos(window->handle(), nullptr, 0, 0, 4000, 300, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(window->status_text(), line);
+}
+
+std::wstring sixty_grinning_faces() {
+    std::wstring faces;
+    for (int i = 0; i < 60; ++i) faces += L"\U0001F600";
+    return faces + L".bin";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ReceiveWindowStatusTest,
+                         ::testing::Values(L"quarterly-" + std::wstring(80, L'x') + L"-final.bin",
+                                           sixty_grinning_faces()),
+                         [](const auto& info) { return info.index == 0 ? "ascii" : "surrogates"; });
+
 TEST_F(ReceiveWindowTest, ClosingWhileReceivingAsksThenStopsKeepingThePartOrGoesOn) {
     start_receiving();
     dialogs.box_answers = {kGoOn};
