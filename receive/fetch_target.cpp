@@ -70,11 +70,9 @@ FetchTarget choose_target(const std::string& server_name,
                    " either",
                advice, " (see --name-encoding)");
     }
+    // A name read in the sender's code page is the name the sender gave, not
+    // a change of it: a Windows sender names every file so.
     std::vector<std::string> changes;
-    if (*text != server_name) {
-        changes.push_back(std::string("The name was not UTF-8; it was read as ") +
-                          name_encoding_label(encoding) + ".");
-    }
     if (!output) {
         const std::string reason = unusable_reason(*text);
         if (!reason.empty()) refuse(*text, "it " + reason, advice);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "receive/utf8_path.h"
 #include "tests/support/ports.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/sha256.h"
@@ -123,14 +124,29 @@ TEST_F(ReceiveSessionTest, ReceivesTheFileWithProgressThatNeverGoesBack) {
 
 // The sender's name held folders: only its last part is used, and the
 // result says so.
+// A name read in the sender's code page (GBK, as a Chinese Windows sender
+// names files) is saved as read, and that is no change of it.
 TEST_F(ReceiveSessionTest, SaysWhatWasChangedOfTheName) {
-    ScriptedServer server(file_server_script("../../x.bin", offered_));
-    Answers answers;
-    std::optional<ReceiveResult> result;
-    ASSERT_EQ(run(request_to(server.port()), answers, &result), std::nullopt);
-    EXPECT_EQ(result->final_path, folder_ / "x.bin");
-    EXPECT_EQ(result->offered_name, "../../x.bin");
-    EXPECT_EQ(result->name_changes.size(), 1u);
+    struct Case {
+        std::string sent;
+        std::string offered;
+        std::string saved;
+        std::size_t changes;
+    };
+    const Case cases[] = {
+        {"../../x.bin", "../../x.bin", "x.bin", 1},
+        {"\xb1\xa8\xb8\xe6.bin", "\xe6\x8a\xa5\xe5\x91\x8a.bin", "\xe6\x8a\xa5\xe5\x91\x8a.bin", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        ScriptedServer server(file_server_script(c.sent, offered_));
+        Answers answers;
+        std::optional<ReceiveResult> result;
+        ASSERT_EQ(run(request_to(server.port()), answers, &result), std::nullopt);
+        EXPECT_EQ(result->final_path, folder_ / path_from_utf8(c.saved));
+        EXPECT_EQ(result->offered_name, c.offered);
+        EXPECT_EQ(result->name_changes.size(), c.changes);
+    }
 }
 
 // A folder of the name can be neither replaced nor asked about: the file
