@@ -11,14 +11,13 @@ namespace filesend {
 namespace {
 
 // The name is shown as read (or as it came, when it could not be read), with
-// every byte a terminal would act on escaped. The advice names the terminal
-// program's options, so the cause a window words its box from goes without it.
+// every byte a terminal would act on escaped.
 [[noreturn]] void refuse(const std::string& name, const std::string& reason, const char* advice,
                          const std::string& options_note = {}) {
     const std::string cause =
         "Refusing the file name \"" + printable_text(name) + "\" sent by the server: " + reason;
-    throw ReceiveFailure(ReceiveFailureKind::name_refused, cause + options_note + "; " + advice,
-                         std::nullopt, cause);
+    throw ReceiveFailure::advised(ReceiveFailureKind::name_refused, cause,
+                                  options_note + "; " + advice);
 }
 
 // Why the name cannot be a file's name in a folder here, or an empty text.

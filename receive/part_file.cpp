@@ -117,22 +117,18 @@ void PartFile::check_record(std::int64_t size, std::int64_t recorded) const {
 void PartFile::fail_commit(const std::string& final_name, bool final_appeared,
                            const std::string& reason) const {
     const std::string shown_final = shown(final_name);
-    // The advice names the terminal program's options, so the cause a
-    // window words its box from goes without it.
     if (final_appeared) {
-        const std::string cause = shown_final + " appeared while fetching and is left as it is; " +
-                                  shown_name() + " holds the fetched file";
-        throw ReceiveFailure(ReceiveFailureKind::other,
-                             cause + ": give --force with --resume to replace it", std::nullopt,
-                             cause);
+        throw ReceiveFailure::advised(ReceiveFailureKind::other,
+                                      shown_final +
+                                          " appeared while fetching and is left as it is; " +
+                                          shown_name() + " holds the fetched file",
+                                      ": give --force with --resume to replace it");
     }
-    const std::string cause = "Cannot rename " + shown_name() + " to " + shown_final + ": " +
-                              reason + "; " + shown_name() + " holds the whole file";
-    throw ReceiveFailure(ReceiveFailureKind::other,
-                         cause +
-                             ": once that is mended, run the same command with --resume to "
-                             "finish it",
-                         std::nullopt, cause);
+    throw ReceiveFailure::advised(
+        ReceiveFailureKind::other,
+        "Cannot rename " + shown_name() + " to " + shown_final + ": " + reason + "; " +
+            shown_name() + " holds the whole file",
+        ": once that is mended, run the same command with --resume to finish it");
 }
 
 void PartFile::digest_prefix(std::int64_t length, Sha256Digest& digest) const {

@@ -71,6 +71,14 @@ public:
           kind_(kind),
           part_kept_(std::move(part_kept)),
           cause_(std::move(cause)) {}
+    // A failure whose message is the cause followed by advice that names the
+    // terminal program's options (with its leading separator, "; " or ": "),
+    // which a window leaves out.
+    static ReceiveFailure advised(ReceiveFailureKind kind, const std::string& cause,
+                                  const std::string& advice,
+                                  std::optional<FoundPart> part_kept = std::nullopt) {
+        return ReceiveFailure(kind, cause + advice, std::move(part_kept), cause);
+    }
     ReceiveFailureKind kind() const { return kind_; }
     const std::optional<FoundPart>& part_kept() const { return part_kept_; }
     // What went wrong, for a front end that says itself what became of the

@@ -81,12 +81,12 @@ std::string receive_file(FetchClient& client, const ReceivePlan& plan, const Rec
                 cause.text +
                 "; the file changed on the sender (or can no longer be read there) since this "
                 "fetch began";
-            throw ReceiveFailure(ReceiveFailureKind::file_changed,
-                                 changed + "; " + plan.describe_lost(in_place),
-                                 kept_part(plan, in_place), changed);
+            throw ReceiveFailure::advised(ReceiveFailureKind::file_changed, changed,
+                                          "; " + plan.describe_lost(in_place),
+                                          kept_part(plan, in_place));
         }
-        throw ReceiveFailure(cause.kind, cause.text + "; " + plan.describe_kept(in_place),
-                             kept_part(plan, in_place), cause.text);
+        throw ReceiveFailure::advised(cause.kind, cause.text, "; " + plan.describe_kept(in_place),
+                                      kept_part(plan, in_place));
     }
     return digest.hex_digest();
 }

@@ -227,8 +227,8 @@ private:
             const std::string cause = "The name " + shown(target.name) + " is longer than the " +
                                       std::to_string(folder.name_max()) +
                                       " bytes the folder allows";
-            throw ReceiveFailure(ReceiveFailureKind::name_refused,
-                                 cause + ": choose a file with --output PATH", std::nullopt, cause);
+            throw ReceiveFailure::advised(ReceiveFailureKind::name_refused, cause,
+                                          ": choose a file with --output PATH");
         }
         // Also a file that appears meanwhile, as asked.
         return request_.existing_file == ExistingFileRule::replace;
