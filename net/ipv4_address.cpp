@@ -1,7 +1,6 @@
 #include "net/ipv4_address.h"
 
 #include <array>
-#include <cstring>
 
 #include "core/errors.h"
 #include "net/listen_addresses.h"
@@ -9,20 +8,15 @@
 namespace filesend {
 namespace {
 
-// The four bytes as they go on the wire, first byte first.
-std::array<unsigned char, 4> bytes_of(std::uint32_t network_order) {
-    std::array<unsigned char, 4> bytes{};
-    std::memcpy(bytes.data(), &network_order, bytes.size());
-    return bytes;
-}
-
 std::uint32_t host_order(std::uint32_t network_order) {
-    const std::array<unsigned char, 4> bytes = bytes_of(network_order);
+    const std::array<unsigned char, 4> bytes = ipv4_bytes(network_order);
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
            (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
 }
 
-bool is_multicast(std::uint32_t network_order) { return (bytes_of(network_order)[0] >> 4) == 0xE; }
+bool is_multicast(std::uint32_t network_order) {
+    return (ipv4_bytes(network_order)[0] >> 4) == 0xE;
+}
 
 // Host order. Every host bit set, in a subnet that has more than two
 // addresses (a /31 link uses both of its addresses for hosts).
@@ -70,12 +64,6 @@ std::uint32_t listen_address_from_text(const std::string& text,
         throw NotAnAddress("'" + text + "' is a multicast address: nothing can connect to it");
     }
     return address;
-}
-
-std::string dotted_text(std::uint32_t address) {
-    const std::array<unsigned char, 4> bytes = bytes_of(address);
-    return std::to_string(bytes[0]) + '.' + std::to_string(bytes[1]) + '.' +
-           std::to_string(bytes[2]) + '.' + std::to_string(bytes[3]);
 }
 
 }  // namespace filesend

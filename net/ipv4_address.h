@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "socket/ipv4_text.h"
+
 namespace filesend {
 
 // Every interface (INADDR_ANY), in network byte order like every address here.
@@ -30,8 +32,5 @@ std::uint32_t listen_address_from_text(const std::string& text,
 // interfaces, or of the loopback net 127.0.0.0/8, and no interface's own
 // address. Subnets of 31 and 32 bits have no broadcast address.
 bool is_directed_broadcast(std::uint32_t address, std::span<const InterfaceAddress> interfaces);
-
-// "a.b.c.d".
-std::string dotted_text(std::uint32_t address);
 
 }  // namespace filesend

@@ -15,6 +15,7 @@
 #include "base/wide_text.h"
 #include "base/winsock_start.h"
 #include "socket/connect_steps.h"
+#include "socket/ipv4_text.h"
 #include "socket/socket_error.h"
 
 namespace filesend {
@@ -124,9 +125,7 @@ Socket Socket::accept(std::string* peer_address) const {
     ::SetHandleInformation(reinterpret_cast<HANDLE>(raw(accepted.native_handle())),
                            HANDLE_FLAG_INHERIT, 0);
     if (peer_address != nullptr) {
-        char host[INET_ADDRSTRLEN] = "";
-        ::inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
-        *peer_address = std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
+        *peer_address = endpoint_text(peer.sin_addr.s_addr, ntohs(peer.sin_port));
     }
     return accepted;
 }
