@@ -73,6 +73,11 @@ int try_address(Socket& socket, std::uint32_t address, std::uint16_t port,
 
 }  // namespace
 
+void fail_to_resolve(const std::string& host, const std::string& resolver_text) {
+    throw ConnectFailed("Cannot resolve " + host + ": " + resolver_text,
+                        ConnectFailed::Reason::unreachable);
+}
+
 Socket connect_tcp_ipv4(const std::string& host, std::uint16_t port,
                         std::chrono::milliseconds connect_timeout, const ConnectStopped& stopped) {
     const std::string endpoint = host + " port " + std::to_string(port);

@@ -184,16 +184,9 @@ std::vector<std::uint32_t> resolve_ipv4(const std::string& host, std::uint16_t p
     ADDRINFOW* list = nullptr;
     const int rc = GetAddrInfoW(wide_from_utf8(host).c_str(),
                                 wide_from_utf8(std::to_string(port)).c_str(), &hints, &list);
-    if (rc != 0) {
-        throw ConnectFailed("Cannot resolve " + host + ": " + system_error_text(rc),
-                            ConnectFailed::Reason::unreachable);
-    }
+    if (rc != 0) fail_to_resolve(host, system_error_text(rc));
     const std::unique_ptr<ADDRINFOW, AddrInfoFree> owned(list);
-    std::vector<std::uint32_t> addresses;
-    for (const ADDRINFOW* a = list; a != nullptr; a = a->ai_next) {
-        addresses.push_back(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
-    }
-    return addresses;
+    return ipv4_addresses<sockaddr_in>(list);
 }
 
 int start_connect(const Socket& socket, std::uint32_t address, std::uint16_t port) {
