@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/version.h"
 #include "protocol/usage_error.h"
 
 namespace filesend {

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "base/version.h"
+
 namespace filesend {
 namespace {
 

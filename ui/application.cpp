@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "controller/command_line.h"
 #include "controller/start_failure.h"
 #include "ui/application_icon.h"

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/version.h"
 #include "controller/receive_command_line.h"
 #include "controller/receive_layout.h"
 #include "controller/receive_rate.h"

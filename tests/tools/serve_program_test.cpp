@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "tests/support/child_process.h"
 #include "tests/support/contains.h"
 #include "tests/support/loopback_client.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/version.h"
 #include "client/fetch_error.h"
 #include "core/errors.h"
 #include "receive/output_folder.h"

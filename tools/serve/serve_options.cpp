@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/version.h"
 #include "core/errors.h"
 #include "core/port.h"
 #include "net/ipv4_address.h"

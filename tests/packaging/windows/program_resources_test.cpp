@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/version.h"
+
 namespace {
 
 std::filesystem::path& program_under_test() {
