@@ -1,24 +1,28 @@
 // What runs of pipelined requests cost the sending process's memory, and
 // whether they hold up other receivers' answers.
 //
-//   run_memory_bench [--slow N] [--idle N] [--limit S]
+//   run_memory_bench [--slow N] [--idle N] [--limit S] [--rounds R]
 //
-// Both figures start the real service in this process, serving a 4 MiB file
-// on 127.0.0.1, and open their receivers here with non-blocking sockets
-// (their socket buffers are the kernel's, not this process's memory). Each
-// receiver sends BEGIN and 64 offset requests (one run of 2 MiB) in one
-// write as soon as it is connected.
+// Every figure starts the real service in this process, serving a 4 MiB file
+// on 127.0.0.1, and opens its receivers here with non-blocking sockets
+// (their socket buffers are the kernel's, not this process's memory). A
+// receiver sends its request in one write as soon as it is connected.
 //
-// slow (default 1000 receivers): each receiver then reads 4 KiB every 100 ms
-// and no faster. Prints how many header lines came within 2 s of the start,
-// the last one's time, and the peak of this process's VmRSS over the run
-// (VmHWM, reset before the receivers connect).
+// slow (default 1000 receivers, R rounds, default 1): each receiver sends
+// BEGIN and 64 offset requests (one run of 2 MiB), then reads 4 KiB every
+// 100 ms and no faster. Prints how many header lines came within 2 s of the
+// start, the first, median and last, and the peak of this process's VmRSS
+// over the run (VmHWM, reset before the receivers connect). Each round runs
+// the same receivers sending BEGIN alone first: the header's delay under the
+// same load without any run.
 //
-// idle (default 500 receivers): each receiver reads its header and its
-// 2 MiB at full speed, then sits idle. Prints the growth of VmRSS per idle
-// receiver, and VmRSS once they have all closed.
+// idle (default 500 receivers): each receiver sends BEGIN and 64 offset
+// requests, reads its header and its 2 MiB at full speed, then sits idle.
+// Prints the growth of VmRSS per idle receiver, and VmRSS once they have all
+// closed.
 //
-// S (default 30) bounds each figure's wait in seconds.
+// S (default 30) bounds each figure's wait in seconds; 0 receivers leaves a
+// figure out.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -45,6 +49,7 @@
 #include "bench/bench_main.h"
 #include "bench/in_process_service.h"
 #include "bench/proc_status.h"
+#include "bench/stats.h"
 #include "bench/test_file.h"
 #include "protocol/chunk_size.h"
 #include "tests/support/temp_dir.h"
@@ -75,10 +80,10 @@ double seconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-// BEGIN and one run of requests, as a pipelining receiver sends them.
-std::string run_request() {
+// BEGIN and a run of requests, as a pipelining receiver sends them.
+std::string run_request(int chunks) {
     std::string request = "BEGIN\r\n";
-    for (int chunk = 0; chunk < kRunChunks; ++chunk) {
+    for (int chunk = 0; chunk < chunks; ++chunk) {
         request += std::to_string(static_cast<std::int64_t>(chunk) * kMaxChunkSize) + "\r\n";
     }
     return request;
@@ -119,6 +124,7 @@ struct Receiver {
     bool header_seen = false;
     bool failed = false;
     std::int64_t received = 0;
+    std::optional<Clock::time_point> requested;
     std::optional<Clock::time_point> answered;
 };
 
@@ -145,7 +151,8 @@ bool connect_failed(int socket) {
 // The receivers of one figure, all on one epoll set.
 class Receivers {
 public:
-    Receivers(std::uint16_t port, int count) : poll_(::epoll_create1(EPOLL_CLOEXEC)) {
+    Receivers(std::uint16_t port, int count, int run_chunks)
+        : poll_(::epoll_create1(EPOLL_CLOEXEC)), request_(run_request(run_chunks)) {
         if (!poll_.valid()) fail("epoll_create1");
         receivers_.resize(static_cast<std::size_t>(count));
         start_ = Clock::now();
@@ -218,6 +225,7 @@ private:
                 return;
             }
             receiver.request_sent = true;
+            receiver.requested = Clock::now();
             watch(index, EPOLL_CTL_MOD, EPOLLIN);
         }
         if ((events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) read(receiver, read_limit);
@@ -227,15 +235,18 @@ private:
     UniqueFd poll_;
     std::vector<Receiver> receivers_;
     Clock::time_point start_;
-    const std::string request_ = run_request();
+    const std::string request_;
     std::array<char, 65536> buffer_{};
 };
 
-void slow_receivers(const std::filesystem::path& file, int count, std::chrono::seconds limit) {
+// With run_chunks 0 the receivers send BEGIN alone: the yardstick for the
+// header's delay under the same load.
+void slow_receivers(const std::filesystem::path& file, int count, int run_chunks,
+                    std::chrono::seconds limit) {
     InProcessService service(file);
     const std::int64_t rss_before = resident_kib();
     reset_peak_resident();
-    Receivers receivers(service.port(), count);
+    Receivers receivers(service.port(), count, run_chunks);
     const Clock::time_point deadline = receivers.start() + limit;
     std::optional<Clock::time_point> all_answered;
     Clock::time_point next_tick = Clock::now();
@@ -259,19 +270,29 @@ void slow_receivers(const std::filesystem::path& file, int count, std::chrono::s
     const std::int64_t peak = peak_resident_kib();
     int in_goal = 0;
     int failed = 0;
-    double last = 0;
+    double last_request = 0;
+    Samples header_s;
     for (const Receiver& receiver : receivers.all()) {
         if (receiver.failed && !receiver.header_seen) ++failed;
+        if (receiver.requested) {
+            last_request =
+                std::max(last_request, seconds_between(receivers.start(), *receiver.requested));
+        }
         if (!receiver.answered) continue;
         if (*receiver.answered - receivers.start() <= kHeaderGoal) ++in_goal;
-        last = std::max(last, seconds_between(receivers.start(), *receiver.answered));
+        header_s.add(seconds_between(receivers.start(), *receiver.answered));
     }
+    const bool any = header_s.count() > 0;
     std::printf(
-        "slow: %d pipelining receivers reading %zu bytes every %lld ms: %d headers (%d failed), "
-        "%d within 2 s, last after %.3f s%s; VmRSS %lld KiB before, peak %lld KiB (%.1f MiB, "
-        "%.1f KiB per receiver over the start); %s\n",
-        count, kSlowRead, static_cast<long long>(kSlowTick.count()), answered, failed, in_goal,
-        last, answered < count ? " (gave up)" : "", static_cast<long long>(rss_before),
+        "%s: %d receivers of %d requests after BEGIN, reading %zu bytes every %lld ms: last "
+        "request sent after "
+        "%.3f s; %d headers (%d failed), %d within 2 s, first after %.3f s, median %.3f s, last "
+        "%.3f s%s; VmRSS %lld KiB before, peak %lld KiB (%.1f MiB, %.1f KiB per receiver over "
+        "the start); %s\n",
+        run_chunks > 0 ? "slow" : "BEGIN only", count, run_chunks, kSlowRead,
+        static_cast<long long>(kSlowTick.count()), last_request, answered, failed, in_goal,
+        any ? header_s.min() : -1.0, any ? header_s.median() : -1.0, any ? header_s.max() : -1.0,
+        answered < count ? " (gave up)" : "", static_cast<long long>(rss_before),
         static_cast<long long>(peak), static_cast<double>(peak) / 1024.0,
         static_cast<double>(peak - rss_before) / count, host_summary().c_str());
     std::fflush(stdout);
@@ -280,7 +301,7 @@ void slow_receivers(const std::filesystem::path& file, int count, std::chrono::s
 void idle_receivers(const std::filesystem::path& file, int count, std::chrono::seconds limit) {
     InProcessService service(file);
     const std::int64_t rss_before = resident_kib();
-    Receivers receivers(service.port(), count);
+    Receivers receivers(service.port(), count, kRunChunks);
     const Clock::time_point deadline = receivers.start() + limit;
     const std::int64_t whole = expected_reply_bytes();
     int done = 0;
@@ -320,6 +341,7 @@ struct Options {
     int slow = 1000;
     int idle = 500;
     int limit_s = 30;
+    int rounds = 1;
 };
 
 int run(const Options& options) {
@@ -329,7 +351,12 @@ int run(const Options& options) {
     const auto file = dir.path() / "run.bin";
     make_test_file(file, kFileSize);
     const std::chrono::seconds limit(options.limit_s);
-    if (options.slow > 0) slow_receivers(file, options.slow, limit);
+    for (int round = 0; round < options.rounds; ++round) {
+        if (options.slow == 0) break;
+        // In turns, so that both see the same load.
+        slow_receivers(file, options.slow, 0, limit);
+        slow_receivers(file, options.slow, kRunChunks, limit);
+    }
     if (options.idle > 0) idle_receivers(file, options.idle, limit);
     return 0;
 }
@@ -343,13 +370,16 @@ std::optional<Options> parse_options(int argc, char** argv) {
             options.slow = value;
         } else if (argument == "--idle") {
             options.idle = value;
+        } else if (argument == "--rounds") {
+            options.rounds = value;
         } else if (argument == "--limit") {
             options.limit_s = value;
         } else {
             return std::nullopt;
         }
     }
-    if (argc % 2 == 0 || options.slow < 0 || options.idle < 0 || options.limit_s < 1) {
+    if (argc % 2 == 0 || options.slow < 0 || options.idle < 0 || options.limit_s < 1 ||
+        options.rounds < 1) {
         return std::nullopt;
     }
     return options;
@@ -360,7 +390,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace filesend::bench;
-    return bench_main("run_memory_bench", "[--slow N] [--idle N] [--limit S]",
+    return bench_main("run_memory_bench", "[--slow N] [--idle N] [--limit S] [--rounds R]",
                       parse_options(argc, argv),
                       [](const Options& options) { return run(options); });
 }
