@@ -257,14 +257,14 @@ void slow_receivers(const std::filesystem::path& file, int count, int run_chunks
         receivers.poll_once(std::chrono::milliseconds(10), kSlowRead, true);
         std::vector<Receiver>& all = receivers.all();
         answered = 0;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (all[i].header_seen) ++answered;
+        for (const Receiver& receiver : all) {
+            if (receiver.header_seen) ++answered;
         }
         if (!all_answered && answered == count) all_answered = Clock::now();
         if (Clock::now() < next_tick) continue;
         next_tick += kSlowTick;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (all[i].header_seen) receivers.read(all[i], kSlowRead);
+        for (Receiver& receiver : all) {
+            if (receiver.header_seen) receivers.read(receiver, kSlowRead);
         }
     }
     const std::int64_t peak = peak_resident_kib();
