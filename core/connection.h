@@ -53,8 +53,9 @@ public:
     }
     // Takes the lines peeked up to `position`, as peek_line left it.
     virtual void take_peeked_lines(std::size_t /*position*/) {}
-    // The connection's own buffer for a run of chunks, reused: `bytes` long
-    // when it can be, never shorter than send_buffer().
+    // A buffer for a run of chunks, valid until the next read_line: `bytes`
+    // long when it can be, never shorter than send_buffer(). A connection
+    // whose runs share a bounded budget may give only send_buffer().
     virtual std::span<char> run_buffer(std::size_t /*bytes*/) { return send_buffer(); }
     // As write_bytes. `went` counts the bytes that left before a failure is
     // thrown; the default counts none of a failed write.

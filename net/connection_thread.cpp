@@ -11,7 +11,7 @@ namespace filesend {
 ConnectionThread::ConnectionThread(ConnectionId id, Socket socket, std::string peer_address,
                                    std::shared_ptr<const ConnectionCallbacks> callbacks)
     : id_(id),
-      connection_(std::move(socket)),
+      connection_(std::move(socket), callbacks->run_buffers),
       peer_address_(std::move(peer_address)),
       callbacks_(std::move(callbacks)) {}
 

@@ -19,6 +19,8 @@ namespace filesend {
 struct ConnectionCallbacks {
     std::function<void(ConnectionId, Connection&)> request_handler;
     ConnectionObserver* observer = nullptr;  // none when null
+    // Lent to the connections for their runs; none: one request at a time.
+    std::shared_ptr<RunBufferPool> run_buffers;
 };
 
 class ConnectionThread {

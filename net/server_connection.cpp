@@ -1,6 +1,5 @@
 #include "net/server_connection.h"
 
-#include <bit>
 #include <cerrno>
 #include <utility>
 
@@ -9,12 +8,15 @@
 
 namespace filesend {
 
-ServerConnection::ServerConnection(Socket socket)
+ServerConnection::ServerConnection(Socket socket, std::shared_ptr<RunBufferPool> run_buffers)
     : socket_(std::move(socket)),
       send_buffer_(std::make_unique_for_overwrite<char[]>(kMaxChunkSize)),
-      send_buffer_size_(kMaxChunkSize) {}
+      run_buffers_(std::move(run_buffers)) {}
 
 std::string ServerConnection::read_line() {
+    // The last run has gone out: its buffer serves other connections while
+    // this one waits, however long that is.
+    run_lease_.reset();
     std::string line;
     while (!input_.take_line(line)) {
         if (closed_) fail_closed();
@@ -82,13 +84,14 @@ bool ServerConnection::peek_line(std::size_t& position, std::string_view& line) 
 void ServerConnection::take_peeked_lines(std::size_t position) { input_.take_peeked(position); }
 
 std::span<char> ServerConnection::run_buffer(std::size_t bytes) {
-    if (bytes > send_buffer_size_) {
-        // In powers of two: a run that grows a chunk at a time reallocates
-        // a few times, not once a chunk.
-        send_buffer_size_ = std::bit_ceil(bytes);
-        send_buffer_ = std::make_unique_for_overwrite<char[]>(send_buffer_size_);
-    }
-    return {send_buffer_.get(), send_buffer_size_};
+    if (bytes <= static_cast<std::size_t>(kMaxChunkSize) || !run_buffers_) return send_buffer();
+    if (!run_lease_) run_lease_ = run_buffers_->try_take();
+    return run_lease_ ? run_lease_->bytes() : send_buffer();
+}
+
+std::size_t ServerConnection::reply_buffer_bytes() const {
+    return (send_buffer_ ? static_cast<std::size_t>(kMaxChunkSize) : 0) +
+           (run_lease_ ? run_lease_->bytes().size() : 0);
 }
 
 void ServerConnection::send(std::span<const char> bytes, HoldBack hold_back, std::size_t& went) {
@@ -126,7 +129,7 @@ void ServerConnection::release() {
     socket_.close();
     input_.release();
     send_buffer_.reset();
-    send_buffer_size_ = 0;
+    run_lease_.reset();
 }
 
 void ServerConnection::wake() const {

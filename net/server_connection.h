@@ -6,19 +6,24 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/connection.h"
 #include "core/line_buffer.h"
+#include "net/run_buffer_pool.h"
 #include "socket/socket.h"
 
 namespace filesend {
 
 class ServerConnection final : public Connection {
 public:
-    explicit ServerConnection(Socket socket);
+    // Runs of requests borrow their buffer from `run_buffers`, shared with
+    // the server's other connections; without one, every request is
+    // answered on its own.
+    ServerConnection(Socket socket, std::shared_ptr<RunBufferPool> run_buffers);
 
     std::string read_line() override;
     void write_line(std::string_view text) override;
@@ -26,8 +31,9 @@ public:
     std::span<char> send_buffer() override;
     bool peek_line(std::size_t& position, std::string_view& line) const override;
     void take_peeked_lines(std::size_t position) override;
-    // Grows, a run at a time, to the longest run asked for: a receiver
-    // with few requests in flight never makes it large.
+    // A buffer of the pool for a run of more than one chunk, kept until the
+    // connection next waits for a request; the chunk buffer when the pool
+    // has none free, so that the run is answered a chunk at a time.
     std::span<char> run_buffer(std::size_t bytes) override;
     void write_run(std::span<const char> bytes, std::size_t& went) override;
 
@@ -37,6 +43,9 @@ public:
     bool end_of_stream_seen() const { return end_of_stream_; }
     // The bytes of every reply that left whole.
     std::uint64_t bytes_sent() const { return bytes_sent_; }
+    // The bytes of the buffers this connection holds for its replies: its
+    // chunk buffer, and a run's buffer while the run lasts.
+    std::size_t reply_buffer_bytes() const;
     void close_socket();
     // Closes the descriptor and frees the buffers: the connection's last use.
     void release();
@@ -64,7 +73,9 @@ private:
     // Left uninitialised, like the input: pages the kernel never has to back
     // keep a thousand idle connections cheap.
     std::unique_ptr<char[]> send_buffer_;
-    std::size_t send_buffer_size_ = 0;
+    // Declared before the lease, which goes back to it.
+    const std::shared_ptr<RunBufferPool> run_buffers_;
+    std::optional<RunBufferPool::Lease> run_lease_;
     std::string line_out_;
     std::uint64_t bytes_sent_ = 0;
     bool reply_held_back_ = false;

@@ -9,6 +9,7 @@
 #include "net/connection_list.h"
 #include "net/listener_thread.h"
 #include "net/listening_socket.h"
+#include "net/run_buffer_pool.h"
 #include "socket/socket.h"
 
 namespace filesend {
@@ -19,8 +20,10 @@ public:
         Socket listening = open_listening_socket(address, port);
         bound_address.store(listening.local_address());
         bound_port.store(listening.local_port());
+        // Made once, so that the budget holds across starts as well.
+        if (!run_buffers) run_buffers = std::make_shared<RunBufferPool>(run_buffer_budget);
         auto callbacks = std::make_shared<const ConnectionCallbacks>(
-            ConnectionCallbacks{request_handler, observer});
+            ConnectionCallbacks{request_handler, observer, run_buffers});
         listener = std::make_unique<ListenerThread>(std::move(listening), std::move(callbacks),
                                                     connections);
         active.store(true);
@@ -40,6 +43,8 @@ public:
     std::mutex control;  // one start or stop at a time
     RequestHandler request_handler;
     ConnectionObserver* observer = nullptr;
+    std::size_t run_buffer_budget = kRunBufferBudgetBytes;
+    std::shared_ptr<RunBufferPool> run_buffers;
     std::atomic<std::uint32_t> bound_address{0};
     std::atomic<std::uint16_t> bound_port{0};
     std::atomic<bool> active{false};
@@ -69,6 +74,11 @@ void TcpServer::set_connection_observer(ConnectionObserver* observer) {
     impl_->observer = observer;
 }
 
+void TcpServer::set_run_buffer_budget(std::size_t bytes) {
+    std::lock_guard lock(impl_->control);
+    impl_->run_buffer_budget = bytes;
+}
+
 void TcpServer::start(std::uint32_t address, std::uint16_t port) {
     std::lock_guard lock(impl_->control);
     if (!impl_->active.load()) impl_->start(address, port);
@@ -86,5 +96,10 @@ std::uint32_t TcpServer::bound_address() const { return impl_->bound_address.loa
 std::uint16_t TcpServer::bound_port() const { return impl_->bound_port.load(); }
 
 std::size_t TcpServer::connection_count() const { return impl_->connections.size(); }
+
+std::size_t TcpServer::run_buffer_bytes() const {
+    std::lock_guard lock(impl_->control);
+    return impl_->run_buffers ? impl_->run_buffers->bytes_made() : 0;
+}
 
 }  // namespace filesend

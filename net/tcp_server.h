@@ -35,6 +35,10 @@ public:
     // Before the first start; null: none. Not owned: it must outlive the
     // server (its destructor waits for the last connection thread).
     void set_connection_observer(ConnectionObserver* observer);
+    // Before the first start: what the buffers for runs of requests may hold
+    // together, for every connection of every start (default
+    // kRunBufferBudgetBytes in net/run_buffer_pool.h).
+    void set_run_buffer_budget(std::size_t bytes);
 
     // Listens on the IPv4 address (network byte order; kEveryInterface in
     // net/ipv4_address.h) and port (0: the system chooses) unless already
@@ -53,6 +57,8 @@ public:
     std::uint16_t bound_port() const;
     // Live connection threads.
     std::size_t connection_count() const;
+    // What the buffers for runs made so far hold; never over the budget.
+    std::size_t run_buffer_bytes() const;
 
 private:
     class Impl;

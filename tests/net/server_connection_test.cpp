@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "socket/socket_error.h"
 #include "tests/net/loopback_pair.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace filesend {
 namespace {
@@ -29,6 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::LoopbackClient;
 using test_support::pattern_bytes;
+using test_support::wait_until;
 
 constexpr auto kMaxLine = static_cast<std::size_t>(kMaxLineLength);
 constexpr auto kChunk = static_cast<std::size_t>(kMaxChunkSize);
@@ -39,10 +43,15 @@ struct ConnectionFixture {
     static constexpr auto kStallLimit = 1500ms;
 
     ConnectionFixture() : ConnectionFixture(test_support::make_loopback_pair(kStallLimit)) {}
-    explicit ConnectionFixture(test_support::LoopbackPair pair)
-        : client(std::move(pair.client)), connection(std::move(pair.accepted)) {}
+    explicit ConnectionFixture(test_support::LoopbackPair pair,
+                               std::size_t run_budget = kRunBufferBudgetBytes)
+        : client(std::move(pair.client)),
+          run_buffers(std::make_shared<RunBufferPool>(run_budget)),
+          connection(std::move(pair.accepted), run_buffers) {}
 
     LoopbackClient client;
+    // Shared with no other connection unless a test takes its buffers.
+    std::shared_ptr<RunBufferPool> run_buffers;
     ServerConnection connection;
 };
 
@@ -272,6 +281,100 @@ TEST(ServerConnectionTest, RunsOfGrowingLengthLeaveExactlyAsAsked) {
     EXPECT_EQ(lines_answered, lines);
     EXPECT_LT(calls, lines);  // runs formed
     EXPECT_EQ(f.connection.bytes_sent(), expected_total);
+}
+
+// The requests of one long run, as a pipelining receiver sends them.
+std::string run_of_requests(std::size_t first_chunk, std::size_t chunks) {
+    std::string request;
+    for (std::size_t chunk = first_chunk; chunk < first_chunk + chunks; ++chunk) {
+        request += std::to_string(chunk * kChunk) + "\n";
+    }
+    return request;
+}
+
+// A receiver that asked for the longest run and then waits must not keep the
+// sender's memory for a run that may never come: waiting, its connection
+// holds one chunk.
+TEST(ServerConnectionTest, AConnectionWaitingAfterALongRunHoldsOneChunk) {
+    test_support::TempDir dir;
+    const auto run_chunks = static_cast<std::size_t>(kMaxRunChunks);
+    Transfer transfer;
+    ASSERT_TRUE(transfer.arm(dir.write_pattern_file("a.bin", run_chunks * kChunk)));
+    ProtocolHandler handler(transfer, OnEnd::keep_serving);
+    ConnectionFixture f(test_support::make_loopback_pair(0ms));
+    std::int32_t answered = 0;
+    std::string next_line;
+    std::jthread server([&] {
+        try {
+            answered = handler.serve_requests(f.connection).lines;
+            next_line = f.connection.read_line();
+        } catch (const Error&) {
+            // Reported below by what was answered.
+        }
+    });
+    f.client.send(run_of_requests(0, run_chunks));
+    const test_support::ReadResult got = f.client.receive(run_chunks * kChunk);
+    EXPECT_TRUE(got.bytes == pattern_bytes(0, run_chunks * kChunk)) << got.bytes.size();
+    f.client.send("BEGIN\n");
+    server.join();
+    EXPECT_EQ(answered, kMaxRunChunks);
+    EXPECT_EQ(next_line, "BEGIN");
+    EXPECT_EQ(f.connection.reply_buffer_bytes(), kChunk);
+    EXPECT_EQ(f.run_buffers->buffers_lent(), 0u);
+}
+
+// While other connections hold every run buffer, a run is answered a chunk
+// at a time, each byte as asked; once a buffer is free, runs form again.
+TEST(ServerConnectionTest, ARunFindingNoFreeBufferIsAnsweredAChunkAtATime) {
+    test_support::TempDir dir;
+    const std::int64_t size = 20 * static_cast<std::int64_t>(kChunk) + 1000;
+    Transfer transfer;
+    ASSERT_TRUE(transfer.arm(dir.write_pattern_file("a.bin", static_cast<std::size_t>(size))));
+    ProtocolHandler handler(transfer, OnEnd::keep_serving);
+    ConnectionFixture f(test_support::make_loopback_pair(0ms), kRunBufferBytes);
+    std::vector<std::int32_t> lines_per_call;
+    std::jthread server([&] {
+        try {
+            for (int call = 0; call < 100; ++call) {
+                lines_per_call.push_back(handler.serve_requests(f.connection).lines);
+            }
+        } catch (const Error&) {
+            // The end of the test's stream.
+        }
+    });
+    struct Case {
+        const char* name;
+        bool buffer_lent_elsewhere;
+        std::size_t first_chunk;
+        std::size_t chunks;  // chunk 20 ends the file
+        std::vector<std::int32_t> lines_per_call;
+    };
+    const std::vector<Case> cases = {
+        {"every buffer lent", true, 0, 8, std::vector<std::int32_t>(8, 1)},
+        {"the buffer given back", false, 8, 8, {8}},
+        {"lent again, the file's end in the run", true, 16, 5, std::vector<std::int32_t>(5, 1)}};
+    std::vector<std::int32_t> expected_calls;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The connection gives its buffer back before it waits again.
+        ASSERT_TRUE(wait_until([&] { return f.run_buffers->buffers_lent() == 0; }, 5s));
+        std::optional<RunBufferPool::Lease> elsewhere;
+        if (c.buffer_lent_elsewhere) elsewhere = f.run_buffers->try_take();
+        ASSERT_EQ(elsewhere.has_value(), c.buffer_lent_elsewhere);
+        const auto offset = static_cast<std::int64_t>(c.first_chunk * kChunk);
+        const auto length = static_cast<std::size_t>(
+            std::min<std::int64_t>(size - offset, static_cast<std::int64_t>(c.chunks * kChunk)));
+        f.client.send(run_of_requests(c.first_chunk, c.chunks));
+        const test_support::ReadResult got = f.client.receive(length);
+        EXPECT_TRUE(got.bytes == pattern_bytes(offset, length))
+            << got.bytes.size() << " of " << length;
+        expected_calls.insert(expected_calls.end(), c.lines_per_call.begin(),
+                              c.lines_per_call.end());
+    }
+    f.client.shutdown_send();
+    server.join();
+    EXPECT_EQ(lines_per_call, expected_calls);
+    EXPECT_EQ(f.run_buffers->bytes_made(), kRunBufferBytes);
 }
 
 // A program that ignores the lock rewrites the file in place once a chunk

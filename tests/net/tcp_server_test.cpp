@@ -19,11 +19,16 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/protocol_handler.h"
+#include "core/transfer.h"
 #include "net/ipv4_address.h"
+#include "net/run_buffer_pool.h"
 #include "net/server_connection.h"
 #include "socket/socket_error.h"
 #include "tests/net/process_resources.h"
 #include "tests/support/loopback_client.h"
+#include "tests/support/pattern.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
 namespace filesend {
@@ -332,6 +337,47 @@ TEST(TcpServerTest, ResetInTheMiddleOfALargeReplyEndsOnlyThatConnection) {
     LoopbackClient later(server->bound_port());
     later.send("later\n");
     EXPECT_EQ(answer_to(later, "later"), "got later\r\n");
+}
+
+// Receivers that pipeline long runs at the same moment, through a server
+// whose budget holds one run buffer: most runs find it lent and are answered
+// a chunk at a time, and every receiver still gets every byte as asked.
+TEST(TcpServerTest, PipeliningReceiversShareOneRunBufferAndGetEveryByte) {
+    constexpr auto kChunk = static_cast<std::size_t>(kMaxChunkSize);
+    const std::size_t size = static_cast<std::size_t>(kMaxRunChunks) * kChunk + 777;
+    test_support::TempDir dir;
+    Transfer transfer;
+    ASSERT_TRUE(transfer.arm(dir.write_pattern_file("a.bin", size)));
+    ProtocolHandler handler(transfer, OnEnd::keep_serving);
+    TcpServer server;
+    server.set_request_handler(
+        [&handler](ConnectionId, Connection& connection) { handler.serve_requests(connection); });
+    server.set_run_buffer_budget(kRunBufferBytes);
+    server.start(kEveryInterface, 0);
+
+    std::string request = "BEGIN\n";
+    for (std::size_t chunk = 0; chunk * kChunk < size; ++chunk) {
+        request += std::to_string(chunk * kChunk) + "\n";
+    }
+    const std::string expected =
+        std::to_string(size) + "|a.bin\r\n" + test_support::pattern_bytes(0, size);
+    constexpr std::size_t kReceivers = 6;
+    std::vector<std::string> received(kReceivers);
+    {
+        std::vector<std::jthread> receivers;
+        for (std::size_t i = 0; i < kReceivers; ++i) {
+            receivers.emplace_back([&, i] {
+                LoopbackClient client(server.bound_port());
+                client.send(request);
+                received[i] = client.receive(expected.size()).bytes;
+            });
+        }
+    }
+    for (std::size_t i = 0; i < kReceivers; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(received[i] == expected) << received[i].size() << " of " << expected.size();
+    }
+    EXPECT_EQ(server.run_buffer_bytes(), kRunBufferBytes);
 }
 
 TEST(TcpServerTest, DestroyingARunningServerEndsItsConnections) {

@@ -14,9 +14,14 @@
 
 #include "base/system_error_text.h"
 #include "core/errors.h"
+#include "core/protocol_handler.h"
+#include "core/transfer.h"
 #include "net/ipv4_address.h"
 #include "net/listen_addresses.h"
+#include "net/run_buffer_pool.h"
 #include "net/tcp_server.h"
+#include "tests/support/pattern.h"
+#include "tests/support/temp_dir.h"
 
 namespace filesend {
 namespace {
@@ -68,6 +73,18 @@ public:
             const int got = ::recv(socket_, buffer, wanted, 0);
             if (got <= 0) break;
             bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+    // As receive, for replies of many chunks.
+    std::string receive_large(std::size_t n) {
+        std::string bytes;
+        std::vector<char> buffer(65536);
+        for (std::size_t reads = 0; reads < 100 + n / 1024 && bytes.size() < n; ++reads) {
+            const int wanted = static_cast<int>(std::min(buffer.size(), n - bytes.size()));
+            const int got = ::recv(socket_, buffer.data(), wanted, 0);
+            if (got <= 0) break;
+            bytes.append(buffer.data(), static_cast<std::size_t>(got));
         }
         return bytes;
     }
@@ -174,6 +191,47 @@ TEST(TcpServerWindows, RestartsOnItsPortWhileItsLastConnectionsLinger) {
     }
     EXPECT_NO_THROW(server.start(kLoopback, port));
     EXPECT_EQ(server.bound_port(), port);
+}
+
+// Receivers that pipeline long runs at the same moment, through a server
+// whose budget holds one run buffer: most runs find it lent and are answered
+// a chunk at a time, and every receiver still gets every byte as asked.
+TEST(TcpServerWindows, PipeliningReceiversShareOneRunBufferAndGetEveryByte) {
+    constexpr auto kChunk = static_cast<std::size_t>(kMaxChunkSize);
+    const std::size_t size = static_cast<std::size_t>(kMaxRunChunks) * kChunk + 777;
+    test_support::TempDir dir;
+    Transfer transfer;
+    ASSERT_TRUE(transfer.arm(dir.write_pattern_file("a.bin", size)));
+    ProtocolHandler handler(transfer, OnEnd::keep_serving);
+    TcpServer server;
+    server.set_request_handler(
+        [&handler](ConnectionId, Connection& connection) { handler.serve_requests(connection); });
+    server.set_run_buffer_budget(kRunBufferBytes);
+    server.start(kLoopback, 0);
+
+    std::string request = "BEGIN\n";
+    for (std::size_t chunk = 0; chunk * kChunk < size; ++chunk) {
+        request += std::to_string(chunk * kChunk) + "\n";
+    }
+    const std::string expected =
+        std::to_string(size) + "|a.bin\r\n" + test_support::pattern_bytes(0, size);
+    constexpr std::size_t kReceivers = 4;
+    std::vector<std::string> received(kReceivers);
+    {
+        std::vector<std::jthread> receivers;
+        for (std::size_t i = 0; i < kReceivers; ++i) {
+            receivers.emplace_back([&, i] {
+                Client client(server.bound_port());
+                client.send(request);
+                received[i] = client.receive_large(expected.size());
+            });
+        }
+    }
+    for (std::size_t i = 0; i < kReceivers; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(received[i] == expected) << received[i].size() << " of " << expected.size();
+    }
+    EXPECT_EQ(server.run_buffer_bytes(), kRunBufferBytes);
 }
 
 TEST(TcpServerWindows, APortAnotherServerListensOnFailsToBind) {
