@@ -42,4 +42,20 @@ std::string unusable_name_reason(std::string_view name) {
     return {};
 }
 
+std::string without_direction_controls(std::string_view name) {
+    std::string result;
+    result.reserve(name.size());
+    while (!name.empty()) {
+        const Utf8Char c = decode_utf8(name);
+        const std::size_t length = c.length > 0 ? c.length : 1;
+        if (c.length > 0 && is_direction_control(c.code_point)) {
+            result += '_';
+        } else {
+            result.append(name.substr(0, length));
+        }
+        name.remove_prefix(length);
+    }
+    return result;
+}
+
 }  // namespace filesend

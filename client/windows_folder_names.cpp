@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::string_view kForbiddenCharacters = "<>:\"/\\|?*";
 
-constexpr std::array<std::string_view, 4> kPlainDevices = {"CON", "PRN", "AUX", "NUL"};
+constexpr std::array<std::string_view, 6> kPlainDevices = {"CON", "PRN",    "AUX",
+                                                           "NUL", "CONIN$", "CONOUT$"};
 // The numbered devices take 1 to 9, and the superscript digits that Windows
 // reads as 1 to 3 (in UTF-8).
 constexpr std::array<std::string_view, 2> kNumberedDevices = {"COM", "LPT"};

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "client/utf8_text.h"
 #include "controller/error_box_text.h"
 
 namespace filesend {
@@ -110,8 +111,10 @@ ReceiveBox::Icon icon_of(ReceiveFailureKind kind) {
     }
 }
 
-ReceiveBox one_button_box(ReceiveBox::Icon icon, std::string text, std::string caption) {
-    return {.icon = icon, .caption = std::move(caption), .text = std::move(text), .buttons = {kOk}};
+std::string box_text(std::string_view text) { return cut_long_words(text, kLongestWordInBox); }
+
+ReceiveBox one_button_box(ReceiveBox::Icon icon, std::string_view text, std::string caption) {
+    return {.icon = icon, .caption = std::move(caption), .text = box_text(text), .buttons = {kOk}};
 }
 
 }  // namespace
@@ -189,10 +192,10 @@ std::string received_summary(const ReceiveResult& result) {
 ReceiveBox existing_file_box(const ExistingFile& existing, std::string caption) {
     return {.icon = ReceiveBox::Icon::question,
             .caption = std::move(caption),
-            .text = in_quotes(existing.shown_name) + " already exists in " +
-                    in_quotes(folder_of(existing.path)) +
-                    ".\n\nKeep both (the new file is saved under the next free name, such as "
-                    "\"NAME (1).ext\"), replace the file there, or stop?",
+            .text = box_text(in_quotes(existing.shown_name) + " already exists in " +
+                             in_quotes(folder_of(existing.path)) +
+                             ".\n\nKeep both (the new file is saved under the next free name, "
+                             "such as \"NAME (1).ext\"), replace the file there, or stop?"),
             .buttons = {"保留兩者", "取代", kStop},
             .default_button = kKeepBoth,
             .escape_button = kStopOnExisting};
@@ -201,10 +204,11 @@ ReceiveBox existing_file_box(const ExistingFile& existing, std::string caption) 
 ReceiveBox part_found_box(const FoundPart& part, std::string caption) {
     return {.icon = ReceiveBox::Icon::question,
             .caption = std::move(caption),
-            .text = "A part of this file from this sender is in the folder: " +
-                    in_quotes(file_name_of(part.path)) + ", " + bytes_of(part.length, part.size) +
-                    ".\n\nContinue it (it is checked against the sender first), start over, or "
-                    "stop?",
+            .text = box_text("A part of this file from this sender is in the folder: " +
+                             in_quotes(file_name_of(part.path)) + ", " +
+                             bytes_of(part.length, part.size) +
+                             ".\n\nContinue it (it is checked against the sender first), start "
+                             "over, or stop?"),
             .buttons = {"繼續", "重新開始", kStop},
             .default_button = kResume,
             .escape_button = kStopOnPart};
@@ -233,7 +237,7 @@ ReceiveBox failure_box(const ReceiveFailure& failure, std::string_view sender,
     } else if (kind == ReceiveFailureKind::stopped) {
         text += "\n\nNothing had been received yet.";
     }
-    ReceiveBox box = one_button_box(icon_of(kind), std::move(text), std::move(caption));
+    ReceiveBox box = one_button_box(icon_of(kind), text, std::move(caption));
     if (kind == ReceiveFailureKind::part_refused) {
         box.buttons = {"另存新檔", kOk};
         box.default_button = kStartOverAsNew;
@@ -247,7 +251,7 @@ std::optional<ReceiveBox> name_changed_box(const ReceiveResult& result, std::str
     std::string text = "The file is saved as " + in_quotes(result.name) +
                        ", not as the sender named it (" + in_quotes(result.offered_name) + "):";
     for (const std::string& change : result.name_changes) text += "\n- " + change;
-    return one_button_box(ReceiveBox::Icon::information, std::move(text), std::move(caption));
+    return one_button_box(ReceiveBox::Icon::information, text, std::move(caption));
 }
 
 ReceiveBox input_error_box(std::string message, std::string caption) {

@@ -19,6 +19,12 @@ inline constexpr std::string_view kStatusReceiveStopped = "接收取消...";
 inline constexpr std::string_view kStatusReceiveFailed = "接收失败...";
 inline constexpr std::string_view kStatusStopping = "正在停止...";
 
+// The most characters a box shows of one word (a name, a path, a run of
+// escaped bytes): a box wraps its text at blanks only, so a longer word is
+// cut in its middle, keeping its start and its extension, and the box keeps
+// to the screen.
+inline constexpr std::size_t kLongestWordInBox = 48;
+
 // The buttons of the question boxes, in the order the boxes show them.
 enum ExistingFileButton : std::size_t { kKeepBoth, kReplace, kStopOnExisting };
 enum PartButton : std::size_t { kResume, kStartOver, kStopOnPart };

@@ -1,5 +1,8 @@
 #include "receive/fetch_target.h"
 
+#include <utility>
+#include <vector>
+
 #include "client/fetch_error.h"
 #include "client/header_line.h"
 #include "client/received_name.h"
@@ -24,6 +27,18 @@ namespace {
 std::string unusable_reason(const std::string& name) {
     const std::string reason = unusable_name_reason(name);
     return reason.empty() ? local_unusable_name_reason(name) : reason;
+}
+
+// A character that reorders the text around it would make the file read as
+// another wherever it is listed: each is replaced, and the change is said.
+std::string in_stored_order(const std::string& name, std::vector<std::string>& changes) {
+    std::string replaced = without_direction_controls(name);
+    if (replaced != name) {
+        changes.push_back("The name " + printable_text(name) +
+                          " held characters that change the direction of the text around "
+                          "them; each is replaced by _.");
+    }
+    return replaced;
 }
 
 FetchTarget target_at(const std::filesystem::path& output) {
@@ -75,16 +90,18 @@ FetchTarget choose_target(const std::string& server_name,
     if (!output) {
         const std::string reason = unusable_reason(*text);
         if (!reason.empty()) refuse(*text, "it " + reason, advice);
-        return {{}, *text, printable_text(*text), std::move(changes)};
+        std::string name = in_stored_order(*text, changes);
+        return {{}, std::move(name), printable_text(*text), std::move(changes)};
     }
-    const std::string name(last_component(*text));
-    const std::string reason = unusable_reason(name);
+    const std::string last(last_component(*text));
+    const std::string reason = unusable_reason(last);
     if (!reason.empty()) refuse(*text, "its last component " + reason, advice);
-    if (name != *text) {
+    if (last != *text) {
         changes.push_back("The name " + printable_text(*text) +
                           " held folders; only its last part is used.");
     }
-    return {*output, name, printable_text(*text), std::move(changes)};
+    std::string name = in_stored_order(last, changes);
+    return {*output, std::move(name), printable_text(*text), std::move(changes)};
 }
 
 }  // namespace filesend

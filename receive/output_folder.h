@@ -46,8 +46,14 @@ public:
     // Whether anything (a file, a folder, a link, even a dangling one) has the name.
     bool holds(const std::string& name) const { return entry_kind(name).has_value(); }
     std::optional<EntryKind> entry_kind(const std::string& name) const;
-    // The longest file name the folder's file system takes, in bytes.
+    // The longest file name the folder's file system takes, as it asks the
+    // file system, in the units of name_length.
     std::size_t name_max() const;
+    // A UTF-8 name's length as the folder's file system counts it: bytes on
+    // POSIX, UTF-16 units on Windows (where 文 x 90 is 90 of NTFS's 255).
+    static std::size_t name_length(std::string_view name);
+    // What name_length counts, for a message: "bytes", "UTF-16 units".
+    static std::string_view name_length_unit();
     // Makes the folder's entries (a rename) durable. Throws FetchError.
     void sync() const;
 

@@ -49,6 +49,10 @@ std::size_t OutputFolder::name_max() const {
     return static_cast<std::size_t>(limit > 0 ? limit : kFallbackNameMax);
 }
 
+std::size_t OutputFolder::name_length(std::string_view name) { return name.size(); }
+
+std::string_view OutputFolder::name_length_unit() { return "bytes"; }
+
 void OutputFolder::sync() const {
     if (::fsync(fd_of(handle_.get())) != 0) {
         throw FetchError("Cannot flush the folder " + printable_text(path_.string()) + ": " +

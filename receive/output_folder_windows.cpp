@@ -3,6 +3,7 @@
 #include "base/system_error_text.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
+#include "client/utf8_text.h"
 #include "client/windows_folder_names.h"
 #include "core/long_path.h"
 #include "receive/output_folder.h"
@@ -11,8 +12,7 @@
 namespace filesend {
 namespace {
 
-// NTFS and exFAT take 255 UTF-16 units; UTF-8 needs at least as many bytes,
-// so a name within 255 bytes always fits.
+// What NTFS and exFAT take, for a volume that cannot say.
 constexpr DWORD kFallbackNameMax = 255;
 
 HANDLE raw(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -73,6 +73,10 @@ std::size_t OutputFolder::name_max() const {
     }
     return limit;
 }
+
+std::size_t OutputFolder::name_length(std::string_view name) { return utf16_length(name); }
+
+std::string_view OutputFolder::name_length_unit() { return "UTF-16 units"; }
 
 // Nothing to flush: the final move is written through (MOVEFILE_WRITE_THROUGH)
 // and NTFS journals the folder's entries.

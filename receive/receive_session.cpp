@@ -33,6 +33,9 @@ int depth_of(const ReceiveRequest& request) {
 std::string shown(const std::filesystem::path& path) {
     return printable_text(utf8_from_path(path));
 }
+// A name is shown as the text it is: made a path first, it would be read in
+// the ANSI code page on Windows, and shown as other characters.
+std::string shown(const std::string& name) = delete;
 
 std::string sent_to_stdout_text(std::int64_t sent) {
     return std::to_string(sent) + " bytes went to standard output";
@@ -223,10 +226,11 @@ private:
         } else if (kind && settle_existing_file(folder, target)) {
             return true;
         }
-        if (target.name.size() > folder.name_max()) {
-            const std::string cause = "The name " + shown(target.name) + " is longer than the " +
-                                      std::to_string(folder.name_max()) +
-                                      " bytes the folder allows";
+        if (OutputFolder::name_length(target.name) > folder.name_max()) {
+            const std::string cause = "The name " + printable_text(target.name) +
+                                      " is longer than the " + std::to_string(folder.name_max()) +
+                                      " " + std::string(OutputFolder::name_length_unit()) +
+                                      " the folder allows";
             throw ReceiveFailure::advised(ReceiveFailureKind::name_refused, cause,
                                           ": choose a file with --output PATH");
         }

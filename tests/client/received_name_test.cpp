@@ -107,5 +107,104 @@ TEST(ReceivedName, RefusesC1ControlsLikeC0Ones) {
     }
 }
 
+// A character that reorders the text around it makes a name read as another
+// wherever it is listed ("invoice<RLO>fdp.exe" shows as "invoiceexe.pdf"):
+// each is replaced, and the characters beside the ranges stay.
+TEST(ReceivedName, ReplacesEachDirectionControl) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string replaced;
+    };
+    const Case cases[] = {
+        {"LRE U+202A",
+         "a\xE2\x80\xAA"
+         "b",
+         "a_b"},
+        {"RLE U+202B",
+         "a\xE2\x80\xAB"
+         "b",
+         "a_b"},
+        {"PDF U+202C",
+         "a\xE2\x80\xAC"
+         "b",
+         "a_b"},
+        {"LRO U+202D",
+         "a\xE2\x80\xAD"
+         "b",
+         "a_b"},
+        {"RLO U+202E",
+         "invoice\xE2\x80\xAE"
+         "fdp.exe",
+         "invoice_fdp.exe"},
+        {"LRI U+2066",
+         "a\xE2\x81\xA6"
+         "b",
+         "a_b"},
+        {"RLI U+2067",
+         "a\xE2\x81\xA7"
+         "b",
+         "a_b"},
+        {"FSI U+2068",
+         "a\xE2\x81\xA8"
+         "b",
+         "a_b"},
+        {"PDI U+2069",
+         "a\xE2\x81\xA9"
+         "b",
+         "a_b"},
+        {"LRM U+200E",
+         "a\xE2\x80\x8E"
+         "b",
+         "a_b"},
+        {"RLM U+200F",
+         "a\xE2\x80\x8F"
+         "b",
+         "a_b"},
+        {"ALM U+061C",
+         "a\xD8\x9C"
+         "b",
+         "a_b"},
+        {"several, at both ends", "\xE2\x80\xAE\xE2\x81\xA6x\xD8\x9C", "__x_"},
+        {"U+2029 before the range",
+         "a\xE2\x80\xA9"
+         "b",
+         "a\xE2\x80\xA9"
+         "b"},
+        {"U+202F after the range",
+         "a\xE2\x80\xAF"
+         "b",
+         "a\xE2\x80\xAF"
+         "b"},
+        {"U+2065 before the isolates",
+         "a\xE2\x81\xA5"
+         "b",
+         "a\xE2\x81\xA5"
+         "b"},
+        {"U+206A after the isolates",
+         "a\xE2\x81\xAA"
+         "b",
+         "a\xE2\x81\xAA"
+         "b"},
+        {"U+200D, the joiner of emoji",
+         "a\xE2\x80\x8D"
+         "b",
+         "a\xE2\x80\x8D"
+         "b"},
+        {"U+061B, an Arabic semicolon",
+         "a\xD8\x9B"
+         "b",
+         "a\xD8\x9B"
+         "b"},
+        {"Hebrew letters stay", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt",
+         "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt"},
+        {"a byte that is no character stays", "caf\xE9", "caf\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(printable_text(without_direction_controls(c.name)), printable_text(c.replaced));
+    }
+}
+
 }  // namespace
 }  // namespace filesend

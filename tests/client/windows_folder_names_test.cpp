@@ -31,6 +31,11 @@ TEST(WindowsFolderNames, RefusesWhatWindowsCannotHold) {
         {"lpt9", false},
         {"COM\xC2\xB9", false},
         {"lpt\xC2\xB3.txt", false},
+        // The console's input and output.
+        {"CONIN$", false},
+        {"conout$", false},
+        {"Conin$.txt", false},
+        {"CONOUT$ .log", false},
         // Names that only start like a device, or number it otherwise.
         {"CONSOLE", true},
         {"con_notes.txt", true},
@@ -39,6 +44,9 @@ TEST(WindowsFolderNames, RefusesWhatWindowsCannotHold) {
         {"LPT", true},
         {"xNUL", true},
         {"a.con", true},
+        {"CONIN", true},
+        {"CONOUT$$", true},
+        {"xCONIN$", true},
         // A trailing dot or space is dropped by Windows.
         {"a.", false},
         {"a ", false},
@@ -72,6 +80,8 @@ TEST(WindowsFolderNames, RefusesWhatWindowsCannotHold) {
 TEST(WindowsFolderNames, ReasonNamesTheFault) {
     EXPECT_EQ(windows_unusable_name_reason("Com3.txt"),
               "is the name of a device on Windows (Com3), whatever its extension");
+    EXPECT_EQ(windows_unusable_name_reason("conin$.txt"),
+              "is the name of a device on Windows (conin$), whatever its extension");
     EXPECT_EQ(windows_unusable_name_reason("a?b"),
               "holds ?, which Windows does not allow in a file name (nor any of <>:\"/\\|?*)");
     EXPECT_EQ(windows_unusable_name_reason("a."),

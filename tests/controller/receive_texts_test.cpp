@@ -5,18 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/version.h"
+#include "client/utf8_text.h"
 #include "controller/receive_command_line.h"
 #include "controller/receive_layout.h"
 #include "controller/receive_rate.h"
 #include "controller/receive_states.h"
 #include "controller/sender_address.h"
+#include "receive/utf8_path.h"
 
 namespace filesend {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(SenderAddressTest, TakesHostHostPortOrIPv4) {
     EXPECT_EQ(sender_address("192.0.2.2"), (SenderAddress{"192.0.2.2", std::nullopt}));
@@ -159,6 +167,60 @@ TEST(ReceiveTextsTest, TheRateSpansTheLastTwoSeconds) {
     EXPECT_DOUBLE_EQ(rate.sample(8000, start + std::chrono::seconds(11)), 6000);
     // A lower count is a new receive.
     EXPECT_EQ(rate.sample(10, start + std::chrono::seconds(12)), 0);
+}
+
+// The longest run of characters without a blank in the text, counted in
+// characters: what a box that wraps at blanks cannot make narrower.
+std::size_t longest_word(const std::string& text) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n') {
+            run = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            longest = std::max(longest, ++run);
+        }
+    }
+    return longest;
+}
+
+// A name of hundreds of characters, in a cause from the library or in the
+// window's own words, is cut in its middle so that the box keeps to the
+// screen, keeping both ends of it.
+TEST(ReceiveTextsTest, EveryBoxCutsALongNameInItsMiddle) {
+    std::string wide;
+    for (int i = 0; i < 300; ++i) wide += "\xE6\x96\x87";  // 文
+    const std::string latin = "start" + std::string(300, 'n') + ".bin";
+    const std::string caption = "filesend";
+    const FoundPart part{fs::path("/tmp") / path_from_utf8(latin + ".part"), 10, 100};
+    ReceiveResult result;
+    result.name = latin;
+    result.offered_name = wide;
+    result.name_changes = {"The name " + wide + " was changed."};
+    const std::vector<std::pair<const char*, std::string>> boxes = {
+        {"a refused name",
+         failure_box(ReceiveFailure(ReceiveFailureKind::name_refused,
+                                    "The name " + wide + " is longer than the folder allows"),
+                     "127.0.0.1", caption)
+             .text},
+        {"a part kept", failure_box(ReceiveFailure(ReceiveFailureKind::sender_went_away,
+                                                   "The connection ended", part),
+                                    "127.0.0.1", caption)
+                            .text},
+        {"a file there",
+         existing_file_box({fs::path("/tmp") / path_from_utf8(latin), latin}, caption).text},
+        {"a part found", part_found_box(part, caption).text},
+        {"a name changed", name_changed_box(result, caption)->text},
+    };
+    for (const auto& [what, text] : boxes) {
+        SCOPED_TRACE(what);
+        EXPECT_LE(longest_word(text), kLongestWordInBox) << text;
+        EXPECT_TRUE(is_utf8(text));
+        EXPECT_NE(text.find("\xE2\x80\xA6"), std::string::npos) << text;  // …
+    }
+    EXPECT_NE(boxes[0].second.find("The name \xE6\x96\x87\xE6\x96\x87"), std::string::npos);
+    EXPECT_NE(boxes[2].second.find("\"start"), std::string::npos) << boxes[2].second;
+    EXPECT_NE(boxes[2].second.find("n.bin\""), std::string::npos) << boxes[2].second;
 }
 
 TEST(ReceiveStatesTest, EachStageEnablesItsControls) {

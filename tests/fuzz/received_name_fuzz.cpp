@@ -1,7 +1,8 @@
 // The rules for a file name a server sends: the input is the name's bytes.
 // A name the rules accept is one file's name inside the chosen folder, and
 // one a Windows folder can hold when the Windows rule accepts it; the last
-// component is what follows the last separator.
+// component is what follows the last separator; replacing its direction
+// controls leaves none and changes nothing else of it.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -68,7 +69,8 @@ std::string device_of(std::string_view name) {
 }
 
 bool is_device(const std::string& base) {
-    static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+    static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN",    "AUX",
+                                                               "NUL", "CONIN$", "CONOUT$"};
     if (std::find(kPlain.begin(), kPlain.end(), base) != kPlain.end()) return true;
     if (!base.starts_with("COM") && !base.starts_with("LPT")) return false;
     const std::string_view number = std::string_view(base).substr(3);
@@ -90,6 +92,24 @@ void check_windows_rules(std::string_view name) {
     require(!is_device(device_of(name)), "Windows: an accepted name is no device's");
 }
 
+// What a name's direction controls are replaced with keeps every other
+// character where it was, and leaves no control that reorders the text.
+void check_direction_controls_replaced(std::string_view name) {
+    const std::string replaced = without_direction_controls(name);
+    require(replaced.size() <= name.size(), "a replaced name is no longer than the name");
+    require(is_utf8(replaced) == is_utf8(name), "a replaced name is text as the name was");
+    std::string_view rest = replaced;
+    while (!rest.empty()) {
+        const Utf8Char c = decode_utf8(rest);
+        require(c.length == 0 || !is_direction_control(c.code_point),
+                "a replaced name holds no direction control");
+        rest.remove_prefix(c.length > 0 ? c.length : 1);
+    }
+    require(without_direction_controls(replaced) == replaced, "a replaced name stays as it is");
+    if (!unusable_name_reason(name).empty()) return;
+    require(unusable_name_reason(replaced).empty(), "a usable name stays usable once replaced");
+}
+
 }  // namespace
 }  // namespace filesend
 
@@ -100,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_name_rules(name);
     check_name_rules(last_component(name));
     check_windows_rules(name);
+    check_direction_controls_replaced(name);
     // A name from a sender's code page: what it reads as is text, and every
     // rule holds for that text as for a name that came as UTF-8.
     for (const NameEncoding encoding : {NameEncoding::gb18030, NameEncoding::big5}) {
@@ -109,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_last_component(*text);
         check_name_rules(*text);
         check_windows_rules(*text);
+        check_direction_controls_replaced(*text);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/fetch_error.h"
+#include "client/header_line.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,6 +46,26 @@ TEST(FetchTarget, KeepsEveryChoiceInsideTheChosenPlace) {
         const FetchTarget target = choose_target(c.server_name, c.output);
         EXPECT_EQ(target.final_path(), *c.final_path);
     }
+}
+
+// The name on disk reads as the sender's does in a message: a character that
+// reorders the text around it is replaced, and the change is said.
+TEST(FetchTarget, ReplacesDirectionControlsAndSaysSo) {
+    const test_support::TempDir temp;
+    const std::string offered =
+        "invoice\xE2\x80\xAE"
+        "fdp.exe";
+    for (const std::optional<fs::path>& output : {std::optional<fs::path>(), {temp.path()}}) {
+        SCOPED_TRACE(output ? "into a folder" : "into the current folder");
+        const FetchTarget target = choose_target(offered, output);
+        EXPECT_EQ(target.name, "invoice_fdp.exe");
+        EXPECT_EQ(target.offered, printable_text(offered));
+        ASSERT_EQ(target.changes.size(), 1u);
+        EXPECT_EQ(target.changes[0], "The name " + printable_text(offered) +
+                                         " held characters that change the direction of the "
+                                         "text around them; each is replaced by _.");
+    }
+    EXPECT_TRUE(choose_target("plain.bin", std::nullopt).changes.empty());
 }
 
 }  // namespace

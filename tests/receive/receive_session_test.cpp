@@ -420,6 +420,21 @@ TEST_F(ReceiveSessionTest, ACauseNamesNoTerminalOption) {
     }
 }
 
+// A name too long for the folder is shown as the text it is, never read
+// back through a path in another encoding (on Windows, the ANSI code page).
+TEST_F(ReceiveSessionTest, ANameTooLongForTheFolderIsShownAsSent) {
+    std::string name;
+    for (int i = 0; i < 300; ++i) name += "\xE6\x96\x87";  // 文: 300 of them fit nowhere
+    ScriptedServer server(file_server_script(name, offered_));
+    Answers answers;
+    const auto failure = run(request_to(server.port()), answers);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind(), ReceiveFailureKind::name_refused) << failure->what();
+    EXPECT_TRUE(failure->cause().starts_with("The name " + name + " is longer than the 255 "))
+        << failure->cause();
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
 TEST_F(ReceiveSessionTest, AFolderThatIsNotThereIsNotWritable) {
     ScriptedServer server(file_server_script("a.bin", offered_));
     ReceiveRequest request = request_to(server.port());

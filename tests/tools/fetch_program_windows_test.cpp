@@ -263,6 +263,61 @@ TEST_F(FetchProgramWindows, ReadsANameInTheSendersCodePage) {
     if (run_cases == 0) GTEST_SKIP() << "no name for the ANSI code page " << GetACP();
 }
 
+std::string wide_name(int characters) {
+    std::string name;
+    for (int i = 0; i < characters; ++i) name += "\xE6\x96\x87";  // 文
+    return name;
+}
+
+// Whether the folder's file system can hold a file of the name, asked of
+// the file system itself in a folder of the test's own.
+bool can_hold(const fs::path& folder, const std::string& name) {
+    const fs::path probe = folder / path_from_utf8(name);
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    DeleteFileW(probe.c_str());
+    return true;
+}
+
+// A Windows folder counts a name in UTF-16 units: 文 x 90, 270 bytes of
+// UTF-8, takes 90 of the 255 units NTFS allows. A name too long even so is
+// refused in the words of its own text. The sender writes these names in
+// code page 936, so this runs in that code page only (see ReadsANameIn...).
+TEST_F(FetchProgramWindows, AWideNameIsMeasuredInUtf16Units) {
+    if (GetACP() != 936)
+        GTEST_SKIP() << "the sender cannot write the name in code page " << GetACP();
+    const std::string fits = wide_name(90);
+    const Sender fitting(root_.path(), bytes_, "C:\\pub\\" + fits);
+    const FetchRun run = run_fetch(work_, fitting.port(), {});
+    const fs::path scratch = root_.path() / "scratch";
+    fs::create_directory(scratch);
+    if (can_hold(scratch, fits)) {
+        EXPECT_EQ(run.exit_code, 0) << run.errors;
+        EXPECT_TRUE(holds(target(fits), bytes_));
+        EXPECT_EQ(run.output, sha256_of(bytes_) + "  " + fits + "\n");
+    } else {
+        // Wine on a host file system of 255 bytes takes the name in UTF-16
+        // units, then cannot make it: the name is still said as itself.
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_TRUE(contains(run.errors, fits)) << run.errors;
+        EXPECT_FALSE(fs::exists(target(fits)));
+    }
+
+    const std::string too_long = wide_name(256);
+    const Sender refused(root_.path(), bytes_, "C:\\pub\\" + too_long);
+    // A folder of its own: Wine may keep a long name shortened on the host,
+    // where it could stand for the name fetched above.
+    const fs::path elsewhere = root_.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    const FetchRun refusal = run_fetch(elsewhere, refused.port(), {});
+    EXPECT_EQ(refusal.exit_code, 1);
+    EXPECT_TRUE(contains(refusal.errors, "The name " + too_long + " is longer than the 255 "))
+        << refusal.errors;
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 // Wine 8 makes no symbolic link (CreateSymbolicLinkW succeeds and makes
 // nothing) and shows the host's links as plain files, so this runs on
 // Windows only.
