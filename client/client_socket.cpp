@@ -20,6 +20,16 @@ FetchError failure(const std::string& what, const SocketError& error) {
     return FetchError(what + ": " + system_error_text(error.errno_value()));
 }
 
+// A send or receive that failed because the server ended the connection is
+// told apart, so that the receiving side can treat it as the server's end.
+[[noreturn]] void throw_failure(const std::string& what, const SocketError& error) {
+    if (connection_broken(error) || stream_shut_down(error)) {
+        const std::string reason = system_error_text(error.errno_value());
+        throw FetchPeerGone(what + ": " + reason, reason);
+    }
+    throw failure(what, error);
+}
+
 }  // namespace
 
 ClientSocket::ClientSocket(const std::string& host, std::uint16_t port,
@@ -30,7 +40,7 @@ void ClientSocket::send_all(std::string_view bytes) {
     try {
         socket_.send_all(bytes);
     } catch (const SocketError& error) {
-        throw failure("Sending to the server failed", error);
+        throw_failure("Sending to the server failed", error);
     }
 }
 
@@ -42,7 +52,7 @@ std::size_t ClientSocket::receive(std::span<char> into) {
             throw FetchTimeout("No data from the server for " +
                                std::to_string(receive_timeout_.count()) + " ms");
         }
-        throw failure("Receiving from the server failed", error);
+        throw_failure("Receiving from the server failed", error);
     }
 }
 

@@ -23,11 +23,14 @@ public:
                  std::chrono::milliseconds connect_timeout = std::chrono::milliseconds{0},
                  const ConnectStopped& stopped = {});
 
-    // Sends every byte, continuing after partial sends. Throws FetchError.
+    // Sends every byte, continuing after partial sends. Throws FetchPeerGone
+    // when the server ended the connection (a reset, a broken pipe),
+    // FetchError otherwise.
     void send_all(std::string_view bytes);
     // Receives up to into.size() bytes; 0 means the peer ended its stream
     // (or the socket was shut down). Throws FetchTimeout when the receive
-    // timeout ran out, FetchError otherwise.
+    // timeout ran out, FetchPeerGone when the server ended the connection
+    // with a reset, FetchError otherwise.
     std::size_t receive(std::span<char> into);
     // 0 waits without limit.
     void set_receive_timeout(std::chrono::milliseconds timeout);

@@ -26,6 +26,14 @@ std::string waiting_text(std::int64_t waiting_offset) {
                               : "offset " + offset_text(waiting_offset);
 }
 
+// The server ended the connection before a byte of the header line: it
+// offers no file. `reason`: the system's text when it was a reset.
+FetchNothingOffered nothing_offered(const std::string& reason = {}) {
+    std::string text = "The sender offers no file: it ended the connection without answering BEGIN";
+    if (!reason.empty()) text += " (" + reason + ")";
+    return FetchNothingOffered(text);
+}
+
 }  // namespace
 
 FetchClient::FetchClient(const std::string& host, std::uint16_t port,
@@ -38,7 +46,11 @@ void FetchClient::set_receive_timeout(std::chrono::milliseconds timeout) {
 
 FileHeader FetchClient::begin() {
     const auto sent = DepthControl::Clock::now();
-    socket_.send_all(std::string(kBeginWord) + '\n');
+    try {
+        socket_.send_all(std::string(kBeginWord) + '\n');
+    } catch (const FetchPeerGone& gone) {
+        throw nothing_offered(gone.reason());
+    }
     for (;;) {
         const std::string_view pending(buffer_.data() + data_begin_, buffered());
         const std::size_t lf = pending.find('\n');
@@ -55,6 +67,7 @@ FileHeader FetchClient::begin() {
         // Room for a CR still waiting for its LF.
         if (pending.size() > kMaxHeaderLineLength + 1) break;
         if (receive_more(kMaxHeaderLineLength + 2, kWaitingForHeader) == 0) {
+            if (buffered() == 0) throw nothing_offered();
             throw FetchError("The connection closed before the header line arrived");
         }
     }
@@ -79,6 +92,18 @@ void FetchClient::flush_requests() {
     requests_.clear();
 }
 
+// A server that ended the connection may be noticed first by a send: it
+// is the same end as a receive would have met.
+void FetchClient::send_requests(std::int64_t waiting_offset, std::size_t arrived) {
+    try {
+        flush_requests();
+    } catch (const FetchPeerGone& gone) {
+        throw FetchConnectionEnded("The server ended the connection (" + gone.reason() +
+                                       ") while waiting for " + waiting_text(waiting_offset),
+                                   waiting_offset, arrived);
+    }
+}
+
 std::size_t FetchClient::receive_more(std::size_t wanted, std::int64_t waiting_offset) {
     if (buffer_.size() - data_begin_ < wanted) {
         std::memmove(buffer_.data(), buffer_.data() + data_begin_, buffered());
@@ -99,6 +124,10 @@ std::size_t FetchClient::receive_explained(std::span<char> into, std::int64_t wa
         throw FetchTimeout(std::string(silence.what()) + " while waiting for " +
                            waiting_text(waiting_offset));
     } catch (const FetchError& failure) {
+        const auto* gone = dynamic_cast<const FetchPeerGone*>(&failure);
+        if (waiting_offset < 0 && gone != nullptr && arrived == 0) {
+            throw nothing_offered(gone->reason());
+        }
         const std::string message =
             std::string(failure.what()) + " while waiting for " + waiting_text(waiting_offset);
         if (waiting_offset < 0) throw FetchError(message);
@@ -147,7 +176,7 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink
             queue_request(next_request);
             next_request += kChunkSize;
         }
-        flush_requests();
+        send_requests(next_chunk, pending);
 
         const std::span<char> space = sink.receive_space(pending);
         if (space.size() < static_cast<std::size_t>(kChunkSize)) {
@@ -232,6 +261,13 @@ void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
     fetch(from, to, depth, sink);
 }
 
-void FetchClient::end() { socket_.send_all(std::string(kEndWord) + '\n'); }
+void FetchClient::end() {
+    try {
+        socket_.send_all(std::string(kEndWord) + '\n');
+    } catch (const FetchPeerGone& gone) {
+        throw FetchPeerGone("The server had ended the connection (" + gone.reason() + ")",
+                            gone.reason());
+    }
+}
 
 }  // namespace filesend

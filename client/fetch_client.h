@@ -42,8 +42,10 @@ public:
     // default) waits without limit.
     void set_receive_timeout(std::chrono::milliseconds timeout);
 
-    // Sends BEGIN and reads the header line. Throws FetchError when the line
-    // is malformed, too long, or the connection ends before it.
+    // Sends BEGIN and reads the header line. Throws FetchNothingOffered when
+    // the server ends the connection before a byte of it (it offers no
+    // file), FetchError when the line is malformed, too long, or the
+    // connection ends within it.
     FileHeader begin();
 
     // Fetches the bytes [from, to) of the file announced by begin(), keeping
@@ -60,7 +62,8 @@ public:
     // from a buffer of the client's own.
     void fetch(std::int64_t from, std::int64_t to, int depth, const ChunkHandler& on_chunk);
 
-    // Sends END: the server releases the file.
+    // Sends END: the server releases the file. Throws FetchPeerGone when the
+    // server had ended the connection.
     void end();
 
     // The connection's system handle, for shutting it down from elsewhere.
@@ -74,6 +77,10 @@ private:
     std::int64_t chunk_length(std::int64_t offset) const;
     void queue_request(std::int64_t offset);
     void flush_requests();
+    // Flushes the requests inside a fetch; a server found gone ends the
+    // fetch as FetchConnectionEnded at waiting_offset, `arrived` bytes of it
+    // in.
+    void send_requests(std::int64_t waiting_offset, std::size_t arrived);
     // Receives once into the free tail of the buffer, first moving the
     // buffered bytes to its front when fewer than `wanted` bytes fit behind
     // them. Returns the count received (0: the server ended its stream).

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/errors.h"
 #include "socket/connect.h"
@@ -29,6 +30,25 @@ private:
 
 // The receive timeout ran out with no byte from the server.
 class FetchTimeout : public FetchError {
+public:
+    using FetchError::FetchError;
+};
+
+// The server ended the connection under a send or a receive (a reset, a
+// broken pipe); `reason` is the system's text for it.
+class FetchPeerGone : public FetchError {
+public:
+    FetchPeerGone(const std::string& message, std::string reason)
+        : FetchError(message), reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+// The server ended the connection after BEGIN before a byte of the header
+// line: it offers no file (none is being sent, or the offer ended).
+class FetchNothingOffered : public FetchError {
 public:
     using FetchError::FetchError;
 };

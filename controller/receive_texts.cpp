@@ -45,6 +45,11 @@ std::string advice(ReceiveFailureKind kind, std::string_view sender) {
     switch (kind) {
         case ReceiveFailureKind::refused:
             return "Nothing answers at " + std::string(sender) + ": is Send pressed on the sender?";
+        case ReceiveFailureKind::nothing_offered:
+            return std::string(sender) +
+                   " offers no file at the moment: 傳送! is not pressed there, or its offer "
+                   "ended. Ask the sender's user to press 傳送! (or to start filesend-serve "
+                   "with the file), then press 接收! again.";
         case ReceiveFailureKind::unreachable:
             return std::string(sender) +
                    " cannot be reached: check the address, and that this machine is on the "
@@ -102,6 +107,7 @@ ReceiveBox::Icon icon_of(ReceiveFailureKind kind) {
     switch (kind) {
         case ReceiveFailureKind::stopped:
             return ReceiveBox::Icon::information;
+        case ReceiveFailureKind::nothing_offered:
         case ReceiveFailureKind::timed_out:
         case ReceiveFailureKind::sender_went_away:
         case ReceiveFailureKind::disk_full:

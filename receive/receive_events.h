@@ -47,6 +47,7 @@ enum class PartChoice { resume, start_over, stop };
 
 enum class ReceiveFailureKind {
     refused,              // nothing listens there: Send is not pressed on the sender
+    nothing_offered,      // the sender ended the connection without a header: no file offered
     unreachable,          // the name does not resolve, or no route
     timed_out,            // the sender was silent for the whole timeout
     sender_went_away,     // the connection ended before the file was whole: resumable

@@ -191,7 +191,11 @@ TEST(FetchClient, ReportsAServerThatMisbehaves) {
     const Case cases[] = {
         {"closes mid-chunk", file_server_script("a.bin", content, 40000),
          "closed at offset 32768: 7232 of 32768 bytes"},
-        {"closes before the header", [](ScriptPeer& peer) { peer.read_line(); },
+        {"closes within the header",
+         [](ScriptPeer& peer) {
+             peer.read_line();
+             peer.send("98304|a.b");
+         },
          "closed before the header line"},
         {"sends an endless header",
          [](ScriptPeer& peer) {
@@ -242,6 +246,83 @@ TEST(FetchClient, ReportsAServerThatMisbehaves) {
             if (header.size > 32768) fetch_all(client, 32768, header.size, 1);
         });
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+}
+
+// A sender that ends the connection is gone, whether the receiver notices
+// it on a receive or on the next send of its requests: either way the
+// failure names the offset awaited and the bytes of it that had come, so
+// that the transfer is described (and continued) as a broken-off one.
+TEST(FetchClient, ASenderThatEndsTheConnectionEndsItAtTheOffsetAwaited) {
+    const std::string content = pattern_bytes(0, 3 * 32768);
+    struct Case {
+        const char* what;
+        test_support::AfterStop after;
+    };
+    const Case cases[] = {
+        {"resets right after its last bytes", test_support::AfterStop::reset},
+        {"closes right after its last bytes", test_support::AfterStop::close},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server(
+            file_server_script("a.bin", test_support::content_of(content), 32768, c.after));
+        FetchClient client("127.0.0.1", server.port());
+        client.set_receive_timeout(5s);
+        const FileHeader header = client.begin();
+        EXPECT_EQ(fetch_all(client, 0, 32768, 1).bytes.size(), 32768u);
+        // The sender's end has come before the next requests go out.
+        server.join();
+        try {
+            fetch_all(client, 32768, header.size, 2);
+            ADD_FAILURE() << "the fetch went on";
+        } catch (const FetchConnectionEnded& ended) {
+            EXPECT_EQ(ended.offset(), 32768);
+            EXPECT_EQ(ended.bytes_arrived(), 0u);
+            EXPECT_EQ(std::string(ended.what()).find("Sending"), std::string::npos) << ended.what();
+        }
+    }
+}
+
+// A sender that offers no file ends the connection after BEGIN with nothing
+// sent; one that ends it within the header line breaks the protocol.
+TEST(FetchClient, ASenderThatEndsTheConnectionBeforeAnyHeaderByteOffersNothing) {
+    struct Case {
+        const char* what;
+        ScriptedServer::Script script;
+        bool nothing_offered;
+    };
+    const Case cases[] = {
+        {"closes after BEGIN", [](ScriptPeer& peer) { peer.read_line(); }, true},
+        {"resets after BEGIN",
+         [](ScriptPeer& peer) {
+             peer.read_line();
+             peer.reset_on_close();
+         },
+         true},
+        {"closes at once", [](ScriptPeer&) {}, true},
+        {"closes within the header",
+         [](ScriptPeer& peer) {
+             peer.read_line();
+             peer.send("98304|a.b");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server(c.script);
+        FetchClient client("127.0.0.1", server.port());
+        client.set_receive_timeout(5s);
+        try {
+            client.begin();
+            ADD_FAILURE() << "a header came";
+        } catch (const FetchNothingOffered& nothing) {
+            EXPECT_TRUE(c.nothing_offered) << nothing.what();
+            EXPECT_TRUE(std::string(nothing.what()).starts_with("The sender offers no file"))
+                << nothing.what();
+        } catch (const FetchError& failure) {
+            EXPECT_FALSE(c.nothing_offered) << failure.what();
+        }
     }
 }
 

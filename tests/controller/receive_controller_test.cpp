@@ -295,6 +295,10 @@ TEST_F(ReceiveControllerTest, EachFailureKindIsABoxWithItsAdviceAndTheWindowIsRe
     } cases[] = {
         {ReceiveFailureKind::refused, false, ReceiveBox::Icon::error,
          "Nothing answers at 192.0.2.2:9925: is Send pressed on the sender?", ""},
+        {ReceiveFailureKind::nothing_offered, false, ReceiveBox::Icon::warning,
+         "192.0.2.2:9925 offers no file at the moment: 傳送! is not pressed there, or its offer "
+         "ended. Ask the sender's user to press 傳送!",
+         ""},
         {ReceiveFailureKind::unreachable, false, ReceiveBox::Icon::error,
          "192.0.2.2:9925 cannot be reached: check the address", ""},
         {ReceiveFailureKind::timed_out, true, ReceiveBox::Icon::warning,

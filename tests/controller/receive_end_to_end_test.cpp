@@ -25,6 +25,7 @@
 #include "fake_receive_view.h"
 #include "service/file_service.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/sha256.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_socket.h"
@@ -388,6 +389,120 @@ TEST_F(ReceiveEndToEndTest, AnExistingFileIsNeverReplacedUnlessAsked) {
     ASSERT_EQ(view.boxes.size(), 2u);  // the question, then what became of the name
     EXPECT_TRUE(contains(view.boxes[1].text, "The file is saved as \"report (1).bin\""))
         << view.boxes[1].text;
+}
+
+// A sender that goes away mid-file, whichever of the receive's sends and
+// receives meets its end first, leaves a part the window offers to
+// continue, and continuing it from the real sender gives the whole file.
+// When the sender can no longer give the file, the box says it changed.
+TEST_F(ReceiveEndToEndTest, ASenderThatGoesAwayMidFileLeavesAPartToContinue) {
+    struct Case {
+        const char* what;
+        std::int64_t stop_after;
+        AfterStop after;
+        bool file_changed;
+        ReceiveBox::Icon icon;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"resets right after its last bytes", 3 * 32768, AfterStop::reset, false,
+         ReceiveBox::Icon::warning, "The sender went away before the file was whole."},
+        {"closes mid-chunk", 40000, AfterStop::close, false, ReceiveBox::Icon::warning,
+         "The sender went away before the file was whole."},
+        {"resets, and the file changed there", 3 * 32768, AfterStop::reset, true,
+         ReceiveBox::Icon::error, "The file changed on the sender while it was being received"},
+    };
+    // From memory: the service holds the served file to itself.
+    const ServedContent offered = content_of(read_file(source_file));
+    const std::uint16_t port = start_service();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(downloads.path());
+        std::filesystem::create_directory(downloads.path());
+        view.boxes.clear();
+        {
+            int connection = 0;
+            const auto first = file_server_script("report.bin", offered, c.stop_after, c.after);
+            const auto probe = file_server_script("report.bin", offered);
+            ScriptedServer sender(
+                [&](ScriptPeer& peer) {
+                    if (++connection == 1) return first(peer);
+                    if (!c.file_changed) return probe(peer);
+                    if (peer.read_line() != "BEGIN") return;
+                    peer.send(std::to_string(kFileSize) + "|report.bin\r\n");
+                    peer.read_line();
+                },
+                ScriptedServer::kTimeout, 2);
+            press_receive(sender.port());
+            ASSERT_TRUE(run_to_end());
+        }
+        EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+        EXPECT_EQ(view.shown().status_text, "接收失败...");
+        ASSERT_EQ(view.boxes.size(), 1u);
+        const ReceiveBox& box = view.boxes[0];
+        EXPECT_EQ(box.icon, c.icon) << box.text;
+        EXPECT_TRUE(contains(box.text, c.says)) << box.text;
+        EXPECT_TRUE(contains(box.text, "is kept as \"report.bin.part\"")) << box.text;
+        EXPECT_EQ(contains(box.text, "press 接收! again to continue it."), !c.file_changed)
+            << box.text;
+        EXPECT_FALSE(contains(box.text, "protocol")) << box.text;
+        EXPECT_FALSE(contains(box.text, "Sending")) << box.text;
+        if (c.file_changed) continue;
+
+        view.boxes.clear();
+        view.answer_box(kResume);
+        press_receive(port);
+        ASSERT_TRUE(run_to_end());
+        ASSERT_GE(view.boxes.size(), 1u);
+        EXPECT_TRUE(view.boxes[0].text.starts_with("A part of this file from this sender"))
+            << view.boxes[0].text;
+        expect_received_whole("report.bin");
+        // Offered again once the receive's END has released it.
+        ASSERT_TRUE(wait_until([&] { return !service.display_state().armed; }));
+        ASSERT_TRUE(service.arm(source_file));
+    }
+}
+
+// A sender that offers no file (Send not pressed, or its offer ended) is
+// said to offer none, with how to go on, never called a protocol breach.
+TEST_F(ReceiveEndToEndTest, ASenderOfferingNoFileIsSaidToOfferNone) {
+    service.start_on_any_port("127.0.0.1");
+    const std::uint16_t port = service.port();
+    const std::string sender = "127.0.0.1:" + std::to_string(port);
+    const auto expect_nothing_offered = [&] {
+        EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+        EXPECT_EQ(view.shown().status_text, "接收失败...");
+        ASSERT_EQ(view.boxes.size(), 1u);
+        const ReceiveBox& box = view.boxes[0];
+        EXPECT_EQ(box.icon, ReceiveBox::Icon::warning);
+        EXPECT_EQ(box.text,
+                  "The sender offers no file: it ended the connection without answering "
+                  "BEGIN.\n\n" +
+                      sender +
+                      " offers no file at the moment: 傳送! is not pressed there, or its offer "
+                      "ended. Ask the sender's user to press 傳送! (or to start filesend-serve "
+                      "with the file), then press 接收! again.");
+    };
+    // Send not pressed.
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    expect_nothing_offered();
+    EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
+
+    // Pressed: the file comes; its END ends the offer.
+    view.boxes.clear();
+    service.set_receiver_observer(&slow_chunks);
+    ASSERT_TRUE(service.arm(source_file));
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    expect_received_whole("report.bin");
+    EXPECT_TRUE(wait_until([&] { return !service.display_state().armed; }));
+
+    // The offer ended.
+    view.boxes.clear();
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    expect_nothing_offered();
 }
 
 TEST_F(ReceiveEndToEndTest, CancelWhileConnectingToASilentSenderEndsWithoutWaitingOutTheConnect) {

@@ -112,7 +112,10 @@ ScriptedServer::Script file_server_script(std::string name, ServedContent conten
             if (stop_after && sent + n > *stop_after) n = *stop_after - sent;
             peer.send(content.read(offset, n));
             sent += n;
-            if (stop_after && sent >= *stop_after && after_stop == AfterStop::close) return;
+            if (stop_after && sent >= *stop_after && after_stop != AfterStop::hang) {
+                if (after_stop == AfterStop::reset) peer.reset_on_close();
+                return;
+            }
         }
     };
 }

@@ -26,6 +26,9 @@ public:
     std::optional<std::string> read_line();
     // false when the client is gone.
     bool send(std::string_view bytes);
+    // The connection then ends with a reset (SO_LINGER 0) instead of a FIN,
+    // right after the last bytes sent.
+    void reset_on_close() const { socket_.set_linger_zero(); }
 
 private:
     const TestSocket& socket_;
@@ -73,6 +76,7 @@ ServedContent content_of_file(const std::filesystem::path& path);
 // What the server does once it has sent `stop_after` bytes of chunks.
 enum class AfterStop {
     close,  // ends the connection, mid-chunk
+    reset,  // ends the connection with a reset right after its last bytes
     hang,   // sends nothing more but keeps the connection until the client leaves
 };
 

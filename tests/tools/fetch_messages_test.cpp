@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 
+#include "service/file_service.h"
 #include "tests/tools/fetch_program_fixture.h"
 
 namespace filesend {
@@ -77,6 +78,94 @@ TEST_F(FetchProgram, ASenderThatCanNoLongerGiveTheFileSaysSo) {
         EXPECT_EQ(resumed.exit_code, 0) << resumed.errors;
         EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
     }
+}
+
+// A sender that goes away mid-file is gone, whichever of the fetch's sends
+// and receives meets its end first: the part is kept with the advice to
+// resume, or, when the sender can no longer give the file, with the word
+// that it changed. Never a failed send as the verdict, never a protocol
+// breach. Each case runs a few rounds, since where the end is met first
+// depends on timing.
+TEST_F(FetchProgram, ASenderThatGoesAwayMidFileLeavesAPartToResume) {
+    const std::string offered = pattern_bytes(0, 200000);
+    const std::string resume = ": run the same command with --resume to go on from there\n";
+    struct Case {
+        const char* what;
+        std::int64_t stop_after;
+        test_support::AfterStop after;
+        bool file_changed;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"resets right after its last bytes", 3 * 32768, test_support::AfterStop::reset, false,
+         "big.bin.part holds the first 98304 bytes" + resume},
+        {"closes mid-chunk", 40000, test_support::AfterStop::close, false,
+         "big.bin.part holds the first 32768 bytes" + resume},
+        {"resets, and the file changed there", 3 * 32768, test_support::AfterStop::reset, true,
+         "; the file changed on the sender (or can no longer be read there) since this fetch "
+         "began; big.bin.part holds the first 98304 bytes and is kept"},
+    };
+    constexpr int kRounds = 4;
+    for (const Case& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+            fs::remove_all(work_);
+            fs::create_directory(work_);
+            FetchRun run;
+            {
+                int connection = 0;
+                const auto first = file_server_script("big.bin", test_support::content_of(offered),
+                                                      c.stop_after, c.after);
+                const auto probe = file_server_script("big.bin", offered);
+                ScriptedServer server(
+                    [&](ScriptPeer& peer) {
+                        if (++connection == 1) return first(peer);
+                        if (!c.file_changed) return probe(peer);
+                        // The answer of a sender whose file changed: the
+                        // header, then an end at the offset.
+                        if (peer.read_line() != "BEGIN") return;
+                        peer.send(std::to_string(offered.size()) + "|big.bin\r\n");
+                        peer.read_line();
+                    },
+                    ScriptedServer::kTimeout, 2);
+                run = finish(*start_fetch(server.port(), {"--depth", "2"}));
+            }
+            EXPECT_EQ(run.exit_code, 1) << run.errors;
+            EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
+            EXPECT_FALSE(contains(run.errors, "Sending")) << run.errors;
+            EXPECT_FALSE(contains(run.errors, "protocol")) << run.errors;
+            ASSERT_TRUE(fs::exists(work_ / "big.bin.part"));
+            // The advice holds: served again, the file is finished from the part.
+            ScriptedServer again(file_server_script("big.bin", offered));
+            const FetchRun resumed = run_fetch(again.port(), {"--resume"});
+            EXPECT_EQ(resumed.exit_code, 0) << resumed.errors;
+            EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
+        }
+    }
+}
+
+// A sender that offers no file (none armed, or its offer ended) ends the
+// connection after BEGIN with nothing sent. The fetch says exactly that and
+// how to go on, and creates nothing.
+TEST_F(FetchProgram, ASenderOfferingNoFileIsSaidToOfferNone) {
+    FileService service;
+    service.start_on_any_port("127.0.0.1");
+    const FetchRun run = run_fetch(service.port());
+    EXPECT_EQ(run.exit_code, 1) << run.errors;
+    EXPECT_EQ(run.errors,
+              "filesend-fetch: The sender offers no file: it ended the connection without "
+              "answering BEGIN; ask the sender's user to press 傳送! in the send window (or to "
+              "start filesend-serve with the file), then run the same command again\n");
+    EXPECT_TRUE(fs::is_empty(work_));
+
+    // Once the file is offered, the same command fetches it.
+    const std::string offered = pattern_bytes(0, 100000);
+    const fs::path served = temp_.path() / "offered.bin";
+    write_file(served, offered);
+    ASSERT_TRUE(service.arm(served.string()));
+    const FetchRun again = run_fetch(service.port());
+    EXPECT_EQ(again.exit_code, 0) << again.errors;
+    EXPECT_TRUE(test_support::read_file(work_ / "offered.bin") == offered);
 }
 
 TEST_F(FetchProgram, RefusalsSayWhatIsWrong) {

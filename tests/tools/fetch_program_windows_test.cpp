@@ -26,6 +26,7 @@
 #include "socket/socket.h"
 #include "tests/support/child_process.h"
 #include "tests/support/contains.h"
+#include "tests/support/scripted_server.h"
 #include "tests/support/sha256.h"
 #include "tests/support/temp_dir.h"
 
@@ -405,6 +406,66 @@ TEST_F(FetchProgramWindows, CtrlCKeepsThePartAndExitsWith130) {
         << run.errors;
     EXPECT_TRUE(holds(target("slow.bin.part"), pattern_bytes(0, 32768).substr(0, kept)));
     EXPECT_TRUE(fs::exists(target("slow.bin.part.size")));
+}
+
+// A sender that goes away mid-file, whichever of the fetch's sends and
+// receives meets its end first, leaves the part with the advice to resume,
+// and the advice holds; never a failed send as the verdict, never a
+// protocol breach.
+TEST_F(FetchProgramWindows, ASenderThatGoesAwayMidFileLeavesAPartToResume) {
+    using test_support::AfterStop;
+    using test_support::file_server_script;
+    using test_support::ScriptedServer;
+    const struct {
+        const char* what;
+        std::int64_t stop_after;
+        AfterStop after;
+    } cases[] = {
+        {"resets right after its last bytes", 3 * 32768, AfterStop::reset},
+        {"closes mid-chunk", 40000, AfterStop::close},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::create_directory(work_);
+        FetchRun run;
+        {
+            int connection = 0;
+            const auto first = file_server_script("data.bin", test_support::content_of(bytes_),
+                                                  c.stop_after, c.after);
+            const auto probe = file_server_script("data.bin", bytes_);
+            ScriptedServer sender(
+                [&](test_support::ScriptPeer& peer) {
+                    return ++connection == 1 ? first(peer) : probe(peer);
+                },
+                ScriptedServer::kTimeout, 2);
+            run = run_fetch(work_, sender.port(), {"--depth", "2"});
+        }
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors,
+                             ": run the same command with --resume to go on from "
+                             "there\n"))
+            << run.errors;
+        EXPECT_FALSE(contains(run.errors, "Sending")) << run.errors;
+        EXPECT_FALSE(contains(run.errors, "protocol")) << run.errors;
+        const FetchRun resumed = run_fetch(work_, sender_.port(), {"--resume"});
+        EXPECT_EQ(resumed.exit_code, 0) << resumed.errors;
+        EXPECT_TRUE(holds(target("data.bin"), bytes_));
+    }
+}
+
+// A sender that offers no file ends the connection after BEGIN with nothing
+// sent: the fetch says so and how to go on, and creates nothing.
+TEST_F(FetchProgramWindows, ASenderOfferingNoFileIsSaidToOfferNone) {
+    FileService idle;
+    idle.start_on_any_port("127.0.0.1");
+    const FetchRun run = run_fetch(work_, idle.port(), {});
+    EXPECT_EQ(run.exit_code, 1) << run.errors;
+    EXPECT_TRUE(contains(run.errors,
+                         "filesend-fetch: The sender offers no file: it ended the connection "
+                         "without answering BEGIN; ask the sender's user to press 傳送!"))
+        << run.errors;
+    EXPECT_TRUE(fs::is_empty(work_));
 }
 
 }  // namespace
