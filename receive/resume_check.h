@@ -26,9 +26,10 @@ struct ByteRange {
 };
 
 // The ranges compared for a part of `length` bytes: its first and last
-// kResumeCheckBytes and samples spread evenly between them, merged where
-// they touch.
-std::vector<ByteRange> resume_check_ranges(std::int64_t length);
+// kResumeCheckBytes and samples spread evenly between them, together about
+// 1 / share_divisor of the part, merged where they touch.
+std::vector<ByteRange> resume_check_ranges(std::int64_t length,
+                                           std::int64_t share_divisor = kResumeCheckShareDivisor);
 
 // The ranges as the user reads them: "bytes 0-65535, 934464-999999".
 std::string ranges_text(const std::vector<ByteRange>& ranges);
@@ -38,5 +39,8 @@ std::string ranges_text(const std::vector<ByteRange>& ranges);
 // compared.
 std::vector<ByteRange> check_part_against_server(FetchClient& client, const PartFile& part,
                                                  int depth);
+// The same for the ranges given.
+void check_part_ranges(FetchClient& client, const PartFile& part,
+                       const std::vector<ByteRange>& ranges, int depth);
 
 }  // namespace filesend
