@@ -16,7 +16,11 @@ class PartFile;
 // The length of one sample.
 inline constexpr std::int64_t kResumeCheckBytes = 64 * 1024;
 // The samples together stay under about this share of the part (1 / 50: 2 %),
-// beyond the first and the last, which are always compared.
+// beyond the first and the last, which are always compared. Each sample
+// costs a round trip: at this share the check takes about 2 % of the part's
+// transfer time on loopback and up to about a tenth on links with a round
+// trip of 1 to 20 ms; 2.5 times as dense takes 10 to 40 %
+// (bench/resume_check_bench).
 inline constexpr std::int64_t kResumeCheckShareDivisor = 50;
 
 struct ByteRange {

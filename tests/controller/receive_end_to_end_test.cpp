@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +263,9 @@ protected:
     std::string source_file;
     std::string source_sha256;
     SlowChunks slow_chunks;
+    // Before the service: its connections may tell it of chunks until the
+    // service is gone.
+    std::optional<ChangingFile> changing_file;
     FileService service;
     std::unique_ptr<ChildProcess> serve;
     FakeReceiveView view;
@@ -362,7 +366,7 @@ TEST_F(ReceiveEndToEndTest, APartThatFailsTheCheckIsLeftAndStartingOverSavesUnde
 // offers the new version, starting over empties that part in place, and
 // what arrives is the new version, exact.
 TEST_F(ReceiveEndToEndTest, APartOfAFileChangedOnTheSenderIsStartedOverInPlace) {
-    ChangingFile changing(source_file, 24);
+    ChangingFile& changing = changing_file.emplace(source_file, 24);
     const std::uint16_t port = start_service(&changing);
     press_receive(port);
     ASSERT_TRUE(run_to_end());
