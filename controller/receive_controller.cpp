@@ -156,14 +156,8 @@ ExistingFileChoice ReceiveController::on_existing_file(const ExistingFile& exist
 }
 
 PartChoice ReceiveController::on_part_found(const FoundPart& part) {
-    switch (ask(part).value_or(kStopOnPart)) {
-        case kResume:
-            return PartChoice::resume;
-        case kStartOver:
-            return PartChoice::start_over;
-        default:
-            return PartChoice::stop;
-    }
+    const std::optional<std::size_t> button = ask(part);
+    return button ? part_choice_of(part, *button) : PartChoice::stop;
 }
 
 void ReceiveController::on_finished(const ReceiveResult& result) {

@@ -207,17 +207,60 @@ ReceiveBox existing_file_box(const ExistingFile& existing, std::string caption) 
             .escape_button = kStopOnExisting};
 }
 
+namespace {
+
+// What the part is, as its record tells.
+std::string found_part_lead(const FoundPart& part) {
+    switch (part.sender) {
+        case FoundPart::Sender::this_one:
+            return "A part of this file from this sender is in the folder: ";
+        case FoundPart::Sender::other:
+            return "A part of a file of this size from another sender (" + part.recorded_sender +
+                   ") is in the folder: ";
+        case FoundPart::Sender::unknown:
+            break;
+    }
+    return "A part of a file of this size, from a sender it does not name, is in the folder: ";
+}
+
+}  // namespace
+
 ReceiveBox part_found_box(const FoundPart& part, std::string caption) {
+    const std::string found =
+        in_quotes(file_name_of(part.path)) + ", " + bytes_of(part.length, part.size) + ".\n\n";
+    if (part.left_by_change) {
+        return {.icon = ReceiveBox::Icon::question,
+                .caption = std::move(caption),
+                .text = box_text("A part of an older version of this file is in the folder: " +
+                                 found +
+                                 "The file changed on the sender while it was being received, so "
+                                 "the part cannot be continued. Start over in its place, or stop?"),
+                .buttons = {"重新開始", kStop},
+                .default_button = kStartOverInPlace,
+                .escape_button = kStopOnChangedPart};
+    }
     return {.icon = ReceiveBox::Icon::question,
             .caption = std::move(caption),
-            .text = box_text("A part of this file from this sender is in the folder: " +
-                             in_quotes(file_name_of(part.path)) + ", " +
-                             bytes_of(part.length, part.size) +
-                             ".\n\nContinue it (it is checked against the sender first), start "
+            .text = box_text(found_part_lead(part) + found +
+                             "Continue it (it is checked against the sender first), start "
                              "over, or stop?"),
             .buttons = {"繼續", "重新開始", kStop},
             .default_button = kResume,
             .escape_button = kStopOnPart};
+}
+
+PartChoice part_choice_of(const FoundPart& part, std::size_t button) {
+    if (part.left_by_change) {
+        return button == kStartOverInPlace ? PartChoice::start_over : PartChoice::stop;
+    }
+    switch (button) {
+        case kResume:
+            return PartChoice::resume;
+        case kStartOver:
+            return PartChoice::start_over;
+        default:
+            return PartChoice::stop;
+    }
 }
 
 ReceiveBox close_while_receiving_box(std::string caption) {

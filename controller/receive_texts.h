@@ -28,6 +28,9 @@ inline constexpr std::size_t kLongestWordInBox = 48;
 // The buttons of the question boxes, in the order the boxes show them.
 enum ExistingFileButton : std::size_t { kKeepBoth, kReplace, kStopOnExisting };
 enum PartButton : std::size_t { kResume, kStartOver, kStopOnPart };
+// A part left when the file changed on the sender is never continued: start
+// over in its place, or stop.
+enum ChangedPartButton : std::size_t { kStartOverInPlace, kStopOnChangedPart };
 enum CloseButton : std::size_t { kStopAndClose, kGoOn };
 // A part that was not continued: receive the file anew under the next free
 // name, leaving the part alone, or leave it at that.
@@ -55,7 +58,11 @@ std::string received_summary(const ReceiveResult& result);
 
 // The boxes. caption: the application's title.
 ReceiveBox existing_file_box(const ExistingFile& existing, std::string caption);
+// A part found: PartButton's choices, or ChangedPartButton's for a part
+// left by a change on the sender.
 ReceiveBox part_found_box(const FoundPart& part, std::string caption);
+// The choice a button of part_found_box(part) stands for.
+PartChoice part_choice_of(const FoundPart& part, std::size_t button);
 ReceiveBox close_while_receiving_box(std::string caption);
 // A failure as a box with advice, and what became of the part received. A
 // part refused offers RefusedPartButton's choices; any other failure has one

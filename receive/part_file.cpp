@@ -1,7 +1,6 @@
 #include "receive/part_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -13,18 +12,6 @@
 #include "receive/utf8_path.h"
 
 namespace filesend {
-
-std::int64_t parse_part_record(std::string_view text) {
-    std::int64_t size = -1;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const auto [stop, ec] = std::from_chars(begin, end, size);
-    if (ec != std::errc{} || stop == begin ||
-        !(stop == end || (*stop == '\n' && stop + 1 == end))) {
-        return -1;
-    }
-    return size;
-}
 
 std::string PartFile::shown(const std::string& name) const {
     return printable_text(utf8_from_path(folder_.path_of(name)));
@@ -38,20 +25,74 @@ std::string PartFile::start_over_advice() const {
     return "remove it and " + shown(names_.record) + " to start over";
 }
 
-PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume)
-    : folder_(folder), names_(std::move(names)), size_(size) {
+PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, PartRecord started_for,
+                   bool resume)
+    : folder_(folder),
+      names_(std::move(names)),
+      started_for_(std::move(started_for)),
+      size_(started_for_.size) {
     if (create_part()) {
-        create_record(size);
+        create_record(part_record_text(started_for_));
         return;
     }
     if (!resume) {
         // A part that --resume would refuse is named as such, never advised.
         refuse_if_foreign_entry(names_.part);
         refuse_if_foreign_entry(names_.record);
+        const std::optional<PartRecord> recorded = read_record();
+        if (recorded && recorded->changed_on_sender) refuse_left_by_change();
         refuse_existing_part();
     }
     continued_ = true;
-    open_existing(size);
+    open_existing(size_);
+}
+
+std::optional<PartRecord> PartFile::read_record() const {
+    const std::optional<std::string> text = record_text();
+    if (!text) return std::nullopt;
+    return parse_part_record(*text);
+}
+
+std::optional<PartRecord> PartFile::peek_record(const OutputFolder& folder,
+                                                const TemporaryNames& names) {
+    const std::optional<std::string> text = peek_record_text(folder, names.record);
+    if (!text) return std::nullopt;
+    return parse_part_record(*text);
+}
+
+void PartFile::check_existing(std::int64_t size) {
+    found_record_ = read_record();
+    if (found_record_ && found_record_->changed_on_sender) {
+        left_by_change_ = true;
+        return;
+    }
+    check_resumed_length(size);
+    check_record(size, found_record_);
+}
+
+void PartFile::refuse_left_by_change() const {
+    throw ReceiveFailure(ReceiveFailureKind::part_refused,
+                         shown_name() +
+                             " was left when the file changed on the sender, so it holds bytes of "
+                             "an older version and is never continued; " +
+                             start_over_advice());
+}
+
+void PartFile::start_afresh() {
+    truncate_part();
+    rewrite_record(part_record_text(started_for_));
+    resumed_length_ = 0;
+    reserved_end_ = 0;
+    continued_ = false;
+    left_by_change_ = false;
+}
+
+void PartFile::record_started_for() { rewrite_record(part_record_text(started_for_)); }
+
+void PartFile::record_changed_on_sender() {
+    PartRecord changed = started_for_;
+    changed.changed_on_sender = true;
+    rewrite_record(part_record_text(changed));
 }
 
 void PartFile::refuse_if_foreign(const std::string& reason, const std::string& name) const {
@@ -97,8 +138,8 @@ void PartFile::check_resumed_length(std::int64_t size) const {
     }
 }
 
-void PartFile::check_record(std::int64_t size, std::int64_t recorded) const {
-    if (recorded < 0) {
+void PartFile::check_record(std::int64_t size, const std::optional<PartRecord>& recorded) const {
+    if (!recorded) {
         throw ReceiveFailure(
             ReceiveFailureKind::part_refused,
             shown_name() +
@@ -106,11 +147,12 @@ void PartFile::check_record(std::int64_t size, std::int64_t recorded) const {
                 "another file; " +
                 start_over_advice());
     }
-    if (recorded != size) {
+    if (recorded->size != size) {
         throw ReceiveFailure(ReceiveFailureKind::part_refused,
                              shown_name() + " was started for a file of " +
-                                 std::to_string(recorded) + " bytes, the file on the server has " +
-                                 std::to_string(size) + "; " + start_over_advice());
+                                 std::to_string(recorded->size) +
+                                 " bytes, the file on the server has " + std::to_string(size) +
+                                 "; " + start_over_advice());
     }
 }
 

@@ -3,16 +3,18 @@
 // every byte has arrived. It is always a file this program created itself:
 // never reached through a link, never a file of the user's, and its final
 // name never replaces an existing file unless asked to. Beside it a small
-// record holds the size of the file it was started for, so that a resume
-// never continues the part of another file.
+// record (part_record.h) says what it was started for, so that a resume
+// never continues the part of another file, nor of an older version.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "base/native_file.h"
+#include "receive/part_record.h"
 #include "receive/temporary_names.h"
 
 namespace filesend {
@@ -20,19 +22,17 @@ namespace filesend {
 class OutputFolder;
 class Sha256Digest;
 
-// The size a record holds, or -1 when its text is no record.
-std::int64_t parse_part_record(std::string_view text);
-
 class PartFile {
 public:
-    // Creates the part and its record new in the folder, for a file of
-    // `size` bytes. With `resume`, an existing part is continued instead,
-    // provided it and its record are regular files of this user's with no
-    // other name that others cannot write, the part is no longer than
-    // `size`, and its record says `size`. An empty record (its fetch never
-    // started) is replaced. Throws FetchError saying what to do, having changed
-    // nothing, when the part may not be used.
-    PartFile(const OutputFolder& folder, TemporaryNames names, std::int64_t size, bool resume);
+    // Creates the part and its record (`started_for`) new in the folder.
+    // With `resume`, an existing part is opened instead, provided it and its
+    // record are regular files of this user's with no other name that others
+    // cannot write; it is continued when it is no longer than the file and
+    // its record says the file's size, and it is left by a change (see
+    // left_by_change) when its record says so. An empty record (its fetch
+    // never started) is replaced. Throws FetchError saying what to do,
+    // having changed nothing, when the part may not be used.
+    PartFile(const OutputFolder& folder, TemporaryNames names, PartRecord started_for, bool resume);
 
     // The part's path as shown to the user.
     std::string shown_name() const;
@@ -44,6 +44,28 @@ public:
     std::int64_t resumed_length() const { return resumed_length_; }
     // Whether an existing part was opened to be continued.
     bool continued() const { return continued_; }
+    // The record of the part opened, when it has one.
+    const std::optional<PartRecord>& found_record() const { return found_record_; }
+    // Whether the part opened was left when its file changed on the sender:
+    // it holds bytes of an older version and is never continued.
+    bool left_by_change() const { return left_by_change_; }
+    // Throws FetchError saying that the part is never continued and how to
+    // start over.
+    [[noreturn]] void refuse_left_by_change() const;
+    // Empties the part opened and records it as started for this file, so
+    // that the receive starts over in the same part.
+    void start_afresh();
+    // Records the part as started for this file from this sender (a part
+    // continued may have been started elsewhere, or named less).
+    void record_started_for();
+    // Records that the transfer ended because the file changed on the
+    // sender, so that the part is never continued.
+    void record_changed_on_sender();
+    // The record beside the part of those names, without opening the part:
+    // none when there is none, or when it is not a regular file of this
+    // user's that a receive would read. Never throws.
+    static std::optional<PartRecord> peek_record(const OutputFolder& folder,
+                                                 const TemporaryNames& names);
     // How far ahead of the bytes written the file system is asked for room,
     // where it can give it: a bounded step, never the whole announced size,
     // so that a server announcing more than it sends holds no disk space.
@@ -84,19 +106,29 @@ private:
     [[noreturn]] void refuse_existing_part() const;
     [[noreturn]] void refuse_left_record() const;
     [[noreturn]] void refuse_link(const std::string& name) const;
-    // Checks a resumed part's length, and then its record (-1: none
-    // usable), against the file's size.
+    // Checks a resumed part's length, and then its record (none usable),
+    // against the file's size.
     void check_resumed_length(std::int64_t size) const;
-    void check_record(std::int64_t size, std::int64_t recorded) const;
+    void check_record(std::int64_t size, const std::optional<PartRecord>& recorded) const;
+    // Reads the record of a part opened to be resumed and checks the part.
+    void check_existing(std::int64_t size);
+    std::optional<PartRecord> read_record() const;
     [[noreturn]] void fail_commit(const std::string& final_name, bool final_appeared,
                                   const std::string& reason) const;
     std::string shown(const std::string& name) const;
     // Creates the part new; false when the name is taken already.
     bool create_part();
-    void create_record(std::int64_t size);
+    void create_record(const std::string& text);
     bool remove_empty_record() const;
     void open_existing(std::int64_t size);
-    std::int64_t recorded_size() const;
+    // The record's text; none when there is no record to read.
+    std::optional<std::string> record_text() const;
+    static std::optional<std::string> peek_record_text(const OutputFolder& folder,
+                                                       const std::string& record_name);
+    // Writes the record anew (or creates it, when it is gone).
+    void rewrite_record(const std::string& text) const;
+    // Cuts the part to no bytes.
+    void truncate_part();
     // Reserves room up to kReserveAhead past `end` (within the file's size)
     // when the reservation ends before `end`.
     void reserve_up_to(std::int64_t end);
@@ -104,9 +136,12 @@ private:
     const OutputFolder& folder_;
     TemporaryNames names_;
     NativeFile file_;
+    PartRecord started_for_;
     std::int64_t size_;  // the size of the whole file
     std::int64_t resumed_length_ = 0;
     bool continued_ = false;
+    std::optional<PartRecord> found_record_;
+    bool left_by_change_ = false;
     std::int64_t reserved_end_ = 0;  // where the room asked for ends
 };
 

@@ -26,9 +26,6 @@ constexpr int kCreateFlags = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 // An existing part or record is opened without following a link and without
 // waiting: a FIFO planted under its name would otherwise hold the open for ever.
 constexpr int kExistingFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-// A record is one decimal size and a line end.
-constexpr std::size_t kRecordRoom = 32;
-
 // How far into `whole` the loop has come when `rest` is what is left of it.
 template <typename Byte>
 off_t moved_before(std::span<Byte> whole, std::span<Byte> rest) {
@@ -56,6 +53,19 @@ std::string foreign_reason(const struct stat& status) {
     if (status.st_uid != ::geteuid()) return "belongs to another user";
     if ((status.st_mode & S_IWOTH) != 0) return "is writable by others, so others can change it";
     return {};
+}
+
+// The text of an open record; none when it is empty or cannot be read.
+std::optional<std::string> record_text_of(int fd) {
+    // One more byte than a record holds, so that a longer text reads as none.
+    std::string text(kPartRecordRoom + 1, '\0');
+    const std::span<char> whole(text);
+    const IoOutcome got = io_all_bytes(whole, [&](std::span<char> rest) {
+        return ::pread(fd, rest.data(), rest.size(), moved_before(whole, rest));
+    });
+    if (got.failed() || got.done == 0) return std::nullopt;
+    text.resize(got.done);
+    return text;
 }
 
 // A reservation past the file size limit would raise SIGXFSZ at once instead
@@ -118,14 +128,13 @@ bool PartFile::create_part() {
     return false;
 }
 
-void PartFile::create_record(std::int64_t size) {
+void PartFile::create_record(const std::string& text) {
     const int folder_fd = fd_of(folder_.native_handle());
     UniqueFd record(::openat(folder_fd, names_.record.c_str(), O_WRONLY | kCreateFlags, 0644));
     if (!record.valid() && errno == EEXIST && remove_empty_record()) {
         record =
             UniqueFd(::openat(folder_fd, names_.record.c_str(), O_WRONLY | kCreateFlags, 0644));
     }
-    const std::string text = std::to_string(size) + "\n";
     if (record.valid()) {
         const ssize_t written = ::write(record.get(), text.data(), text.size());
         if (written == static_cast<ssize_t>(text.size())) return;
@@ -173,24 +182,58 @@ void PartFile::open_existing(std::int64_t size) {
     if (::fstat(fd_of(file_.get()), &status) != 0) fail("Cannot read the size of", names_.part);
     refuse_if_foreign(foreign_reason(status), names_.part);
     resumed_length_ = status.st_size;
-    check_resumed_length(size);
-    check_record(size, recorded_size());
+    check_existing(size);
 }
 
-// -1 when there is no usable record.
-std::int64_t PartFile::recorded_size() const {
+std::optional<std::string> PartFile::record_text() const {
     refuse_if_foreign_entry(names_.record);
     const UniqueFd record(
         ::openat(fd_of(folder_.native_handle()), names_.record.c_str(), O_RDONLY | kExistingFlags));
     if (!record.valid() && errno == ELOOP) refuse_link(names_.record);
-    if (!record.valid()) return -1;
+    if (!record.valid()) return std::nullopt;
     struct stat status {};
     if (::fstat(record.get(), &status) != 0) fail("Cannot read", names_.record);
     refuse_if_foreign(foreign_reason(status), names_.record);
-    char text[kRecordRoom];
-    const ssize_t got = ::read(record.get(), text, sizeof text);
-    if (got <= 0) return -1;
-    return parse_part_record(std::string_view(text, static_cast<std::size_t>(got)));
+    return record_text_of(record.get());
+}
+
+std::optional<std::string> PartFile::peek_record_text(const OutputFolder& folder,
+                                                      const std::string& record_name) {
+    const UniqueFd record(
+        ::openat(fd_of(folder.native_handle()), record_name.c_str(), O_RDONLY | kExistingFlags));
+    struct stat status {};
+    if (!record.valid() || ::fstat(record.get(), &status) != 0 || !foreign_reason(status).empty()) {
+        return std::nullopt;
+    }
+    return record_text_of(record.get());
+}
+
+void PartFile::rewrite_record(const std::string& text) const {
+    const int folder_fd = fd_of(folder_.native_handle());
+    refuse_if_foreign_entry(names_.record);
+    UniqueFd record(::openat(folder_fd, names_.record.c_str(), O_WRONLY | kExistingFlags));
+    if (!record.valid() && errno == ENOENT) {
+        record =
+            UniqueFd(::openat(folder_fd, names_.record.c_str(), O_WRONLY | kCreateFlags, 0644));
+    }
+    if (!record.valid() && errno == ELOOP) refuse_link(names_.record);
+    if (!record.valid()) fail("Cannot write", names_.record);
+    struct stat status {};
+    if (::fstat(record.get(), &status) != 0) fail("Cannot write", names_.record);
+    refuse_if_foreign(foreign_reason(status), names_.record);
+    if (::ftruncate(record.get(), 0) != 0) fail("Cannot write", names_.record);
+    const std::span<const char> bytes(text);
+    const IoOutcome written = io_all_bytes(bytes, [&](std::span<const char> rest) {
+        return ::pwrite(record.get(), rest.data(), rest.size(), moved_before(bytes, rest));
+    });
+    if (written.done < bytes.size()) {
+        errno = written.shortfall_error();
+        fail("Cannot write", names_.record);
+    }
+}
+
+void PartFile::truncate_part() {
+    if (::ftruncate(fd_of(file_.get()), 0) != 0) fail("Cannot empty", names_.part);
 }
 
 void PartFile::fail(const char* action, const std::string& name) const {

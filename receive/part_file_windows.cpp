@@ -16,8 +16,6 @@
 namespace filesend {
 namespace {
 
-// A record is one decimal size and a line end.
-constexpr DWORD kRecordRoom = 32;
 // One call's share of a span: Windows counts in DWORD.
 constexpr std::size_t kMaxCall = 1 << 30;
 
@@ -123,6 +121,25 @@ std::int64_t length_of(HANDLE file) {
     return size.QuadPart;
 }
 
+// The text of an open record; none when it is empty or cannot be read.
+std::optional<std::string> record_text_of(HANDLE record) {
+    // One more byte than a record holds, so that a longer text reads as none.
+    std::string text(kPartRecordRoom + 1, '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        DWORD got = 0;
+        if (::ReadFile(record, text.data() + done, static_cast<DWORD>(text.size() - done), &got,
+                       nullptr) == 0 ||
+            got == 0) {
+            break;
+        }
+        done += got;
+    }
+    if (done == 0) return std::nullopt;
+    text.resize(done);
+    return text;
+}
+
 OVERLAPPED at_offset(std::int64_t offset) {
     OVERLAPPED position{};
     position.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
@@ -139,13 +156,12 @@ bool PartFile::create_part() {
     return false;
 }
 
-void PartFile::create_record(std::int64_t size) {
+void PartFile::create_record(const std::string& text) {
     const std::filesystem::path record_path = folder_.path_of(names_.record);
     NativeFile record = open_entry(record_path, GENERIC_WRITE, CREATE_NEW);
     if (!record.valid() && exists_error(::GetLastError()) && remove_empty_record()) {
         record = open_entry(record_path, GENERIC_WRITE, CREATE_NEW);
     }
-    const std::string text = std::to_string(size) + "\n";
     DWORD error = record.valid() ? 0 : ::GetLastError();
     if (record.valid()) {
         DWORD written = 0;
@@ -200,23 +216,50 @@ void PartFile::open_existing(std::int64_t size) {
     refuse_if_foreign(foreign_reason(raw(file_.get())), names_.part);
     resumed_length_ = length_of(raw(file_.get()));
     if (resumed_length_ < 0) fail("Cannot read the size of", names_.part);
-    check_resumed_length(size);
-    check_record(size, recorded_size());
+    check_existing(size);
 }
 
-// -1 when there is no usable record.
-std::int64_t PartFile::recorded_size() const {
+std::optional<std::string> PartFile::record_text() const {
     const NativeFile record =
         open_entry(folder_.path_of(names_.record), GENERIC_READ | READ_CONTROL, OPEN_EXISTING);
-    if (!record.valid()) return -1;
+    if (!record.valid()) return std::nullopt;
     if (is_reparse_point(raw(record.get()))) refuse_link(names_.record);
     refuse_if_foreign(foreign_reason(raw(record.get())), names_.record);
-    char text[kRecordRoom];
-    DWORD got = 0;
-    if (::ReadFile(raw(record.get()), text, kRecordRoom, &got, nullptr) == 0 || got == 0) {
-        return -1;
+    return record_text_of(raw(record.get()));
+}
+
+std::optional<std::string> PartFile::peek_record_text(const OutputFolder& folder,
+                                                      const std::string& record_name) {
+    const NativeFile record =
+        open_entry(folder.path_of(record_name), GENERIC_READ | READ_CONTROL, OPEN_EXISTING);
+    if (!record.valid() || !foreign_reason(raw(record.get())).empty()) return std::nullopt;
+    return record_text_of(raw(record.get()));
+}
+
+void PartFile::rewrite_record(const std::string& text) const {
+    const NativeFile record = open_entry(folder_.path_of(names_.record),
+                                         GENERIC_READ | GENERIC_WRITE | READ_CONTROL, OPEN_ALWAYS);
+    if (!record.valid()) fail("Cannot write", names_.record);
+    if (is_reparse_point(raw(record.get()))) refuse_link(names_.record);
+    refuse_if_foreign(foreign_reason(raw(record.get())), names_.record);
+    DWORD written = 0;
+    if (::SetFilePointerEx(raw(record.get()), LARGE_INTEGER{}, nullptr, FILE_BEGIN) == 0 ||
+        ::SetEndOfFile(raw(record.get())) == 0 ||
+        ::WriteFile(raw(record.get()), text.data(), static_cast<DWORD>(text.size()), &written,
+                    nullptr) == 0) {
+        fail("Cannot write", names_.record);
     }
-    return parse_part_record(std::string_view(text, got));
+    if (written != text.size()) {
+        ::SetLastError(ERROR_DISK_FULL);
+        fail("Cannot write", names_.record);
+    }
+}
+
+void PartFile::truncate_part() {
+    if (::SetFilePointerEx(raw(file_.get()), LARGE_INTEGER{}, nullptr, FILE_BEGIN) == 0 ||
+        ::SetEndOfFile(raw(file_.get())) == 0) {
+        fail("Cannot empty", names_.part);
+    }
 }
 
 void PartFile::fail(const char* action, const std::string& name) const {

@@ -37,11 +37,23 @@ struct ExistingFile {
 };
 enum class ExistingFileChoice { keep_both, replace, stop };
 
-// A part of a file of this size from this sender is in the folder.
+// A part of a file of this size is in the folder.
 struct FoundPart {
     std::filesystem::path path;
     std::int64_t length = 0;
     std::int64_t size = 0;
+    // Added: what the part's record says of where it came from.
+    enum class Sender {
+        this_one,  // the record names this sender and its name for the file
+        other,     // the record names another sender (recorded_sender)
+        unknown,   // the record names no sender
+    };
+    Sender sender = Sender::unknown;
+    std::string recorded_sender{};  // "HOST:PORT" as recorded, printable; empty when unknown
+    // Added: the part was left when the file changed on the sender. It is
+    // never continued: the only choices are to start over in its place
+    // (PartChoice::start_over) or to stop.
+    bool left_by_change = false;
 };
 enum class PartChoice { resume, start_over, stop };
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "receive/free_name.h"
 #include "receive/output_folder.h"
 #include "receive/part_file.h"
+#include "receive/part_record.h"
 #include "receive/receive_failure.h"
 #include "receive/receive_run.h"
 #include "receive/resume_check.h"
@@ -53,15 +55,17 @@ std::string part_kept_text(const PartFile& part, std::int64_t length, std::int64
 
 // The same when the sender can no longer give the file it announced. That
 // may be no more than a change of the file's permissions or names there,
-// which the receive cannot tell from a change of its bytes: the part is
-// kept, and a resume checks it against the file served then.
+// which the receive cannot tell from a change of its bytes, and a change of
+// bytes where the samples of a resume do not look would pass them: the part
+// is recorded as left by a change and never continued.
 std::string part_lost_text(const PartFile& part, std::int64_t length, std::int64_t size) {
     const std::string holds = length == size
                                   ? " holds the whole file"
                                   : " holds the first " + std::to_string(length) + " bytes";
     return part.shown_name() + holds +
-           " and is kept: once the sender serves the file again, run the same command with "
-           "--resume, which checks the part against what is served then";
+           " of the version that changed and is never continued: once the sender serves the "
+           "file again, " +
+           part.start_over_advice();
 }
 
 // One run of a session: the steps in order, on the calling thread.
@@ -268,6 +272,116 @@ private:
                              "Stopped: " + existing + " already exists and was kept as it is");
     }
 
+    // The sender as the request names it, as a part's record keeps it.
+    std::string sender_text() const { return request_.host + ":" + std::to_string(request_.port); }
+
+    PartRecord started_for(const FetchTarget& target) const {
+        return {.size = header_.size,
+                .changed_on_sender = false,
+                .sender = sender_text(),
+                .offered_name = header_.name,
+                .final_name = target.name};
+    }
+
+    // The part opened, as the observer is asked about it.
+    FoundPart found_when_opened() const {
+        FoundPart found{part_->path(), part_->resumed_length(), header_.size};
+        found.left_by_change = part_->left_by_change();
+        const std::optional<PartRecord>& record = part_->found_record();
+        if (record && !record->sender.empty()) {
+            found.recorded_sender = printable_text(record->sender);
+            found.sender = record->sender == sender_text() ? FoundPart::Sender::this_one
+                                                           : FoundPart::Sender::other;
+        }
+        return found;
+    }
+
+    // Whether a part under `names` was left by a receive of this very file
+    // from this sender, to be saved as `final_name`.
+    bool left_by_this_receive(const OutputFolder& folder, const TemporaryNames& names,
+                              const std::string& final_name) const {
+        const std::optional<PartRecord> record = PartFile::peek_record(folder, names);
+        return record && !record->changed_on_sender && record->size == header_.size &&
+               record->sender == sender_text() && record->offered_name == header_.name &&
+               record->final_name == final_name;
+    }
+
+    // The name an earlier receive of this file from this sender gave its
+    // part when a file of the name was kept beside it ("NAME (1).ext"), when
+    // such a part is there and the file's own name has none.
+    std::optional<std::string> kept_part_name(const OutputFolder& folder,
+                                              const FetchTarget& target) const {
+        const auto names_of = [&](const std::string& name) {
+            return temporary_names(name, folder.name_max());
+        };
+        const TemporaryNames own = names_of(target.name);
+        if (folder.holds(own.part) || folder.holds(own.record)) return std::nullopt;
+        std::optional<std::string> found;
+        // Keep both took the first name free of a file, a part and a record.
+        next_free_name(target.name, [&](const std::string& name) {
+            const TemporaryNames names = names_of(name);
+            const bool part = folder.holds(names.part);
+            if (part && left_by_this_receive(folder, names, name)) {
+                found = name;
+                return false;
+            }
+            return part || folder.holds(name) || folder.holds(names.record);
+        });
+        return found;
+    }
+
+    // Moves the target to the name an earlier receive of this file kept its
+    // part under, once the observer (or the request) agrees to continue it.
+    void follow_kept_part(const OutputFolder& folder, FetchTarget& target) {
+        if (request_.found_part == FoundPartRule::refuse || request_.start_over) return;
+        if (request_.output && !is_folder(*request_.output)) return;
+        const std::optional<std::string> kept = kept_part_name(folder, target);
+        if (!kept) return;
+        const TemporaryNames names = temporary_names(*kept, folder.name_max());
+        if (request_.found_part == FoundPartRule::ask) {
+            std::error_code error;
+            const auto length = std::filesystem::file_size(folder.path_of(names.part), error);
+            FoundPart found{folder.path_of(names.part),
+                            error ? 0 : static_cast<std::int64_t>(length), header_.size};
+            found.sender = FoundPart::Sender::this_one;
+            found.recorded_sender = printable_text(sender_text());
+            const PartChoice choice = observer_.on_part_found(found);
+            const std::string kept_text = "Stopped: " + shown(found.path) + " is kept";
+            stop_if_asked(kept_text, found);
+            if (choice == PartChoice::stop) {
+                throw ReceiveFailure(ReceiveFailureKind::stopped, kept_text, found);
+            }
+            if (choice != PartChoice::resume) return;
+            part_agreed_ = true;
+        }
+        target.changes.push_back(
+            "The part an earlier receive kept as " + printable_text(names.part) +
+            " is continued; the file is saved as " + printable_text(*kept) + ".");
+        target.name = *kept;
+    }
+
+    static bool is_folder(const std::filesystem::path& path) {
+        std::error_code error;
+        return std::filesystem::is_directory(path, error);
+    }
+
+    // A part left when the file changed on the sender holds an older
+    // version: it is never continued, and starting over empties it in
+    // place, so that no orphan part is left beside a new one.
+    void settle_left_by_change() {
+        if (part_->resumed_length() > 0) {
+            if (request_.found_part != FoundPartRule::ask) part_->refuse_left_by_change();
+            const FoundPart found = found_when_opened();
+            const PartChoice choice = observer_.on_part_found(found);
+            const std::string kept_text = "Stopped: " + part_->shown_name() + " is kept";
+            stop_if_asked(kept_text, found);
+            if (choice != PartChoice::start_over) {
+                throw ReceiveFailure(ReceiveFailureKind::stopped, kept_text, found);
+            }
+        }
+        part_->start_afresh();
+    }
+
     // Opens the part to write into: created new, or an existing one to
     // continue as the request's rule (or the observer) says.
     void open_part(const OutputFolder& folder, FetchTarget& target) {
@@ -282,13 +396,17 @@ private:
         }
         for (;;) {
             part_.reset();
-            part_.emplace(folder, temporary_names(target.name, folder.name_max()), header_.size,
-                          resume);
-            if (request_.found_part != FoundPartRule::ask || !part_->continued() ||
-                part_->resumed_length() == 0) {
+            part_.emplace(folder, temporary_names(target.name, folder.name_max()),
+                          started_for(target), resume);
+            if (part_->left_by_change()) {
+                settle_left_by_change();
                 return;
             }
-            const FoundPart found{part_->path(), part_->resumed_length(), header_.size};
+            if (request_.found_part != FoundPartRule::ask || !part_->continued() ||
+                part_->resumed_length() == 0 || std::exchange(part_agreed_, false)) {
+                return;
+            }
+            const FoundPart found = found_when_opened();
             const PartChoice choice = observer_.on_part_found(found);
             stop_if_asked("Stopped: " + part_->shown_name() + " is kept", found);
             if (choice == PartChoice::resume) return;
@@ -313,6 +431,9 @@ private:
             kept, [&] { return check_part_against_server(*client_, *part_, depth_of(request_)); },
             found);
         if (!ranges.empty()) observer_.on_part_verified(found, ranges);
+        // From here on the part is this receive's.
+        guarded(
+            kept, [&] { part_->record_started_for(); }, found);
     }
 
     // A receive that ends with the part kept gives back the room reserved
@@ -337,6 +458,12 @@ private:
         plan.part_kept = [this](std::int64_t) { return std::optional(found_part()); };
         try {
             return receive_file(*client_, plan, stop_);
+        } catch (const ReceiveFailure& failure) {
+            part_->release_unwritten_space();
+            if (failure.kind() == ReceiveFailureKind::file_changed) {
+                part_->record_changed_on_sender();
+            }
+            throw;
         } catch (const std::exception&) {
             part_->release_unwritten_space();
             throw;
@@ -346,6 +473,7 @@ private:
     ReceiveResult to_file() {
         FetchTarget target = choose_target(header_.name, output(), request_.name_encoding);
         const OutputFolder folder(target.folder);
+        follow_kept_part(folder, target);
         const bool replace = settle_existing(folder, target);
         open_part(folder, target);
         progress_.name = printable_text(target.name);
@@ -392,6 +520,8 @@ private:
     std::optional<FetchClient> client_;
     FileHeader header_;
     std::optional<PartFile> part_;
+    // The observer agreed already to continue the part about to be opened.
+    bool part_agreed_ = false;
 };
 
 }  // namespace

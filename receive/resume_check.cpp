@@ -33,11 +33,11 @@ bool range_matches(FetchClient& client, const PartFile& part, const ByteRange& r
 
 }  // namespace
 
-std::vector<ByteRange> resume_check_ranges(std::int64_t length) {
+std::vector<ByteRange> resume_check_ranges(std::int64_t length, std::int64_t share_divisor) {
     if (length <= 0) return {};
     if (length <= 2 * kResumeCheckBytes) return {{0, length}};
     const std::int64_t samples =
-        std::max<std::int64_t>(2, length / kResumeCheckShareDivisor / kResumeCheckBytes);
+        std::max<std::int64_t>(2, length / share_divisor / kResumeCheckBytes);
     const std::int64_t last_start = length - kResumeCheckBytes;
     std::vector<ByteRange> ranges;
     for (std::int64_t i = 0; i < samples; ++i) {
@@ -77,6 +77,12 @@ std::string ranges_text(const std::vector<ByteRange>& ranges) {
 std::vector<ByteRange> check_part_against_server(FetchClient& client, const PartFile& part,
                                                  int depth) {
     std::vector<ByteRange> ranges = resume_check_ranges(part.resumed_length());
+    check_part_ranges(client, part, ranges, depth);
+    return ranges;
+}
+
+void check_part_ranges(FetchClient& client, const PartFile& part,
+                       const std::vector<ByteRange>& ranges, int depth) {
     for (const ByteRange& range : ranges) {
         if (range_matches(client, part, range, depth)) continue;
         throw ReceiveFailure(ReceiveFailureKind::part_refused,
@@ -85,7 +91,6 @@ std::vector<ByteRange> check_part_against_server(FetchClient& client, const Part
                                  range_text(range) + " differ), so it is part of another file; " +
                                  part.start_over_advice());
     }
-    return ranges;
 }
 
 }  // namespace filesend

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "controller/receive_worker.h"
 #include "fake_receive_view.h"
 #include "service/file_service.h"
+#include "tests/support/changing_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/sha256.h"
@@ -173,8 +175,8 @@ protected:
 
     // The service of the send window, serving the source file on a free
     // port of 127.0.0.1; its chunks come slowly.
-    std::uint16_t start_service() {
-        service.set_receiver_observer(&slow_chunks);
+    std::uint16_t start_service(ReceiverObserver* observer = nullptr) {
+        service.set_receiver_observer(observer ? observer : &slow_chunks);
         EXPECT_TRUE(service.arm(source_file));
         service.start_on_any_port("127.0.0.1");
         return service.port();
@@ -262,6 +264,9 @@ protected:
     std::string source_file;
     std::string source_sha256;
     SlowChunks slow_chunks;
+    // Before the service: its connections may tell it of chunks until the
+    // service is gone.
+    std::optional<ChangingFile> changing_file;
     FileService service;
     std::unique_ptr<ChildProcess> serve;
     FakeReceiveView view;
@@ -354,6 +359,80 @@ TEST_F(ReceiveEndToEndTest, APartThatFailsTheCheckIsLeftAndStartingOverSavesUnde
     expect_received_whole("report (1).bin");
     EXPECT_EQ(sha256_of_file(part), part_sha256);  // left as it was
     EXPECT_FALSE(std::filesystem::exists(downloads.path() / "report.bin"));
+}
+
+// The file is rewritten in place on the sender mid-receive, where the
+// samples of a continued part would not look. The receive fails as a
+// change, and its part is never offered for continuing: once the sender
+// offers the new version, starting over empties that part in place, and
+// what arrives is the new version, exact.
+TEST_F(ReceiveEndToEndTest, APartOfAFileChangedOnTheSenderIsStartedOverInPlace) {
+    ChangingFile& changing = changing_file.emplace(source_file, 24);
+    const std::uint16_t port = start_service(&changing);
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    ASSERT_TRUE(changing.changed());
+    EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_TRUE(contains(view.boxes[0].text, "The file changed on the sender"))
+        << view.boxes[0].text;
+    const std::filesystem::path part = downloads.path() / "report.bin.part";
+    ASSERT_TRUE(std::filesystem::exists(part));
+    EXPECT_GT(std::filesystem::file_size(part),
+              static_cast<std::uintmax_t>(ChangingFile::kFrom + ChangingFile::kLength));
+
+    service.cancel();  // Cancel, then Send: the new version is offered
+    ASSERT_TRUE(service.arm(source_file));
+    source_sha256 = sha256_of_file(source_file);
+    view.boxes.clear();
+    view.answer_box(kStartOverInPlace);
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    ASSERT_GE(view.boxes.size(), 1u);
+    EXPECT_TRUE(view.boxes[0].text.starts_with(
+        "A part of an older version of this file is in the folder: \"report.bin.part\""))
+        << view.boxes[0].text;
+    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"重新開始", "停止"}));
+    EXPECT_EQ(worker.verified_ranges(), 0u);
+    expect_received_whole("report.bin");
+    EXPECT_EQ(view.boxes.size(), 1u) << view.boxes.back().text;
+    EXPECT_FALSE(std::filesystem::exists(downloads.path() / "report (1).bin.part"));
+    EXPECT_FALSE(std::filesystem::exists(downloads.path() / "report (1).bin"));
+}
+
+// A receive kept both files, then was cancelled: its part is
+// "report (1).bin.part". Receiving again from the same sender finds that
+// part, offers to continue it, and finishes it under that name.
+TEST_F(ReceiveEndToEndTest, APartKeptUnderAKeepBothNameIsContinued) {
+    const std::filesystem::path mine = downloads.path() / "report.bin";
+    std::ofstream(mine, std::ios::binary) << "the user's own file";
+    const std::uint16_t port = start_service();
+    view.answer_box(kKeepBoth);
+    worker.hold_next_run();
+    press_receive(port);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const bool held = worker.held();
+            controller.refresh_now();
+            return held;
+        },
+        kRunLimit));
+    controller.on_cancel_clicked();
+    ASSERT_TRUE(run_to_end());
+    ASSERT_TRUE(std::filesystem::exists(downloads.path() / "report (1).bin.part"));
+
+    view.boxes.clear();
+    view.answer_box(kResume);
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    ASSERT_GE(view.boxes.size(), 1u);
+    EXPECT_TRUE(view.boxes[0].text.starts_with(
+        "A part of this file from this sender is in the folder: \"report (1).bin.part\""))
+        << view.boxes[0].text;
+    EXPECT_GT(worker.verified_ranges(), 0u);
+    expect_received_whole("report (1).bin");
+    EXPECT_FALSE(std::filesystem::exists(downloads.path() / "report (2).bin"));
+    EXPECT_EQ(sha256_of_file(mine), sha256_of("the user's own file"));
 }
 
 TEST_F(ReceiveEndToEndTest, AnExistingFileIsNeverReplacedUnlessAsked) {

@@ -223,6 +223,58 @@ TEST(ReceiveTextsTest, EveryBoxCutsALongNameInItsMiddle) {
     EXPECT_NE(boxes[2].second.find("n.bin\""), std::string::npos) << boxes[2].second;
 }
 
+// The question about a part says what its record tells: from this sender,
+// from another (named), from one it does not name, or left by a change on
+// the sender, which may only be started over; each button stands for its
+// own choice.
+TEST(ReceiveTextsTest, APartFoundIsDescribedAsItsRecordSaysAndOffersWhatItMay) {
+    struct Case {
+        const char* what;
+        FoundPart::Sender sender;
+        bool left_by_change;
+        std::string lead;
+        std::vector<std::string> buttons;
+        std::vector<PartChoice> choices;  // of each button in turn
+    };
+    const std::vector<std::string> three = {"繼續", "重新開始", "停止"};
+    const std::vector<PartChoice> resumable = {PartChoice::resume, PartChoice::start_over,
+                                               PartChoice::stop};
+    const Case cases[] = {
+        {"this sender", FoundPart::Sender::this_one, false,
+         "A part of this file from this sender is in the folder: \"a.bin.part\", ", three,
+         resumable},
+        {"another sender", FoundPart::Sender::other, false,
+         "A part of a file of this size from another sender (10.0.0.9:9925) is in the folder: "
+         "\"a.bin.part\", ",
+         three, resumable},
+        {"no sender recorded", FoundPart::Sender::unknown, false,
+         "A part of a file of this size, from a sender it does not name, is in the folder: "
+         "\"a.bin.part\", ",
+         three, resumable},
+        {"left by a change",
+         FoundPart::Sender::this_one,
+         true,
+         "A part of an older version of this file is in the folder: \"a.bin.part\", ",
+         {"重新開始", "停止"},
+         {PartChoice::start_over, PartChoice::stop}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FoundPart part{.path = "a.bin.part", .length = 512, .size = 2048};
+        part.sender = c.sender;
+        part.recorded_sender = c.sender == FoundPart::Sender::other ? "10.0.0.9:9925" : "";
+        part.left_by_change = c.left_by_change;
+        const ReceiveBox box = part_found_box(part, "caption");
+        EXPECT_TRUE(box.text.starts_with(c.lead)) << box.text;
+        EXPECT_EQ(box.buttons, c.buttons);
+        EXPECT_EQ(part_choice_of(part, box.escape_button), PartChoice::stop);
+        EXPECT_NE(part_choice_of(part, box.default_button), PartChoice::stop);
+        for (std::size_t button = 0; button < c.choices.size(); ++button) {
+            EXPECT_EQ(part_choice_of(part, button), c.choices[button]) << button;
+        }
+    }
+}
+
 TEST(ReceiveStatesTest, EachStageEnablesItsControls) {
     EXPECT_EQ(receive_enabled(ReceiveStage::ready), (ReceiveEnabled{}));
     EXPECT_EQ(receive_enabled(ReceiveStage::receiving),

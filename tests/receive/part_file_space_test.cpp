@@ -21,7 +21,8 @@ constexpr std::int64_t kAnnounced = 1 << 20;
 TEST(PartFileSpace, ReservingKeepsTheLengthWhatWasWritten) {
     const TempDir temp;
     const OutputFolder folder(temp.path());
-    PartFile part(folder, temporary_names("a", folder.name_max()), kAnnounced, false);
+    PartFile part(folder, temporary_names("a", folder.name_max()), PartRecord{.size = kAnnounced},
+                  false);
     part.write_at(0, std::string("0123456789"));
     EXPECT_EQ(part.current_length(), 10);
     part.write_at(10, std::string("abc"));
@@ -38,7 +39,8 @@ TEST(PartFileSpace, ReservingKeepsTheLengthWhatWasWritten) {
 TEST(PartFileSpace, NothingIsReservedPastTheFileSizeLimit) {
     const TempDir temp;
     const OutputFolder folder(temp.path());
-    PartFile part(folder, temporary_names("a", folder.name_max()), kAnnounced, false);
+    PartFile part(folder, temporary_names("a", folder.name_max()), PartRecord{.size = kAnnounced},
+                  false);
     rlimit previous{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
     rlimit lowered = previous;

@@ -11,9 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "receive/part_record.h"
 #include "receive/utf8_path.h"
 #include "tests/support/ports.h"
 #include "tests/support/scripted_server.h"
@@ -290,6 +292,228 @@ TEST_F(ReceiveSessionTest, APartThatFailsTheCheckIsRefusedOrLeftForANewName) {
         EXPECT_TRUE(read_file(folder_ / "a.bin.part") == wrong);
         EXPECT_EQ(read_file(folder_ / "a.bin.part.size"), c.record);
         EXPECT_FALSE(fs::exists(folder_ / "a.bin"));
+    }
+}
+
+// The record a receive from the sender on `port` leaves beside its part.
+std::string record_of(std::int64_t size, std::uint16_t port, const std::string& offered,
+                      const std::string& final_name, bool changed = false) {
+    return std::to_string(size) + "\n" + (changed ? "ended changed\n" : "") +
+           "sender 127.0.0.1:" + std::to_string(port) + "\noffered " + offered + "\nfinal " +
+           final_name + "\n";
+}
+
+// A part left when the file changed on the sender holds an older version:
+// it is never continued, whatever the rule; the window may only start over,
+// which empties that part in place, or stop, which leaves it.
+TEST_F(ReceiveSessionTest, APartLeftByAChangeIsNeverContinued) {
+    const std::string older = pattern_bytes(7, 100000);
+    struct Case {
+        const char* what;
+        std::string part;
+        FoundPartRule rule;
+        PartChoice choice;
+        std::size_t asked;
+        std::optional<ReceiveFailureKind> kind;  // none: received whole as "a.bin"
+    };
+    const Case cases[] = {
+        {"started over in place", older, FoundPartRule::ask, PartChoice::start_over, 1,
+         std::nullopt},
+        {"stopped at the question", older, FoundPartRule::ask, PartChoice::stop, 1,
+         ReceiveFailureKind::stopped},
+        {"a resume answered is no start over", older, FoundPartRule::ask, PartChoice::resume, 1,
+         ReceiveFailureKind::stopped},
+        {"resume asked for", older, FoundPartRule::resume, PartChoice::resume, 0,
+         ReceiveFailureKind::part_refused},
+        {"no part may be used", older, FoundPartRule::refuse, PartChoice::resume, 0,
+         ReceiveFailureKind::part_refused},
+        {"an empty part is simply used", "", FoundPartRule::resume, PartChoice::stop, 0,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        ScriptedServer server(file_server_script("a.bin", offered_));
+        const std::string record = record_of(300000, server.port(), "a.bin", "a.bin", true);
+        write_file(folder_ / "a.bin.part", c.part);
+        write_file(folder_ / "a.bin.part.size", record);
+        Answers answers;
+        answers.part_choice = c.choice;
+        ReceiveRequest request = request_to(server.port());
+        request.found_part = c.rule;
+        std::optional<ReceiveResult> result;
+        const auto failure = run(request, answers, &result);
+        ASSERT_EQ(answers.parts.size(), c.asked);
+        if (c.asked > 0) {
+            EXPECT_TRUE(answers.parts[0].left_by_change);
+            EXPECT_EQ(answers.parts[0].length, 100000);
+        }
+        EXPECT_FALSE(fs::exists(folder_ / "a (1).bin.part"));
+        EXPECT_FALSE(fs::exists(folder_ / "a (1).bin"));
+        if (!c.kind) {
+            ASSERT_FALSE(failure.has_value()) << failure->what();
+            EXPECT_EQ(result->final_path, folder_ / "a.bin");
+            EXPECT_EQ(result->resumed_from, 0);
+            EXPECT_TRUE(read_file(folder_ / "a.bin") == offered_);
+            EXPECT_FALSE(fs::exists(folder_ / "a.bin.part"));
+            EXPECT_FALSE(fs::exists(folder_ / "a.bin.part.size"));
+            continue;
+        }
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind(), *c.kind) << failure->what();
+        if (c.kind == ReceiveFailureKind::part_refused) {
+            EXPECT_NE(std::string(failure->what()).find("is never continued"), std::string::npos)
+                << failure->what();
+            EXPECT_EQ(std::string(failure->what()).find("--resume"), std::string::npos)
+                << failure->what();
+        }
+        EXPECT_TRUE(read_file(folder_ / "a.bin.part") == older);
+        EXPECT_EQ(read_file(folder_ / "a.bin.part.size"), record);
+        EXPECT_FALSE(fs::exists(folder_ / "a.bin"));
+    }
+}
+
+// A sender whose file changed: the transfer ends after `sent` bytes, and
+// asked again it announces the same file but ends the connection at that
+// offset without a byte, as a sender does that can no longer give it.
+ScriptedServer::Script changed_file_script(const std::string& name, const std::string& content,
+                                           std::int64_t sent) {
+    auto connections = std::make_shared<std::atomic<int>>(0);
+    return [=](test_support::ScriptPeer& peer) {
+        if (connections->fetch_add(1) == 0) {
+            file_server_script(name, content, sent)(peer);
+            return;
+        }
+        if (peer.read_line() != "BEGIN") return;
+        peer.send(std::to_string(content.size()) + "|" + name + "\r\n");
+        (void)peer.read_line();
+    };
+}
+
+// A transfer that ends because the file changed on the sender marks its
+// part so: a later receive never continues it, even from a sender whose
+// bytes would pass the samples.
+TEST_F(ReceiveSessionTest, ATransferEndedByAChangeMarksItsPart) {
+    constexpr std::int64_t kBroken = 3 * 32 * 1024;  // whole chunks
+    {
+        ScriptedServer server(changed_file_script("a.bin", offered_, kBroken),
+                              ScriptedServer::kTimeout, 2);
+        Answers answers;
+        ReceiveRequest request = request_to(server.port());
+        request.depth = 1;
+        const auto failure = run(request, answers);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind(), ReceiveFailureKind::file_changed) << failure->what();
+        ASSERT_TRUE(failure->part_kept().has_value());
+        EXPECT_EQ(failure->part_kept()->length, kBroken);
+    }
+    const std::optional<PartRecord> record =
+        parse_part_record(read_file(folder_ / "a.bin.part.size"));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_TRUE(record->changed_on_sender);
+    EXPECT_EQ(record->size, 300000);
+    EXPECT_EQ(record->offered_name, "a.bin");
+    EXPECT_EQ(record->final_name, "a.bin");
+
+    ScriptedServer server(file_server_script("a.bin", offered_));
+    Answers answers;
+    ReceiveRequest request = request_to(server.port());
+    request.found_part = FoundPartRule::resume;
+    const auto failure = run(request, answers);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind(), ReceiveFailureKind::part_refused) << failure->what();
+    EXPECT_EQ(fs::file_size(folder_ / "a.bin.part"), static_cast<std::uintmax_t>(kBroken));
+}
+
+// A part kept under a keep-both name ("a (1).bin.part") is found when the
+// same file is received again from the same sender, and continued to that
+// name; a part whose record names anything else is not taken for it.
+TEST_F(ReceiveSessionTest, APartKeptUnderAKeepBothNameIsFoundAndContinued) {
+    const std::string mine = "the user's own file";
+    struct Case {
+        const char* what;
+        std::string offered;  // the record's sender's name for the file
+        std::int64_t size;    // the record's size
+        bool other_port;      // the record names another sender
+        FoundPartRule rule;
+        std::string saved_as;
+    };
+    const Case cases[] = {
+        {"asked", "a.bin", 300000, false, FoundPartRule::ask, "a (1).bin"},
+        {"resume asked for", "a.bin", 300000, false, FoundPartRule::resume, "a (1).bin"},
+        {"another sender's", "a.bin", 300000, true, FoundPartRule::ask, "a (2).bin"},
+        {"another file's", "b.bin", 300000, false, FoundPartRule::ask, "a (2).bin"},
+        {"another size's", "a.bin", 400000, false, FoundPartRule::ask, "a (2).bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        ScriptedServer server(file_server_script("a.bin", offered_));
+        const std::uint16_t port = c.other_port ? server.port() ^ 1 : server.port();
+        const std::string record = record_of(c.size, port, c.offered, "a (1).bin");
+        write_file(folder_ / "a.bin", mine);
+        write_file(folder_ / "a (1).bin.part", offered_.substr(0, 100000));
+        write_file(folder_ / "a (1).bin.part.size", record);
+        Answers answers;
+        answers.part_choice = PartChoice::resume;
+        answers.existing_choice = ExistingFileChoice::keep_both;
+        ReceiveRequest request = request_to(server.port());
+        request.found_part = c.rule;
+        request.existing_file =
+            c.rule == FoundPartRule::ask ? ExistingFileRule::ask : ExistingFileRule::refuse;
+        std::optional<ReceiveResult> result;
+        ASSERT_EQ(run(request, answers, &result), std::nullopt);
+        EXPECT_EQ(result->final_path, folder_ / c.saved_as);
+        EXPECT_TRUE(read_file(folder_ / c.saved_as) == offered_);
+        EXPECT_EQ(read_file(folder_ / "a.bin"), mine);
+        if (c.saved_as == "a (1).bin") {
+            EXPECT_EQ(result->resumed_from, 100000);
+            EXPECT_TRUE(answers.existing.empty());
+            EXPECT_EQ(answers.parts.size(), c.rule == FoundPartRule::ask ? 1u : 0u);
+            EXPECT_FALSE(fs::exists(folder_ / "a (1).bin.part"));
+            EXPECT_EQ(result->name_changes.size(), 1u);
+        } else {
+            EXPECT_EQ(result->resumed_from, 0);
+            EXPECT_TRUE(answers.parts.empty());
+            EXPECT_EQ(read_file(folder_ / "a (1).bin.part.size"), record);
+        }
+    }
+}
+
+// The question about a part says what its record tells of its sender.
+TEST_F(ReceiveSessionTest, AFoundPartNamesTheSenderItsRecordNames) {
+    struct Case {
+        const char* what;
+        bool plain_record;  // the size alone, as earlier receives wrote
+        bool other_port;
+        FoundPart::Sender sender;
+    };
+    const Case cases[] = {
+        {"this sender", false, false, FoundPart::Sender::this_one},
+        {"another sender", false, true, FoundPart::Sender::other},
+        {"a record of the size alone", true, false, FoundPart::Sender::unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        ScriptedServer server(file_server_script("a.bin", offered_));
+        const std::uint16_t port = c.other_port ? server.port() ^ 1 : server.port();
+        write_file(folder_ / "a.bin.part", offered_.substr(0, 100000));
+        write_file(folder_ / "a.bin.part.size",
+                   c.plain_record ? "300000\n" : record_of(300000, port, "a.bin", "a.bin"));
+        Answers answers;
+        answers.part_choice = PartChoice::resume;
+        std::optional<ReceiveResult> result;
+        ASSERT_EQ(run(request_to(server.port()), answers, &result), std::nullopt);
+        ASSERT_EQ(answers.parts.size(), 1u);
+        EXPECT_EQ(answers.parts[0].sender, c.sender);
+        EXPECT_FALSE(answers.parts[0].left_by_change);
+        EXPECT_EQ(answers.parts[0].recorded_sender,
+                  c.plain_record ? "" : "127.0.0.1:" + std::to_string(port));
+        EXPECT_TRUE(read_file(folder_ / "a.bin") == offered_);
     }
 }
 

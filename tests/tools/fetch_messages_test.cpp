@@ -18,9 +18,10 @@ using test_support::ScriptPeer;
 
 // A connection that ends mid-transfer is tried once more at the same offset.
 // When the sender ends that one too without a byte, it can no longer give
-// the file it announced. That may be a change of the file's permissions or
-// names only, which a --resume against the file served anew passes: the
-// part is kept, never advised away.
+// the file it announced: the file changed there (or only its permissions or
+// names did, which cannot be told apart), so the part is never continued
+// and the message says how to start over. A connection that merely broke
+// keeps its part for --resume, never advised away.
 TEST_F(FetchProgram, ASenderThatCanNoLongerGiveTheFileSaysSo) {
     const std::string offered = pattern_bytes(0, 200000);
     const std::int64_t kept = 3 * 32768;
@@ -35,8 +36,8 @@ TEST_F(FetchProgram, ASenderThatCanNoLongerGiveTheFileSaysSo) {
          "; the file changed on the sender (or can no longer be read there) since this fetch "
          "began; " +
              holds +
-             " and is kept: once the sender serves the file again, run the same command with "
-             "--resume, which checks the part against what is served then\n"},
+             " of the version that changed and is never continued: once the sender serves the "
+             "file again, remove it and big.bin.part.size to start over\n"},
         {"the connection broke", true,
          holds + ": run the same command with --resume to go on from there\n"},
     };
@@ -69,13 +70,23 @@ TEST_F(FetchProgram, ASenderThatCanNoLongerGiveTheFileSaysSo) {
         }
         EXPECT_EQ(run.exit_code, 1) << run.errors;
         EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
-        EXPECT_FALSE(contains(run.errors, "remove")) << run.errors;
+        EXPECT_EQ(contains(run.errors, "remove"), !c.probe_gets_the_chunk) << run.errors;
         EXPECT_EQ(fs::file_size(work_ / "big.bin.part"), static_cast<std::uintmax_t>(kept));
         EXPECT_EQ(probe_heard, (std::vector<std::string>{"BEGIN", std::to_string(kept)}));
-        // The advice holds: served again, the file is finished from the part.
-        ScriptedServer again(file_server_script("big.bin", offered));
+        // A broken connection's part is finished from where it ends; a
+        // changed file's part is refused, and the file arrives once the
+        // advice is followed.
+        ScriptedServer again(file_server_script("big.bin", offered), ScriptedServer::kTimeout,
+                             c.probe_gets_the_chunk ? 1 : 2);
         const FetchRun resumed = run_fetch(again.port(), {"--resume"});
-        EXPECT_EQ(resumed.exit_code, 0) << resumed.errors;
+        EXPECT_EQ(resumed.exit_code == 0, c.probe_gets_the_chunk) << resumed.errors;
+        if (!c.probe_gets_the_chunk) {
+            EXPECT_TRUE(contains(resumed.errors, "is never continued")) << resumed.errors;
+            fs::remove(work_ / "big.bin.part");
+            fs::remove(work_ / "big.bin.part.size");
+            const FetchRun anew = run_fetch(again.port());
+            EXPECT_EQ(anew.exit_code, 0) << anew.errors;
+        }
         EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
     }
 }

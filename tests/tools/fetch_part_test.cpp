@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "receive/part_file.h"
+#include "service/file_service.h"
+#include "tests/support/changing_file.h"
 #include "tests/tools/fetch_program_fixture.h"
 
 namespace filesend {
@@ -30,6 +32,75 @@ TEST_F(FetchProgram, ResumingAWholePartPrintsItsChecksum) {
     EXPECT_EQ(run.output, sha256_of(offered) + "  big.bin\n");
     EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
     EXPECT_EQ(snapshot(work_).size(), 1u);
+}
+
+// The file is rewritten in place on the sender mid-fetch, where the
+// samples of a resume would not look. The part of the old version is never
+// resumed, before or after the sender offers the new version; fetched anew
+// as the refusal says, the file is the new version, exact.
+TEST_F(FetchProgram, APartOfAFileChangedOnTheSenderIsNeverResumed) {
+    const TempDir source;
+    const std::string file = source.write_pattern_file("big.bin", 4 << 20);
+    test_support::ChangingFile changing(file, 24);
+    FileService service;
+    service.set_receiver_observer(&changing);
+    ASSERT_TRUE(service.arm(file));
+    service.start_on_any_port("127.0.0.1");
+    const fs::path part = work_ / "big.bin.part";
+    const fs::path record = work_ / "big.bin.part.size";
+
+    const FetchRun changed = run_fetch(service.port(), {"--depth", "1"});
+    ASSERT_TRUE(changed.exit_code != 0);
+    ASSERT_TRUE(changing.changed());
+    EXPECT_TRUE(contains(changed.errors, "the file changed on the sender")) << changed.errors;
+    ASSERT_TRUE(fs::exists(part));
+    const std::string kept = test_support::read_file(part);
+    ASSERT_GT(kept.size(), static_cast<std::size_t>(test_support::ChangingFile::kFrom +
+                                                    test_support::ChangingFile::kLength));
+
+    const auto expect_refused = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const FetchRun resumed = run_fetch(service.port(), {"--resume"});
+        EXPECT_NE(resumed.exit_code, 0);
+        EXPECT_TRUE(contains(resumed.errors,
+                             "big.bin.part was left when the file changed on the sender, so it "
+                             "holds bytes of an older version and is never continued; remove it "
+                             "and "))
+            << resumed.errors;
+        EXPECT_TRUE(test_support::read_file(part) == kept);
+        EXPECT_FALSE(fs::exists(work_ / "big.bin"));
+    };
+    expect_refused("while the sender refuses the changed file");
+    service.cancel();  // Cancel, then Send: the new version is offered
+    ASSERT_TRUE(service.arm(file));
+    expect_refused("once the sender offers the new version");
+
+    fs::remove(part);
+    fs::remove(record);
+    const FetchRun anew = run_fetch(service.port());
+    ASSERT_EQ(anew.exit_code, 0) << anew.errors;
+    const std::string now = test_support::read_file(file);
+    EXPECT_EQ(anew.output, sha256_of(now) + "  big.bin\n");
+    EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == now);
+}
+
+// A receive that kept both files left its part as "big (1).bin.part": a
+// resume of the same file from the same sender finds it and finishes it
+// there, leaving the user's "big.bin" as it is.
+TEST_F(FetchProgram, ResumeFindsThePartKeptUnderAKeepBothName) {
+    const std::string offered = pattern_bytes(0, 300000);
+    ScriptedServer server(file_server_script("big.bin", offered));
+    write_file(work_ / "big.bin", "the user's own file");
+    write_file(work_ / "big (1).bin.part", offered.substr(0, 100000));
+    write_file(work_ / "big (1).bin.part.size",
+               "300000\nsender 127.0.0.1:" + std::to_string(server.port()) +
+                   "\noffered big.bin\nfinal big (1).bin\n");
+    const FetchRun run = run_fetch(server.port(), {"--resume"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output, sha256_of(offered) + "  big (1).bin\n");
+    EXPECT_TRUE(test_support::read_file(work_ / "big (1).bin") == offered);
+    EXPECT_EQ(test_support::read_file(work_ / "big.bin"), "the user's own file");
+    EXPECT_EQ(snapshot(work_).size(), 2u);
 }
 
 // A part or record is continued only when this user made it here: never one
