@@ -22,7 +22,7 @@ public:
         auto callbacks = std::make_shared<const ConnectionCallbacks>(
             ConnectionCallbacks{request_handler, observer});
         listener = std::make_unique<ListenerThread>(std::move(listening), std::move(callbacks),
-                                                    connections);
+                                                    connections, allowed, refused);
         active.store(true);
     }
 
@@ -40,6 +40,8 @@ public:
     std::mutex control;  // one start or stop at a time
     RequestHandler request_handler;
     ConnectionObserver* observer = nullptr;
+    AllowList allowed;
+    std::atomic<std::uint64_t> refused{0};
     std::atomic<std::uint32_t> bound_address{0};
     std::atomic<std::uint16_t> bound_port{0};
     std::atomic<bool> active{false};
@@ -69,6 +71,11 @@ void TcpServer::set_connection_observer(ConnectionObserver* observer) {
     impl_->observer = observer;
 }
 
+void TcpServer::set_allow_list(AllowList allowed) {
+    std::lock_guard lock(impl_->control);
+    impl_->allowed = std::move(allowed);
+}
+
 void TcpServer::start(std::uint32_t address, std::uint16_t port) {
     std::lock_guard lock(impl_->control);
     if (!impl_->active.load()) impl_->start(address, port);
@@ -86,5 +93,7 @@ std::uint32_t TcpServer::bound_address() const { return impl_->bound_address.loa
 std::uint16_t TcpServer::bound_port() const { return impl_->bound_port.load(); }
 
 std::size_t TcpServer::connection_count() const { return impl_->connections.size(); }
+
+std::uint64_t TcpServer::refused_count() const { return impl_->refused.load(); }
 
 }  // namespace filesend

@@ -11,6 +11,7 @@
 
 #include "core/connection.h"
 #include "net/connection_observer.h"
+#include "net/ipv4_range.h"
 
 namespace filesend {
 
@@ -35,6 +36,9 @@ public:
     // Before the first start; null: none. Not owned: it must outlive the
     // server (its destructor waits for the last connection thread).
     void set_connection_observer(ConnectionObserver* observer);
+    // Before a start: the clients it serves (see net/listener_thread.h); an
+    // empty list, as at first, serves everyone.
+    void set_allow_list(AllowList allowed);
 
     // Listens on the IPv4 address (network byte order; kEveryInterface in
     // net/ipv4_address.h) and port (0: the system chooses) unless already
@@ -53,6 +57,9 @@ public:
     std::uint16_t bound_port() const;
     // Live connection threads.
     std::size_t connection_count() const;
+    // Clients closed at accept since the server was made, not being on
+    // the allow list.
+    std::uint64_t refused_count() const;
 
 private:
     class Impl;
