@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/mapped_writers.h"
 
@@ -62,15 +64,14 @@ bool maps_shared_writable(std::string_view line, const FileIdentity& file) {
            minor == file.minor && inode == file.inode;
 }
 
-// Reads the list through a buffer of its own: a map list is made up as it
-// is read and can be long (a browser's runs to megabytes).
-bool maps_hold(int maps_fd, const FileIdentity& file) {
-    char buffer[65536];
+// Reads the list through the buffer a piece at a time: a map list is made
+// up as it is read and can be long (a browser's runs to megabytes).
+bool maps_hold(int maps_fd, const FileIdentity& file, std::span<char> buffer) {
     std::string line;
     for (;;) {
-        const ssize_t got = ::read(maps_fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(maps_fd, buffer.data(), buffer.size());
         if (got <= 0) return false;
-        std::string_view rest(buffer, static_cast<std::size_t>(got));
+        std::string_view rest(buffer.data(), static_cast<std::size_t>(got));
         for (std::size_t end = rest.find('\n'); end != std::string_view::npos;
              end = rest.find('\n')) {
             line.append(rest.substr(0, end));
@@ -82,12 +83,13 @@ bool maps_hold(int maps_fd, const FileIdentity& file) {
     }
 }
 
-bool process_maps_file(int proc_fd, const char* process, uid_t user, const FileIdentity& file) {
+bool process_maps_file(int proc_fd, const char* process, uid_t user, const FileIdentity& file,
+                       std::span<char> buffer) {
     struct stat status {};
     if (::fstatat(proc_fd, process, &status, 0) != 0 || status.st_uid != user) return false;
     const std::string maps_path = std::string(process) + "/maps";
     const UniqueFd maps(::openat(proc_fd, maps_path.c_str(), O_RDONLY | O_CLOEXEC));
-    return maps.valid() && maps_hold(maps.get(), file);
+    return maps.valid() && maps_hold(maps.get(), file, buffer);
 }
 
 bool is_process_number(const char* name) {
@@ -112,9 +114,11 @@ bool mapped_for_writing_elsewhere(const UniqueFd& served) noexcept {
     const int proc_fd = ::dirfd(proc.get());
     try {
         const std::string self = std::to_string(::getpid());
+        // On the heap: the look runs on a connection thread's small stack.
+        std::vector<char> buffer(64 * 1024);
         while (const dirent* entry = ::readdir(proc.get())) {
             if (!is_process_number(entry->d_name) || self == entry->d_name) continue;
-            if (process_maps_file(proc_fd, entry->d_name, user, file)) return true;
+            if (process_maps_file(proc_fd, entry->d_name, user, file, buffer)) return true;
         }
     } catch (const std::bad_alloc&) {
         // A line that cannot be held cannot be read: the look ends unsure,
