@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/version.h"
+#include "core/errors.h"
 #include "protocol/usage_error.h"
 
 namespace filesend {
@@ -12,6 +13,8 @@ bool is_option(std::string_view name) {
     return name == "h" || name == "help" || name == "V" || name == "version";
 }
 
+bool is_allow_option(std::string_view name) { return name == "a" || name == "allow"; }
+
 CommandLineAnswer help_text(std::string_view program) {
     std::string text = "Usage: ";
     text.append(program).append(
@@ -19,35 +22,56 @@ CommandLineAnswer help_text(std::string_view program) {
         "Opens the window that serves one file to receivers over TCP.\n"
         "\n"
         "Options:\n"
-        "  -h, --help     Show this help and exit.\n"
-        "  -V, --version  Show the version and exit.\n");
+        "  -a, --allow ADDR[/BITS]  Serve only receivers at this IPv4 address or in\n"
+        "                           this range; repeatable (default: every receiver).\n"
+        "  -h, --help               Show this help and exit.\n"
+        "  -V, --version            Show the version and exit.\n");
     return {.text = std::move(text)};
 }
 
-// The options none of which take a value, read as the window has always read
-// them: what is wrong, or nothing when every option is known.
+// The options, read as the window has always read those without a value:
+// what is wrong, or nothing when every option is known and every range good.
 class OptionReading {
 public:
-    void read_long(const std::string& argument) {
+    // The next argument, for an option whose value is not in its own word.
+    using NextArgument = std::optional<std::string>;
+
+    // True when the next argument was taken as the option's value.
+    bool read_long(const std::string& argument, const NextArgument& next) {
         const std::size_t assign = argument.find('=');
         const std::string name =
             argument.substr(2, assign == std::string::npos ? assign : assign - 2);
+        if (is_allow_option(name)) {
+            if (assign == std::string::npos) return allow(next);
+            allow(argument.substr(assign + 1));
+            return false;
+        }
         if (!is_option(name)) {
             unknown_.push_back(name);
         } else if (assign != std::string::npos) {
             value_after_ = argument.substr(0, assign);
         }
+        return false;
     }
 
-    void read_short(const std::string& argument) {
+    bool read_short(const std::string& argument, const NextArgument& next) {
         for (std::size_t at = 1; at < argument.size(); ++at) {
             const std::string name(1, argument[at]);
+            if (is_allow_option(name)) {
+                if (at + 1 == argument.size()) return allow(next);
+                allow(argument.substr(at + 1));
+                return false;
+            }
             if (!is_option(name)) unknown_.push_back(name);
         }
+        return false;
     }
+
+    const AllowList& allowed() const { return allowed_; }
 
     std::optional<std::string> mistake() const {
         if (!value_after_.empty()) return "Unexpected value after '" + value_after_ + "'.";
+        if (!bad_range_.empty()) return bad_range_;
         if (unknown_.size() == 1) return "Unknown option '" + unknown_.front() + "'.";
         if (unknown_.empty()) return std::nullopt;
         std::string names = unknown_.front();
@@ -56,9 +80,31 @@ public:
     }
 
 private:
+    // True when there was a value to take.
+    bool allow(const NextArgument& value) {
+        if (!value) {
+            if (bad_range_.empty()) bad_range_ = "Option 'allow' needs an ADDR[/BITS].";
+            return false;
+        }
+        try {
+            allowed_.push_back(Ipv4Range::from_text(*value));
+        } catch (const NotAnAddress& error) {
+            if (bad_range_.empty()) bad_range_ = std::string(error.what()) + ".";
+        }
+        return true;
+    }
+
     std::vector<std::string> unknown_;
     std::string value_after_;
+    std::string bad_range_;  // the first
+    AllowList allowed_;
 };
+
+CommandLineAnswer usage_answer(const std::string& mistake) {
+    return CommandLineAnswer{.stream = CommandLineAnswer::Stream::error,
+                             .text = "filesend: " + mistake + "\nTry 'filesend --help'.\n",
+                             .exit_status = kUsageError};
+}
 
 }  // namespace
 
@@ -74,27 +120,32 @@ std::optional<CommandLineAnswer> help_or_version(const std::vector<std::string>&
     return std::nullopt;
 }
 
-std::optional<CommandLineAnswer> usage_error(const std::vector<std::string>& arguments) {
+ReadWindowArguments read_window_arguments(const std::vector<std::string>& arguments) {
     OptionReading options;
     std::optional<std::string> first_argument;
     bool options_ended = false;
-    for (const std::string& argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
+        const OptionReading::NextArgument next =
+            at + 1 < arguments.size() ? OptionReading::NextArgument(arguments[at + 1])
+                                      : std::nullopt;
         if (options_ended || argument == "-" || !argument.starts_with('-')) {
             if (!first_argument) first_argument = argument;
         } else if (argument == "--") {
             options_ended = true;
-        } else if (argument.starts_with("--")) {
-            options.read_long(argument);
-        } else {
-            options.read_short(argument);
+        } else if (argument.starts_with("--") ? options.read_long(argument, next)
+                                              : options.read_short(argument, next)) {
+            ++at;
         }
     }
     std::optional<std::string> mistake = options.mistake();
     if (!mistake && first_argument) mistake = "Unexpected argument '" + *first_argument + "'.";
-    if (!mistake) return std::nullopt;
-    return CommandLineAnswer{.stream = CommandLineAnswer::Stream::error,
-                             .text = "filesend: " + *mistake + "\nTry 'filesend --help'.\n",
-                             .exit_status = kUsageError};
+    if (mistake) return {.answer = usage_answer(*mistake)};
+    return {.arguments = {.allowed = options.allowed()}};
+}
+
+std::optional<CommandLineAnswer> usage_error(const std::vector<std::string>& arguments) {
+    return read_window_arguments(arguments).answer;
 }
 
 std::optional<CommandLineAnswer> answer_command_line(const std::vector<std::string>& arguments,

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "net/ipv4_range.h"
+
 namespace filesend {
 
 struct CommandLineAnswer {
@@ -27,9 +29,25 @@ struct CommandLineAnswer {
 std::optional<CommandLineAnswer> help_or_version(const std::vector<std::string>& arguments,
                                                  std::string_view program);
 
-// The window takes no arguments: any option or argument is reported on
-// standard error with status 2. Long options end at "=", a single-dash word
-// is a run of one-letter options; "-" and what follows "--" are arguments.
+// What the window's command line asks of it.
+struct WindowArguments {
+    AllowList allowed{};  // from -a/--allow ADDR[/BITS], in order; empty: everyone
+
+    bool operator==(const WindowArguments&) const = default;
+};
+
+// The window takes no argument and one option with a value, -a/--allow
+// ADDR[/BITS] (also --allow=ADDR[/BITS], and -aADDR[/BITS] as the last of a
+// run of one-letter options), as often as wanted. Anything else, a missing
+// value or one that is no IPv4 address or range, is reported on standard
+// error with status 2. Long options end at "=", a single-dash word is a run
+// of one-letter options; "-" and what follows "--" are arguments.
+struct ReadWindowArguments {
+    std::optional<CommandLineAnswer> answer{};  // set: end with it
+    WindowArguments arguments{};
+};
+ReadWindowArguments read_window_arguments(const std::vector<std::string>& arguments);
+// read_window_arguments' answer alone.
 std::optional<CommandLineAnswer> usage_error(const std::vector<std::string>& arguments);
 
 // The help or the version, else a usage error, else nothing: run the window.

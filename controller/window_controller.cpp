@@ -11,9 +11,15 @@
 namespace filesend {
 namespace {
 
-std::string receivers_text(std::size_t receivers) {
-    if (receivers == 0) return {};
-    return std::to_string(receivers) + " ↓";
+// Receivers served now, then those refused so far: a count, however many
+// knock.
+std::string receivers_text(std::size_t receivers, std::uint64_t refused) {
+    std::string text;
+    if (receivers != 0) text = std::to_string(receivers) + " ↓";
+    if (refused == 0) return text;
+    if (!text.empty()) text += "  ";
+    return text + "refused " + std::to_string(refused) +
+           (refused == 1 ? " receiver" : " receivers") + " not on the allow list";
 }
 
 }  // namespace
@@ -89,7 +95,7 @@ void WindowController::show_state() {
     shown.progress_position = state.progress_position;
     shown.enabled = enabled_buttons(state.armed);
     shown.focus = focus_after(view_.focused_control(), shown.enabled);
-    shown.receivers_text = receivers_text(service_.receiver_count());
+    shown.receivers_text = receivers_text(service_.receiver_count(), service_.refused_count());
     enabled_ = shown.enabled;
     view_.show_state(shown);
 }

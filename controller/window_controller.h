@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "controller/dropped_file.h"
 #include "controller/paced_refresh.h"
@@ -47,14 +48,18 @@ public:
     // Shows the service's state now; also what refresh_after asks for.
     void refresh_now() { refresh_.refresh_now(); }
 
+    // Before Send: only receivers the list lets in are served (see
+    // TcpServer::set_allow_list); the status counts those refused.
+    void allow_only(AllowList allowed) { service_.set_allow_list(std::move(allowed)); }
+
     FileService& service() { return service_; }
     const FileService& service() const { return service_; }
     // How often the controls have been brought up to date.
     std::uint64_t refresh_count() const { return refresh_.refresh_count(); }
 
 private:
-    // Asks for a refresh when a receiver comes or goes: the status bar shows
-    // how many there are.
+    // Asks for a refresh when a receiver comes, goes or is refused: the
+    // status bar shows how many there are.
     class ReceiverRefresh final : public ReceiverObserver {
     public:
         explicit ReceiverRefresh(PacedRefresh& refresh) : refresh_(refresh) {}
@@ -63,6 +68,7 @@ private:
         void ended(ConnectionId, std::uint64_t, const std::string&) noexcept override {
             refresh_.request();
         }
+        void refused(std::uint64_t) noexcept override { refresh_.request(); }
 
     private:
         PacedRefresh& refresh_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/unique_fd.h"
+#include "core/mapped_writers.h"
 
 namespace filesend {
 
@@ -31,7 +32,8 @@ public:
     // a FIFO. A failed open, anything but a regular file or a lock held by
     // anyone else throws OpenFailed "Cannot open file "<absolute path>". <system text>".
     // A file held by another locking open gives the text of a sharing
-    // violation, on Linux too.
+    // violation, on Linux too; one that another process of this user holds
+    // mapped for writing gives kMappedForWritingText.
     explicit ServedFile(const std::string& path);
 
     // Read once at open: the lock keeps other writers that lock out, and the
@@ -43,15 +45,22 @@ public:
     std::size_t read_at(std::int64_t offset, std::span<char> buffer) const noexcept;
 
     // True when the file's size, modification or change time is no longer
-    // what it was at open, or can no longer be told. Where the lock is only
+    // what it was at open, or can no longer be told, or another process of
+    // this user has been seen holding it mapped for writing (looked for at
+    // most once per MappedWriterWatch::kInterval). Where the lock is only
     // advisory, a program that ignores it can still write: asked after a
     // read, this tells whether the bytes read may mix two versions.
     bool changed_since_opened() const noexcept;
+
+    static constexpr const char* kMappedForWritingText =
+        "Another program has it mapped for writing: changes made through the mapping move "
+        "neither its size nor its times, so a receiver could get a mix of two versions.";
 
 private:
     UniqueFd fd_;
     std::int64_t size_ = 0;
     Stamp opened_stamp_;
+    mutable MappedWriterWatch mapped_writers_;
 };
 
 // The path made absolute against the current directory and normalised

@@ -75,6 +75,8 @@ ServedFile::ServedFile(const std::string& path) {
     if (::fstat(fd_.get(), &status) != 0) throw_open_failed(path, errno);
     size_ = static_cast<std::int64_t>(status.st_size);
     opened_stamp_ = stamp_of(status);
+    // After the lock too: a mapping made later is found by the runs' looks.
+    if (mapped_writers_.seen(fd_)) throw_open_failed(path, kMappedForWritingText);
 }
 
 std::size_t ServedFile::read_at(std::int64_t offset, std::span<char> buffer) const noexcept {
@@ -93,7 +95,8 @@ std::size_t ServedFile::read_at(std::int64_t offset, std::span<char> buffer) con
 
 bool ServedFile::changed_since_opened() const noexcept {
     struct stat status {};
-    return ::fstat(fd_.get(), &status) != 0 || stamp_of(status) != opened_stamp_;
+    return ::fstat(fd_.get(), &status) != 0 || stamp_of(status) != opened_stamp_ ||
+           mapped_writers_.seen(fd_);
 }
 
 }  // namespace filesend

@@ -29,6 +29,9 @@ public:
     // ended it, e.g. "Socket Error # 10054\r\nConnection reset by peer.".
     virtual void ended(ConnectionId id, std::uint64_t bytes_sent,
                        const std::string& reason) noexcept = 0;
+    // A client the allow list keeps out was closed at accept, on the
+    // listener's thread: `refused` counts them since the server was made.
+    virtual void refused(std::uint64_t /*refused*/) noexcept {}
 };
 
 }  // namespace filesend

@@ -13,10 +13,13 @@
 namespace filesend {
 ListenerThread::ListenerThread(Socket listening,
                                std::shared_ptr<const ConnectionCallbacks> callbacks,
-                               ConnectionList& connections)
+                               ConnectionList& connections, AllowList allowed,
+                               std::atomic<std::uint64_t>& refused)
     : listening_(std::move(listening)),
       callbacks_(std::move(callbacks)),
       connections_(connections),
+      allowed_(std::move(allowed)),
+      refused_(refused),
       thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
 ListenerThread::~ListenerThread() {
@@ -39,16 +42,31 @@ bool ListenerThread::accept_one() {
     Socket client;
     // Only an observer is told where a client connects from.
     std::string peer_address;
+    std::uint32_t peer_ipv4 = 0;
     try {
-        client = listening_.accept(callbacks_->observer != nullptr ? &peer_address : nullptr);
+        client = listening_.accept(callbacks_->observer != nullptr ? &peer_address : nullptr,
+                                   allowed_.empty() ? nullptr : &peer_ipv4);
     } catch (const SocketError& error) {
         if (out_of_resources(error)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kOutOfResourcesRestMs));
         }
         return !listening_socket_gone(error);
     }
-    serve(std::move(client), std::move(peer_address));
+    if (allows(allowed_, peer_ipv4)) {
+        serve(std::move(client), std::move(peer_address));
+    } else {
+        refuse(std::move(client));
+    }
     return true;
+}
+
+// Closed on the listener's own thread, before any thread or buffer is
+// spent on it; the observer hears a count, so that a flood of attempts is
+// never a flood of lines.
+void ListenerThread::refuse(Socket client) {
+    client.close();
+    const std::uint64_t refused = refused_.fetch_add(1) + 1;
+    if (callbacks_->observer != nullptr) callbacks_->observer->refused(refused);
 }
 
 void ListenerThread::serve(Socket client, std::string peer_address) {

@@ -2,6 +2,8 @@
 // The thread that accepts clients on the listening socket and gives each one
 // a connection thread of its own.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -9,15 +11,20 @@
 
 #include "net/connection_list.h"
 #include "net/connection_thread.h"
+#include "net/ipv4_range.h"
 #include "socket/socket.h"
 
 namespace filesend {
 
 class ListenerThread {
 public:
-    // Starts accepting at once on a socket that already listens.
+    // Starts accepting at once on a socket that already listens. A client
+    // the allow list does not let in is closed at once, nothing read from it
+    // or sent to it, and counted in `refused`, whose new count the observer
+    // (if any) is told.
     ListenerThread(Socket listening, std::shared_ptr<const ConnectionCallbacks> callbacks,
-                   ConnectionList& connections);
+                   ConnectionList& connections, AllowList allowed,
+                   std::atomic<std::uint64_t>& refused);
     // Shuts the listening socket down, which ends a blocked accept at once,
     // joins the thread, then closes the socket.
     ~ListenerThread();
@@ -33,6 +40,7 @@ private:
     // False when the listening socket is gone.
     bool accept_one();
     void serve(Socket client, std::string peer_address);
+    void refuse(Socket client);
 
     // Owned here, not by the thread: the thread only accepts on it, and the
     // descriptor is closed after the join, so an accept can never run on a
@@ -40,6 +48,8 @@ private:
     Socket listening_;
     std::shared_ptr<const ConnectionCallbacks> callbacks_;
     ConnectionList& connections_;
+    const AllowList allowed_;
+    std::atomic<std::uint64_t>& refused_;
     // A plain std::jthread: there is one listener per start, so its default
     // stack costs nothing worth saving, and its stop request is the flag the
     // accept loop checks after the shutdown wakes it.

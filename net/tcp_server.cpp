@@ -25,7 +25,7 @@ public:
         auto callbacks = std::make_shared<const ConnectionCallbacks>(
             ConnectionCallbacks{request_handler, observer, run_buffers});
         listener = std::make_unique<ListenerThread>(std::move(listening), std::move(callbacks),
-                                                    connections);
+                                                    connections, allowed, refused);
         active.store(true);
     }
 
@@ -45,6 +45,8 @@ public:
     ConnectionObserver* observer = nullptr;
     std::size_t run_buffer_budget = kRunBufferBudgetBytes;
     std::shared_ptr<RunBufferPool> run_buffers;
+    AllowList allowed;
+    std::atomic<std::uint64_t> refused{0};
     std::atomic<std::uint32_t> bound_address{0};
     std::atomic<std::uint16_t> bound_port{0};
     std::atomic<bool> active{false};
@@ -79,6 +81,11 @@ void TcpServer::set_run_buffer_budget(std::size_t bytes) {
     impl_->run_buffer_budget = bytes;
 }
 
+void TcpServer::set_allow_list(AllowList allowed) {
+    std::lock_guard lock(impl_->control);
+    impl_->allowed = std::move(allowed);
+}
+
 void TcpServer::start(std::uint32_t address, std::uint16_t port) {
     std::lock_guard lock(impl_->control);
     if (!impl_->active.load()) impl_->start(address, port);
@@ -101,5 +108,7 @@ std::size_t TcpServer::run_buffer_bytes() const {
     std::lock_guard lock(impl_->control);
     return impl_->run_buffers ? impl_->run_buffers->bytes_made() : 0;
 }
+
+std::uint64_t TcpServer::refused_count() const { return impl_->refused.load(); }
 
 }  // namespace filesend

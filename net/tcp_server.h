@@ -11,6 +11,7 @@
 
 #include "core/connection.h"
 #include "net/connection_observer.h"
+#include "net/ipv4_range.h"
 
 namespace filesend {
 
@@ -39,6 +40,9 @@ public:
     // together, for every connection of every start (default
     // kRunBufferBudgetBytes in net/run_buffer_pool.h).
     void set_run_buffer_budget(std::size_t bytes);
+    // Before a start: the clients it serves (see net/listener_thread.h); an
+    // empty list, as at first, serves everyone.
+    void set_allow_list(AllowList allowed);
 
     // Listens on the IPv4 address (network byte order; kEveryInterface in
     // net/ipv4_address.h) and port (0: the system chooses) unless already
@@ -59,6 +63,9 @@ public:
     std::size_t connection_count() const;
     // What the buffers for runs made so far hold; never over the budget.
     std::size_t run_buffer_bytes() const;
+    // Clients closed at accept since the server was made, not being on
+    // the allow list.
+    std::uint64_t refused_count() const;
 
 private:
     class Impl;

@@ -32,6 +32,10 @@ void FileService::ended(ConnectionId id, std::uint64_t bytes_sent,
     if (observer_ != nullptr) observer_->ended(id, bytes_sent, reason);
 }
 
+void FileService::refused(std::uint64_t refused) noexcept {
+    if (observer_ != nullptr) observer_->refused(refused);
+}
+
 void FileService::set_change_listener(Transfer::ChangeListener listener) {
     transfer_.set_change_listener(std::move(listener));
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/display_state.h"
@@ -41,6 +42,8 @@ public:
     // Set before the first start; null: none. Not owned: it must outlive
     // the service.
     void set_receiver_observer(ReceiverObserver* observer);
+    // Before a start: who may fetch (see TcpServer::set_allow_list).
+    void set_allow_list(AllowList allowed) { server_.set_allow_list(std::move(allowed)); }
 
     // See Transfer::arm: false when the path names no file. The header line
     // names the file after the path (or name_path) given here.
@@ -74,6 +77,8 @@ public:
     // Receivers connected now: counted before the observer hears of a
     // connection and after it hears of its end.
     std::size_t receiver_count() const { return receivers_.load(); }
+    // Receivers closed at accept, not being on the allow list.
+    std::uint64_t refused_count() const { return server_.refused_count(); }
     DisplayState display_state() const { return transfer_.display_state(); }
     const Transfer& transfer() const { return transfer_; }
 
@@ -82,6 +87,7 @@ private:
     void connected(ConnectionId id, const std::string& peer_address) noexcept override;
     void ended(ConnectionId id, std::uint64_t bytes_sent,
                const std::string& reason) noexcept override;
+    void refused(std::uint64_t refused) noexcept override;
 
     Transfer transfer_;
     ProtocolHandler handler_;

@@ -60,9 +60,10 @@ public:
     // Waits until readable; timeout_ms < 0 waits without limit. False when
     // the time ran out. An interrupted wait counts as a wait that timed out.
     bool wait_readable(int timeout_ms) const;
-    // Accepts one client and, when asked, tells where it connects from
-    // ("a.b.c.d:port"); throws SocketError.
-    Socket accept(std::string* peer_address = nullptr) const;
+    // Accepts one client and, when asked, tells where it connects from:
+    // "a.b.c.d:port", and its IPv4 address in network byte order. Throws
+    // SocketError.
+    Socket accept(std::string* peer_address = nullptr, std::uint32_t* peer_ipv4 = nullptr) const;
 
     // Receives up to buffer.size() bytes; 0 means the peer ended its stream.
     std::size_t receive(std::span<char> buffer) const;

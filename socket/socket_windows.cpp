@@ -117,7 +117,7 @@ bool Socket::wait_readable(int timeout_ms) const {
     return ready > 0;
 }
 
-Socket Socket::accept(std::string* peer_address) const {
+Socket Socket::accept(std::string* peer_address, std::uint32_t* peer_ipv4) const {
     sockaddr_in peer{};
     int length = sizeof peer;
     Socket accepted(
@@ -127,6 +127,7 @@ Socket Socket::accept(std::string* peer_address) const {
     if (peer_address != nullptr) {
         *peer_address = endpoint_text(peer.sin_addr.s_addr, ntohs(peer.sin_port));
     }
+    if (peer_ipv4 != nullptr) *peer_ipv4 = peer.sin_addr.s_addr;
     return accepted;
 }
 

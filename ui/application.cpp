@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/version.h"
@@ -49,10 +50,13 @@ std::optional<int> answer_before_window(int& argc, char** argv) {
     return print(*answer);
 }
 
-std::optional<int> refuse_unknown_arguments(const QApplication& application) {
-    const auto answer = usage_error(arguments_after_program_name(application.arguments()));
-    if (!answer) return std::nullopt;
-    return print(*answer);
+std::optional<int> refuse_unknown_arguments(const QApplication& application,
+                                            WindowArguments& window) {
+    ReadWindowArguments read =
+        read_window_arguments(arguments_after_program_name(application.arguments()));
+    if (read.answer) return print(*read.answer);
+    window = std::move(read.arguments);
+    return std::nullopt;
 }
 
 void set_up_application(QApplication& application) {

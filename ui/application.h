@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "controller/command_line.h"
 #include "ui/window_dialogs.h"
 
 class QApplication;
@@ -21,9 +22,11 @@ using WindowFactory = std::function<std::unique_ptr<QWidget>()>;
 // are only taken out of the command line by QApplication.
 std::optional<int> answer_before_window(int& argc, char** argv);
 
-// The window takes no arguments of its own: anything QApplication has left is
-// reported on standard error and gives the usage status, 2.
-std::optional<int> refuse_unknown_arguments(const QApplication& application);
+// Reads what QApplication has left into `window` (see
+// read_window_arguments): anything the window does not take is reported on
+// standard error and gives the usage status, 2.
+std::optional<int> refuse_unknown_arguments(const QApplication& application,
+                                            WindowArguments& window);
 
 // Takes the title from the executable's name, the version, the icon and the
 // desktop entry.

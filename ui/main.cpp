@@ -14,10 +14,15 @@ int main(int argc, char* argv[]) {
     if (const auto status = filesend::answer_before_window(argc, argv)) return *status;
     QApplication application(argc, argv);
     filesend::set_up_application(application);
-    if (const auto status = filesend::refuse_unknown_arguments(application)) return *status;
+    filesend::WindowArguments arguments;
+    if (const auto status = filesend::refuse_unknown_arguments(application, arguments)) {
+        return *status;
+    }
     filesend::install_qt_translations(application);
     filesend::SystemDialogs dialogs;
-    return filesend::run_application(application, dialogs, [&dialogs] {
-        return std::make_unique<filesend::ServerWindow>(dialogs);
+    return filesend::run_application(application, dialogs, [&dialogs, &arguments] {
+        auto window = std::make_unique<filesend::ServerWindow>(dialogs);
+        window->controller().allow_only(arguments.allowed);
+        return window;
     });
 }

@@ -1,5 +1,7 @@
 #include "win32/application.h"
 
+#include <utility>
+
 #include "base/wide_text.h"
 #include "controller/command_line.h"
 #include "controller/start_failure.h"
@@ -49,13 +51,23 @@ std::string application_title(const std::wstring& executable_path) {
 }
 
 std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments) {
+    WindowArguments ignored;
+    return answer_command_line(arguments, ignored);
+}
+
+std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments,
+                                       WindowArguments& window) {
     std::vector<std::string> utf8_arguments;
     for (const std::wstring& argument : arguments) {
         utf8_arguments.push_back(narrow_from_wide(argument, CP_UTF8));
     }
-    const auto answer = filesend::answer_command_line(utf8_arguments, "filesend");
-    if (!answer) return std::nullopt;
-    return tell_answer(*answer);
+    if (const auto answer = help_or_version(utf8_arguments, "filesend")) {
+        return tell_answer(*answer);
+    }
+    ReadWindowArguments read = read_window_arguments(utf8_arguments);
+    if (read.answer) return tell_answer(*read.answer);
+    window = std::move(read.arguments);
+    return std::nullopt;
 }
 
 int tell_answer(const CommandLineAnswer& answer) {

@@ -20,6 +20,9 @@ std::string application_title(const std::wstring& executable_path);
 // stream, else the console that started it, else a box); returns its exit
 // status, or nothing to run the window.
 std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments);
+// The same, the window's own arguments read into `window` when it is to run.
+std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments,
+                                       WindowArguments& window);
 
 // Tells a command line's answer where the program was started from, as
 // answer_command_line does; returns its exit status.

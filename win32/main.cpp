@@ -11,12 +11,16 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
     using namespace filesend;
-    if (const auto status = win32::answer_command_line(win32::command_line_arguments())) {
+    WindowArguments arguments;
+    if (const auto status =
+            win32::answer_command_line(win32::command_line_arguments(), arguments)) {
         return *status;
     }
     const win32::WindowProgram program;
     win32::SystemDialogs dialogs;
     return program.run(show_command, [&] {
-        return std::make_unique<win32::ServerWindow>(dialogs, program.title());
+        auto window = std::make_unique<win32::ServerWindow>(dialogs, program.title());
+        window->controller().allow_only(arguments.allowed);
+        return window;
     });
 }

@@ -46,14 +46,16 @@ TEST(CommandLine, OnlyTheExactHelpAndVersionWordsBeforeDoubleDashAnswer) {
     }
 }
 
-TEST(CommandLine, TheHelpNamesTheProgramAndBothOptionsAndTheVersionTheProject) {
+TEST(CommandLine, TheHelpNamesTheProgramAndEveryOptionAndTheVersionTheProject) {
     EXPECT_EQ(help_or_version({"--help"}, "/usr/bin/filesend")->text,
               "Usage: /usr/bin/filesend [options]\n"
               "Opens the window that serves one file to receivers over TCP.\n"
               "\n"
               "Options:\n"
-              "  -h, --help     Show this help and exit.\n"
-              "  -V, --version  Show the version and exit.\n");
+              "  -a, --allow ADDR[/BITS]  Serve only receivers at this IPv4 address or in\n"
+              "                           this range; repeatable (default: every receiver).\n"
+              "  -h, --help               Show this help and exit.\n"
+              "  -V, --version            Show the version and exit.\n");
     EXPECT_EQ(help_or_version({"-V"}, "filesend")->text, "filesend " FILESEND_VERSION "\n");
 }
 
@@ -73,6 +75,16 @@ TEST(CommandLine, AnyOtherArgumentIsAUsageErrorOnStandardError) {
         {{"stray", "-x"}, "Unknown option 'x'."},
         {{"-"}, "Unexpected argument '-'."},
         {{"--", "-h"}, "Unexpected argument '-h'."},
+        {{"--allow"}, "Option 'allow' needs an ADDR[/BITS]."},
+        {{"-a"}, "Option 'allow' needs an ADDR[/BITS]."},
+        {{"--allow", "10.0.0.0/33"}, "'10.0.0.0/33' has no mask of 0 to 32 bits after its '/'."},
+        {{"--allow=10.0.0.0/x"}, "'10.0.0.0/x' has no mask of 0 to 32 bits after its '/'."},
+        {{"-a", "10.1.2.3/8"},
+         "'10.1.2.3/8' has address bits past its mask: the range is 10.0.0.0/8."},
+        {{"-a", "somehost"}, "'somehost' is not an IPv4 address."},
+        {{"--allow=", "-x"}, "'' is not an IPv4 address."},
+        {{"--allow", "1.2.3.4", "stray"}, "Unexpected argument 'stray'."},
+        {{"--allow", "1.2.3.4", "-a"}, "Option 'allow' needs an ADDR[/BITS]."},
     };
     for (const auto& [arguments, mistake] : cases) {
         SCOPED_TRACE(joined(arguments));
@@ -80,6 +92,29 @@ TEST(CommandLine, AnyOtherArgumentIsAUsageErrorOnStandardError) {
                   (CommandLineAnswer{.stream = CommandLineAnswer::Stream::error,
                                      .text = "filesend: " + mistake + "\nTry 'filesend --help'.\n",
                                      .exit_status = 2}));
+    }
+}
+
+TEST(CommandLine, EveryAllowFormGivesItsRangeInOrder) {
+    const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+        {{}, {}},
+        {{"--allow", "127.0.0.2"}, {"127.0.0.2/32"}},
+        {{"--allow=10.0.0.0/8"}, {"10.0.0.0/8"}},
+        {{"-a", "192.168.1.0/24", "-a192.168.2.0/24"}, {"192.168.1.0/24", "192.168.2.0/24"}},
+        {{
+             "-a",
+             "0.0.0.0/0",
+             "--",
+         },
+         {"0.0.0.0/0"}},
+    };
+    for (const auto& [arguments, ranges] : cases) {
+        SCOPED_TRACE(joined(arguments));
+        const ReadWindowArguments read = read_window_arguments(arguments);
+        ASSERT_EQ(read.answer, std::nullopt) << read.answer->text;
+        std::vector<std::string> texts;
+        for (const Ipv4Range& range : read.arguments.allowed) texts.push_back(range.text());
+        EXPECT_EQ(texts, ranges);
     }
 }
 

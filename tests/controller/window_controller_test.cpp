@@ -248,5 +248,31 @@ TEST_F(WindowControllerTest, ConnectionThreadsAskForAPacedRefreshThatShowsTheLat
     EXPECT_EQ(shown().enabled, kArmed);
 }
 
+// Receivers from outside the allow list are closed at once and only
+// counted in the status; those from inside are served and counted as ever.
+TEST_F(WindowControllerTest, TheStatusCountsReceiversRefusedBesideThoseServed) {
+    controller.allow_only({Ipv4Range::from_text("127.0.0.2/32")});
+    const std::string path = folder.write_pattern_file("data.bin", 10);
+    const std::uint16_t port = free_port();
+    press_send(path, port_text(port));
+
+    const int asked_before = view.refresh_requests.load();
+    LoopbackClient outsider(port, 1);
+    EXPECT_TRUE(outsider.ends_silently(std::chrono::seconds(5)));
+    ASSERT_TRUE(wait_until([&] { return view.refresh_requests.load() > asked_before; }));
+    controller.refresh_now();
+    EXPECT_EQ(shown().receivers_text, "refused 1 receiver not on the allow list");
+
+    LoopbackClient insider(port, 2);
+    insider.send_line("BEGIN");
+    const std::string header = "10|data.bin\r\n";
+    ASSERT_EQ(insider.receive(header.size()).bytes, header);
+    LoopbackClient second_outsider(port, 3);
+    EXPECT_TRUE(second_outsider.ends_silently(std::chrono::seconds(5)));
+    ASSERT_TRUE(wait_until([&] { return controller.service().refused_count() == 2; }));
+    controller.refresh_now();
+    EXPECT_EQ(shown().receivers_text, "1 ↓  refused 2 receivers not on the allow list");
+}
+
 }  // namespace
 }  // namespace filesend::test_support

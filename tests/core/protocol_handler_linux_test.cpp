@@ -3,14 +3,19 @@
 // changed since it was armed must not go out.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/mapped_writers.h"
+#include "tests/core/mapping_child_linux.h"
 #include "tests/core/transfer_fixture.h"
 
 namespace filesend {
@@ -96,6 +101,26 @@ TEST_F(ProtocolHandlerLinuxTest, ARunOfAFileChangedSinceArmedSendsNoneOfIt) {
     EXPECT_EQ(connection.writes().size(), 1u);
     EXPECT_EQ(shown.progress_position(), 2 * 32768);
     EXPECT_EQ(shown.status_text(), position_text("32768", 5 * 32768));
+}
+
+// Written through a shared mapping, the file may keep its size and times
+// (on tmpfs it always does): a writable mapping alone makes the first run
+// after the watch's next look send none of it.
+TEST_F(ProtocolHandlerLinuxTest, ARunAfterAWritableMappingAppearedSendsNoneOfIt) {
+    const std::string path = arm_pattern_file("a.bin", 5 * 32768);
+    const auto next_look = std::chrono::steady_clock::now() + MappedWriterWatch::kInterval;
+    MemoryConnection connection("0\n32768\n65536\n98304\n131072\n");
+    handler.serve_requests(connection, 2);
+    ASSERT_EQ(connection.writes().size(), 1u);
+
+    const test_support::MappingChild writer(path, {O_RDWR, PROT_READ | PROT_WRITE, MAP_SHARED});
+    ASSERT_TRUE(writer.holds_mapping());
+    std::this_thread::sleep_until(next_look);  // the look is due from then on
+
+    const Failure failure = failure_of([&] { handler.serve_requests(connection); });
+    EXPECT_EQ(failure.kind, "FileChanged");
+    EXPECT_EQ(connection.writes().size(), 1u);
+    EXPECT_EQ(shown.progress_position(), 2 * 32768);
 }
 
 }  // namespace

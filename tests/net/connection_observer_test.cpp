@@ -13,11 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/integer_text.h"
 #include "net/ipv4_address.h"
+#include "net/ipv4_range.h"
 #include "net/tcp_server.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/wait_until.h"
@@ -29,11 +31,11 @@ using namespace std::chrono_literals;
 using test_support::LoopbackClient;
 
 struct Event {
-    enum class Kind { connected, ended };
+    enum class Kind { connected, ended, refused };
     Kind kind;
     ConnectionId id;
-    std::string text;  // the peer's address, or the reason of the end
-    std::uint64_t bytes_sent = 0;
+    std::string text;                  // the peer's address, or the reason of the end
+    std::uint64_t bytes_sent = 0;      // refused: the count so far
     std::size_t live_connections = 0;  // as the server counted them during the call
 };
 
@@ -49,6 +51,9 @@ public:
     void ended(ConnectionId id, std::uint64_t bytes_sent,
                const std::string& reason) noexcept override {
         record({Event::Kind::ended, id, reason, bytes_sent, server_->connection_count()});
+    }
+    void refused(std::uint64_t refused) noexcept override {
+        record({Event::Kind::refused, 0, {}, refused, server_->connection_count()});
     }
 
     // The events once `count` have come, or those that came within 5 s.
@@ -80,10 +85,11 @@ void send_requested_bytes(ConnectionId, Connection& connection) {
 }
 
 struct ObservedServer {
-    ObservedServer() {
+    explicit ObservedServer(AllowList allowed = {}) {
         observer.watch(server);
         server.set_request_handler(send_requested_bytes);
         server.set_connection_observer(&observer);
+        server.set_allow_list(std::move(allowed));
         server.start(kEveryInterface, 0);
     }
     RecordingObserver observer;  // outlives the server's threads
@@ -108,6 +114,38 @@ TEST(ConnectionObserverTest, ReceiverIsSeenConnectingThenEndingWithEveryByteItWa
     EXPECT_EQ(events[1].text, "");
     // Still counted while ended() runs: the thread has not left yet.
     EXPECT_EQ(events[1].live_connections, 1u);
+}
+
+// A receiver from outside the list is closed before anything is read from
+// it or sent to it, and is only counted; one from inside is served.
+TEST(ConnectionObserverTest, OnlyReceiversOnTheAllowListAreServedTheOthersCounted) {
+    ObservedServer observed({Ipv4Range::from_text("127.0.0.2/32")});
+    const std::uint16_t port = observed.server.bound_port();
+    for (std::uint64_t attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        LoopbackClient outsider(port, 1);
+        EXPECT_TRUE(outsider.ends_silently(5s));
+        EXPECT_TRUE(
+            test_support::wait_until([&] { return observed.server.refused_count() == attempt; }));
+    }
+    LoopbackClient insider(port, 2);
+    insider.send("5\n");
+    EXPECT_EQ(insider.receive(5).bytes.size(), 5u);
+    const std::uint16_t insider_port = insider.local_port();
+    insider.close();
+
+    const std::vector<Event> events = observed.observer.wait_for(4);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, Event::Kind::refused);
+    EXPECT_EQ(events[0].bytes_sent, 1u);
+    EXPECT_EQ(events[0].live_connections, 0u) << "a refused receiver got a thread";
+    EXPECT_EQ(events[1].kind, Event::Kind::refused);
+    EXPECT_EQ(events[1].bytes_sent, 2u);
+    EXPECT_EQ(events[2].kind, Event::Kind::connected);
+    EXPECT_EQ(events[2].text, "127.0.0.2:" + std::to_string(insider_port));
+    EXPECT_EQ(events[3].kind, Event::Kind::ended);
+    EXPECT_EQ(events[3].bytes_sent, 5u);
+    EXPECT_EQ(observed.server.refused_count(), 2u);
 }
 
 TEST(ConnectionObserverTest, TheReasonTellsHowTheConnectionEnded) {

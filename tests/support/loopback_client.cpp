@@ -37,6 +37,14 @@ LoopbackClient::LoopbackClient(std::uint16_t port, std::chrono::milliseconds tim
     socket_.connect_loopback(port);
 }
 
+LoopbackClient::LoopbackClient(std::uint16_t port, unsigned char source_last_byte,
+                               std::chrono::milliseconds timeout)
+    : timeout_(timeout), socket_(TestSocket::open_tcp()) {
+    socket_.set_timeouts(timeout);
+    socket_.bind_loopback_source(source_last_byte);
+    socket_.connect_loopback(port);
+}
+
 void LoopbackClient::send(std::string_view bytes) {
     if (!socket_.send_all(bytes)) throw std::runtime_error(socket_failure_text("send"));
 }

@@ -30,6 +30,9 @@ public:
     // also bounds every later call.
     explicit LoopbackClient(std::uint16_t port,
                             std::chrono::milliseconds timeout = kDefaultTimeout);
+    // The same, connecting from 127.0.0.<source_last_byte>.
+    LoopbackClient(std::uint16_t port, unsigned char source_last_byte,
+                   std::chrono::milliseconds timeout = kDefaultTimeout);
     LoopbackClient(LoopbackClient&& other) noexcept = default;
     LoopbackClient& operator=(LoopbackClient&& other) noexcept = default;
     LoopbackClient(const LoopbackClient&) = delete;

@@ -54,6 +54,10 @@ public:
     void set_no_delay() const;
     // Closing then sends a reset instead of a FIN.
     void set_linger_zero() const;
+    // Connects from 127.0.0.<last_byte> of the loopback net (any port), the
+    // whole 127.0.0.0/8 being local on Linux and under Wine; throws
+    // std::runtime_error with the system's text when the bind fails.
+    void bind_loopback_source(unsigned char last_byte) const;
     // Throws std::runtime_error with the system's text when refused.
     void connect_loopback(std::uint16_t port) const;
     std::uint16_t local_port() const;

@@ -75,6 +75,15 @@ void TestSocket::set_linger_zero() const {
                  sizeof option);
 }
 
+void TestSocket::bind_loopback_source(unsigned char last_byte) const {
+    sockaddr_in address = loopback_address(0);
+    address.sin_addr.s_addr = htonl((INADDR_LOOPBACK & ~0xFFu) | last_byte);
+    if (::bind(socket_of(handle_), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+        0) {
+        throw std::runtime_error(socket_failure_text("bind"));
+    }
+}
+
 void TestSocket::connect_loopback(std::uint16_t port) const {
     const sockaddr_in address = loopback_address(port);
     if (::connect(socket_of(handle_), reinterpret_cast<const sockaddr*>(&address),

@@ -268,5 +268,52 @@ TEST(ServePrinter, WritesTimestampedLinesInOrderAndThePositionOnceASecond) {
     EXPECT_EQ(lines, 5u) << text;
 }
 
+// Listener threads of a restart may tell their counts out of order.
+TEST(ConsoleDisplay, KeepsTheHighestCountOfRefusedReceivers) {
+    ConsoleDisplay display;
+    DisplaySnapshot snapshot;
+    for (const std::uint64_t refused : {2, 5, 4}) display.receivers_refused(refused);
+    display.take_snapshot(snapshot);
+    EXPECT_EQ(snapshot.refused, 5u);
+}
+
+// A flood of receivers refused at accept is told as a count: at once the
+// first time, then at most once a second, and what is left at the close.
+TEST(ServePrinter, TellsRefusedReceiversAsACountAtMostOnceASecond) {
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "terminal" : "file");
+        CapturedOutput out;
+        ServePrinter printer(out.file(), terminal, 1000);
+        DisplaySnapshot snapshot;
+        snapshot.taken_at = SteadyClock::now();
+        snapshot.taken_at_wall = WallClock::now();
+        const SteadyClock::time_point start = snapshot.taken_at;
+        printer.render(snapshot, 80);
+        EXPECT_EQ(printer.next_due(), SteadyClock::time_point::max());
+        // 1, then 2 to 10 every 100 ms, then a second after the first line.
+        for (std::uint64_t refused = 1; refused <= 10; ++refused) {
+            snapshot.refused = refused;
+            printer.render(snapshot, 80);
+            snapshot.taken_at += 100ms;
+        }
+        EXPECT_EQ(count_of(out.text(), "Refused "), 1u) << out.text();
+        EXPECT_EQ(printer.next_due(), start + ServePrinter::kRefusedInterval);
+        snapshot.taken_at = printer.next_due();
+        printer.render(snapshot, 80);
+        snapshot.refused = 11;
+        snapshot.taken_at += 10ms;
+        snapshot.closed = true;
+        printer.render(snapshot, 80);
+
+        const std::string text = out.text();
+        EXPECT_EQ(count_of(text, "Refused "), 3u) << text;
+        EXPECT_EQ(count_of(text, "Refused 1 receiver not on the allow list so far\n"), 1u) << text;
+        EXPECT_EQ(count_of(text, "Refused 10 receivers not on the allow list so far\n"), 1u)
+            << text;
+        EXPECT_EQ(count_of(text, "Refused 11 receivers not on the allow list so far\n"), 1u)
+            << text;
+    }
+}
+
 }  // namespace
 }  // namespace filesend

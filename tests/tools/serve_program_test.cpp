@@ -113,6 +113,29 @@ TEST_F(ServeProgram, AReceiverGetsEveryByteAndOnceEndsTheProgramAfterItsEnd) {
     EXPECT_TRUE(serve->errors().empty()) << serve->errors();
 }
 
+// Receivers are told apart by the address they connect from: 127.0.0.1 and
+// 127.0.0.2 are both this machine.
+TEST_F(ServeProgram, OnlyReceiversOnTheAllowListAreServedAndTheOthersAreCounted) {
+    std::uint16_t port = 0;
+    const auto serve =
+        start_serve(kChunk, port, {"--allow", "127.0.0.2/32", "--allow", "10.0.0.0/8"});
+    ASSERT_TRUE(serve);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        LoopbackClient outsider(port, 1);
+        EXPECT_TRUE(outsider.ends_silently(5s));
+    }
+    LoopbackClient insider(port, 2);
+    insider.send_line("BEGIN");
+    EXPECT_TRUE(read_header(insider).starts_with(std::to_string(kChunk) + "|"));
+    insider.close();
+
+    // Counted, in one line or a few, never one line per receiver.
+    EXPECT_TRUE(serve->wait_for_output("Refused 3 receivers not on the allow list so far", 5s))
+        << serve->output();
+    EXPECT_FALSE(contains(serve->output(), "127.0.0.1:")) << serve->output();
+    EXPECT_TRUE(contains(serve->output(), "127.0.0.2:")) << serve->output();
+}
+
 class ServeStop : public ServeProgram, public ::testing::WithParamInterface<ServeStopEvent> {};
 
 TEST_P(ServeStop, EndsItWithItsExitCodeAndEndsItsReceivers) {
@@ -150,6 +173,15 @@ TEST_F(ServeProgram, AnswersVersionAndUsageErrors) {
          2,
          "",
          "filesend-serve: '127.255.255.255' is a broadcast address: nothing can connect to it\n"},
+        {{"x.bin", "--allow", "10.0.0.0/33"},
+         2,
+         "",
+         "filesend-serve: '10.0.0.0/33' has no mask of 0 to 32 bits after its '/'\n"},
+        {{"x.bin", "--allow", "127.0.0.1", "--allow", "10.1.2.3/8"},
+         2,
+         "",
+         "filesend-serve: '10.1.2.3/8' has address bits past its mask: the range is "
+         "10.0.0.0/8\n"},
         {{"x.bin", "--frobnicate"}, 2, "", "Usage: filesend-serve FILE"},
         {{}, 2, "", "Usage: filesend-serve FILE"},
     };

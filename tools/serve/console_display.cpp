@@ -79,6 +79,13 @@ bool ConsoleDisplay::receiver_ended(std::uint64_t id, std::uint64_t bytes_sent,
     return ended_with_end;
 }
 
+void ConsoleDisplay::receivers_refused(std::uint64_t refused) {
+    const std::lock_guard lock(mutex_);
+    if (refused <= refused_) return;
+    refused_ = refused;
+    changed();
+}
+
 void ConsoleDisplay::redraw() {
     const std::lock_guard lock(mutex_);
     changed();
@@ -114,6 +121,7 @@ void ConsoleDisplay::take_snapshot(DisplaySnapshot& snapshot) {
     snapshot.progress_max = progress_max_;
     snapshot.progress_position = progress_position_;
     snapshot.bytes_sent = bytes_sent_ended_;
+    snapshot.refused = refused_;
     for (const auto& [id, receiver] : receivers_) snapshot.receivers.push_back(receiver);
     snapshot.version = version_;
     version_taken_ = version_;

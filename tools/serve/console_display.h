@@ -51,6 +51,7 @@ struct DisplaySnapshot {
     std::int32_t progress_position = 0;
     std::vector<ReceiverLine> receivers;  // in the order they connected
     std::uint64_t bytes_sent = 0;         // to the receivers that have ended
+    std::uint64_t refused = 0;            // closed at accept: not on the allow list
     std::uint64_t version = 0;            // grows with every change
     bool closed = false;                  // nothing will follow these events
     SteadyClock::time_point taken_at{};
@@ -72,6 +73,9 @@ public:
     // `reason`: empty when its stream ended, else the failure's text. True
     // when the receiver ended with END as its last request.
     bool receiver_ended(std::uint64_t id, std::uint64_t bytes_sent, std::string_view reason);
+    // The count of receivers closed at accept so far; counts that come late
+    // (another listener thread's) never lower it.
+    void receivers_refused(std::uint64_t refused);
     // A change of the terminal's size: everything is drawn again.
     void redraw();
     // No more changes will come; wakes the printer.
@@ -103,6 +107,7 @@ private:
     std::int32_t progress_position_ = 0;
     std::map<std::uint64_t, ReceiverLine> receivers_;
     std::uint64_t bytes_sent_ended_ = 0;
+    std::uint64_t refused_ = 0;
 };
 
 // How a receiver ended, as its line says: "ended with END", "ended with

@@ -28,6 +28,8 @@ public:
         if (display_.receiver_ended(id, bytes_sent, reason) && on_end_) on_end_();
     }
 
+    void refused(std::uint64_t refused) noexcept override { display_.receivers_refused(refused); }
+
 private:
     ConsoleDisplay& display_;
     std::function<void()> on_end_;

@@ -103,6 +103,7 @@ int serve(const ServeOptions& options) {
     service.set_change_listener(
         [&display](const TransferState& state) { display.on_change(display_state_of(state)); });
     service.set_receiver_observer(&receivers);
+    service.set_allow_list(options.allowed);
 
     const std::optional<std::int64_t> file_size = arm(service, options.file);
     if (!file_size || !start(service, options)) return EXIT_FAILURE;

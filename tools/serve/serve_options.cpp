@@ -22,11 +22,15 @@ std::string ipv4_address_option(const char* text) {
 
 void print_usage(std::FILE* out) {
     std::fprintf(out,
-                 "Usage: filesend-serve FILE [--port N] [--bind ADDR] [--once]\n"
+                 "Usage: filesend-serve FILE [--port N] [--bind ADDR] [--allow ADDR[/BITS]]... "
+                 "[--once]\n"
                  "Serves FILE to every receiver that connects, until interrupted.\n"
                  "\n"
                  "  -p, --port N          TCP port to listen on, 1 to 65535 (default %d)\n"
                  "  -b, --bind ADDR       listen on this IPv4 address only (default: all)\n"
+                 "  -a, --allow ADDR[/BITS]\n"
+                 "                        serve only receivers at this address or in this\n"
+                 "                        range; repeatable (default: every receiver)\n"
                  "  -1, --once            exit after the first receiver that ends with END\n"
                  "  -h, --help            show this help and exit\n"
                  "  -V, --version         show the version and exit\n",
@@ -36,13 +40,17 @@ void print_usage(std::FILE* out) {
 }  // namespace
 
 std::optional<int> parse_serve_options(int argc, char** argv, ServeOptions& options) {
-    static const option kLongOptions[] = {
-        {"port", required_argument, nullptr, 'p'}, {"bind", required_argument, nullptr, 'b'},
-        {"once", no_argument, nullptr, '1'},       {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0}};
+    static const option kLongOptions[] = {{"port", required_argument, nullptr, 'p'},
+                                          {"bind", required_argument, nullptr, 'b'},
+                                          {"allow", required_argument, nullptr, 'a'},
+                                          {"once", no_argument, nullptr, '1'},
+                                          {"help", no_argument, nullptr, 'h'},
+                                          {"version", no_argument, nullptr, 'V'},
+                                          {nullptr, 0, nullptr, 0}};
     options.port = static_cast<std::uint16_t>(kDefaultPort);
+    options.allowed.clear();
     int choice = 0;
-    while ((choice = getopt_long(argc, argv, "p:b:1hV", kLongOptions, nullptr)) != -1) {
+    while ((choice = getopt_long(argc, argv, "p:b:a:1hV", kLongOptions, nullptr)) != -1) {
         try {
             switch (choice) {
                 case 'p':
@@ -50,6 +58,9 @@ std::optional<int> parse_serve_options(int argc, char** argv, ServeOptions& opti
                     break;
                 case 'b':
                     options.bind_address = ipv4_address_option(optarg);
+                    break;
+                case 'a':
+                    options.allowed.push_back(Ipv4Range::from_text(optarg));
                     break;
                 case '1':
                     options.once = true;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "net/ipv4_range.h"
 #include "protocol/default_port.h"
 #include "protocol/usage_error.h"
 
@@ -14,6 +15,7 @@ struct ServeOptions {
     std::string file;
     std::uint16_t port = static_cast<std::uint16_t>(kDefaultPort);
     std::string bind_address;  // empty: every IPv4 interface
+    AllowList allowed;         // empty: every receiver
     bool once = false;
 };
 

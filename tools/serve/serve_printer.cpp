@@ -1,5 +1,6 @@
 #include "tools/serve/serve_printer.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "tools/common/byte_units.h"
@@ -17,6 +18,11 @@ std::string percent_text(double fraction) {
     char text[16];
     std::snprintf(text, sizeof text, "%3.0f%%", fraction * 100);
     return text;
+}
+
+std::string refused_text(std::uint64_t count) {
+    return "Refused " + std::to_string(count) + (count == 1 ? " receiver" : " receivers") +
+           " not on the allow list so far";
 }
 
 std::string dropped_text(std::size_t count) {
@@ -70,10 +76,31 @@ void ServePrinter::render(const DisplaySnapshot& snapshot, int columns) {
     last_render_ = snapshot.taken_at;
 }
 
+std::string ServePrinter::refused_line(const DisplaySnapshot& snapshot) {
+    latest_refused_ = snapshot.refused;
+    if (snapshot.refused == told_refused_) return {};
+    if (told_refused_ != 0 && snapshot.taken_at - told_refused_at_ < kRefusedInterval &&
+        !snapshot.closed) {
+        return {};
+    }
+    told_refused_ = snapshot.refused;
+    told_refused_at_ = snapshot.taken_at;
+    return refused_text(snapshot.refused);
+}
+
 SteadyClock::time_point ServePrinter::next_due() const {
-    if (terminal_ && last_rate_ > 0) return last_render_ + kRateRefreshInterval;
-    if (!terminal_ && position_pending_) return last_position_at_ + kPlainPositionInterval;
-    return SteadyClock::time_point::max();
+    // A count that came within the interval of the last one told is told
+    // once the interval is over, even if nothing else changes.
+    const SteadyClock::time_point refused_due = latest_refused_ != told_refused_
+                                                    ? told_refused_at_ + kRefusedInterval
+                                                    : SteadyClock::time_point::max();
+    if (terminal_ && last_rate_ > 0) {
+        return std::min(refused_due, last_render_ + kRateRefreshInterval);
+    }
+    if (!terminal_ && position_pending_) {
+        return std::min(refused_due, last_position_at_ + kPlainPositionInterval);
+    }
+    return refused_due;
 }
 
 void ServePrinter::render_on_terminal(const DisplaySnapshot& snapshot, int columns) {
@@ -82,7 +109,11 @@ void ServePrinter::render_on_terminal(const DisplaySnapshot& snapshot, int colum
     const int width = std::max(columns - 1, 1);
     std::vector<std::string> lines = live_lines(snapshot);
     for (std::string& line : lines) line = fit_to_columns(line, width);
-    if (snapshot.events.empty() && snapshot.dropped_events == 0 && lines == drawn_lines_) return;
+    const std::string refused = refused_line(snapshot);
+    if (snapshot.events.empty() && snapshot.dropped_events == 0 && refused.empty() &&
+        lines == drawn_lines_) {
+        return;
+    }
 
     std::string text;
     if (!drawn_lines_.empty()) text += "\r\033[" + std::to_string(drawn_lines_.size()) + "A";
@@ -93,6 +124,11 @@ void ServePrinter::render_on_terminal(const DisplaySnapshot& snapshot, int colum
     for (const DisplayEvent& event : snapshot.events) {
         text += fit_to_columns(timestamp_text(event.at).substr(11) + " " + event.text, width);
         text += '\n';
+    }
+    if (!refused.empty()) {
+        text += fit_to_columns(timestamp_text(snapshot.taken_at_wall).substr(11) + " " + refused,
+                               width) +
+                "\n";
     }
     for (const std::string& line : lines) text += line + '\n';
     drawn_lines_ = std::move(lines);
@@ -107,6 +143,9 @@ void ServePrinter::render_plain(const DisplaySnapshot& snapshot) {
     }
     for (const DisplayEvent& event : snapshot.events) {
         text += timestamp_text(event.at) + " " + fit_to_columns(event.text, 1 << 20) + "\n";
+    }
+    if (const std::string refused = refused_line(snapshot); !refused.empty()) {
+        text += timestamp_text(snapshot.taken_at_wall) + " " + refused + "\n";
     }
     // A position overtaken by another status text is no longer worth a line.
     position_pending_ = snapshot.status_kind == StatusKind::position &&

@@ -21,6 +21,9 @@ public:
     static constexpr std::chrono::seconds kPlainPositionInterval{1};
     // How often a terminal's rate is brought up to date while nothing changes.
     static constexpr std::chrono::seconds kRateRefreshInterval{1};
+    // Receivers refused at accept are told as a count, one line at most this
+    // often however fast they come.
+    static constexpr std::chrono::seconds kRefusedInterval{1};
 
     ServePrinter(std::FILE* out, bool terminal, std::int64_t file_size);
 
@@ -36,6 +39,9 @@ private:
     std::vector<std::string> live_lines(const DisplaySnapshot& snapshot);
     void render_on_terminal(const DisplaySnapshot& snapshot, int columns);
     void render_plain(const DisplaySnapshot& snapshot);
+    // The line that tells a count of refused receivers not told yet, when
+    // its time has come; empty otherwise.
+    std::string refused_line(const DisplaySnapshot& snapshot);
     void write(const std::string& text);
 
     std::FILE* out_;
@@ -50,6 +56,9 @@ private:
     std::string printed_position_;
     SteadyClock::time_point last_position_at_{};
     bool position_pending_ = false;
+    std::uint64_t latest_refused_ = 0;
+    std::uint64_t told_refused_ = 0;
+    SteadyClock::time_point told_refused_at_{};
     bool output_lost_ = false;
 };
 
