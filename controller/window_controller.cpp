@@ -16,6 +16,12 @@ std::string receivers_text(std::size_t receivers) {
     return std::to_string(receivers) + " ↓";
 }
 
+// While a receiver's END waits for the others: how many still receive, so
+// that the user sees why the file stays armed after "传输完成...".
+std::string still_receiving_text(std::int32_t receivers) {
+    return std::to_string(receivers) + " ↓ 仍在接收";
+}
+
 }  // namespace
 
 WindowController::WindowController(WindowView& view, std::string caption)
@@ -89,7 +95,8 @@ void WindowController::show_state() {
     shown.progress_position = state.progress_position;
     shown.enabled = enabled_buttons(state.armed);
     shown.focus = focus_after(view_.focused_control(), shown.enabled);
-    shown.receivers_text = receivers_text(service_.receiver_count());
+    shown.receivers_text = state.still_receiving > 0 ? still_receiving_text(state.still_receiving)
+                                                     : receivers_text(service_.receiver_count());
     enabled_ = shown.enabled;
     view_.show_state(shown);
 }

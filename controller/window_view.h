@@ -25,7 +25,9 @@ struct WindowState {
     // Where the focus goes, given before any button is disabled so that the
     // focus never lands nowhere; nothing: it stays where it is.
     std::optional<Control> focus{};
-    std::string receivers_text{};  // "2 ↓" while receivers are connected, else empty
+    // "2 ↓" while receivers are connected, else empty; "1 ↓ 仍在接收" while an
+    // END waits for the receivers still receiving.
+    std::string receivers_text{};
 
     bool operator==(const WindowState&) const = default;
 };
