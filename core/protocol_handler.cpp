@@ -44,11 +44,13 @@ ProtocolHandler::Answered ProtocolHandler::serve_requests(Connection& connection
 
 void ProtocolHandler::answer_begin(Connection& connection) {
     const Transfer::Header header = transfer_.header();
-    connection.write_line(header_line_text(header.size, header_file_name(header.name_path)));
-    // A BEGIN again within the same arming keeps the claim it has.
+    // Claimed before the header leaves: an END that another receiver sends
+    // once this one has its header must find the claim. A BEGIN again
+    // within the same arming keeps the claim it has.
     if (connection.begun_arming() != header.arming) {
         connection.remember_arming(transfer_.hold_offer(header.arming));
     }
+    connection.write_line(header_line_text(header.size, header_file_name(header.name_path)));
     transfer_.set_status(StatusKind::preparing);
 }
 
