@@ -11,11 +11,17 @@
 namespace filesend {
 namespace {
 
-// Receivers served now, then those refused so far: a count, however many
-// knock.
-std::string receivers_text(std::size_t receivers, std::uint64_t refused) {
+// Receivers served now (while a receiver's END waits for the others, how
+// many still receive, so that the user sees why the file stays armed after
+// "传输完成..."), then those refused so far: a count, however many knock.
+std::string receivers_text(std::size_t receivers, std::int32_t still_receiving,
+                           std::uint64_t refused) {
     std::string text;
-    if (receivers != 0) text = std::to_string(receivers) + " ↓";
+    if (still_receiving > 0) {
+        text = std::to_string(still_receiving) + " ↓ 仍在接收";
+    } else if (receivers != 0) {
+        text = std::to_string(receivers) + " ↓";
+    }
     if (refused == 0) return text;
     if (!text.empty()) text += "  ";
     return text + "refused " + std::to_string(refused) +
@@ -95,7 +101,8 @@ void WindowController::show_state() {
     shown.progress_position = state.progress_position;
     shown.enabled = enabled_buttons(state.armed);
     shown.focus = focus_after(view_.focused_control(), shown.enabled);
-    shown.receivers_text = receivers_text(service_.receiver_count(), service_.refused_count());
+    shown.receivers_text = receivers_text(service_.receiver_count(), state.still_receiving,
+                                          service_.refused_count());
     enabled_ = shown.enabled;
     view_.show_state(shown);
 }

@@ -25,7 +25,8 @@ struct WindowState {
     // Where the focus goes, given before any button is disabled so that the
     // focus never lands nowhere; nothing: it stays where it is.
     std::optional<Control> focus{};
-    // "2 ↓" while receivers are connected, then "refused 3 receivers not on
+    // "2 ↓" while receivers are connected ("1 ↓ 仍在接收" while an END waits
+    // for the receivers still receiving), then "refused 3 receivers not on
     // the allow list" once any were; else empty.
     std::string receivers_text{};
 

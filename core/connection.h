@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/receiver_hold.h"
 #include "protocol/chunk_size.h"
 #include "protocol/line_limit.h"
 
@@ -65,13 +67,22 @@ public:
         went = bytes.size();
     }
 
-    // The arming whose header this connection's BEGIN was answered with; none
-    // before a BEGIN. Its offsets are answered only while that arming lasts.
-    void remember_arming(std::uint64_t arming) { begun_arming_ = arming; }
-    std::optional<std::uint64_t> begun_arming() const { return begun_arming_; }
+    // The arming whose header this connection's BEGIN was answered with,
+    // held as this receiver's claim on its offer; none before a BEGIN. Its
+    // offsets are answered only while that arming lasts.
+    void remember_arming(std::shared_ptr<ReceiverHold> hold) { offer_hold_ = std::move(hold); }
+    std::optional<std::uint64_t> begun_arming() const {
+        if (!offer_hold_) return std::nullopt;
+        return offer_hold_->arming();
+    }
+    ReceiverHold* offer_hold() const { return offer_hold_.get(); }
+    // The connection ends: its receiver holds no offer any more.
+    void let_offer_go() noexcept {
+        if (offer_hold_) offer_hold_->let_go();
+    }
 
 private:
-    std::optional<std::uint64_t> begun_arming_;
+    std::shared_ptr<ReceiverHold> offer_hold_;
 };
 
 }  // namespace filesend

@@ -11,7 +11,7 @@ namespace filesend {
 
 // What the status text says, so that a front end can tell a chunk's position
 // from the rest without reading the text.
-enum class StatusKind { none, preparing, position, cancelled, complete };
+enum class StatusKind { none, preparing, position, cancelled, complete, file_changed };
 
 // The transfer's state as it keeps it: what the status says, not its text.
 struct TransferState {
@@ -27,6 +27,9 @@ struct TransferState {
     // Grows by one with every change, so a front end can tell whether it has
     // seen the latest.
     std::uint64_t change_count = 0;
+    // While an END waits for other receivers of the offer: how many of them
+    // were still receiving when last looked at; 0 while no END waits.
+    std::int32_t still_receiving = 0;
 };
 
 struct DisplayState {
@@ -39,6 +42,9 @@ struct DisplayState {
     // Grows by one with every change, so a front end can tell whether it has
     // seen the latest.
     std::uint64_t change_count = 0;
+    // While an END waits for other receivers of the offer: how many of them
+    // were still receiving when last looked at; 0 while no END waits.
+    std::int32_t still_receiving = 0;
 };
 
 }  // namespace filesend

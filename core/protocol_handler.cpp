@@ -25,33 +25,33 @@ Request ProtocolHandler::serve_request(Connection& connection) {
 ProtocolHandler::Answered ProtocolHandler::serve_requests(Connection& connection,
                                                           std::int32_t max_chunks) {
     std::string word = connection.read_line();
+    if (ReceiverHold* hold = connection.offer_hold()) hold->heard();
     upper_case_ascii_letters(word);
     if (word == kBeginWord) {
         answer_begin(connection);
         return {Request::begin, 1};
     }
     if (word == kEndWord) {
-        answer_end();
-        return {Request::end, 1};
+        const bool ended_offer = transfer_.end_offer(connection.offer_hold(), on_end_);
+        return {Request::end, 1, 0, 0, ended_offer};
     }
     if (word == kCancelWord) {
         transfer_.set_status(StatusKind::cancelled);
         return {Request::cancel, 1};
     }
-    return {Request::chunk, answer_offsets(connection, word, max_chunks)};
+    return answer_offsets(connection, word, max_chunks);
 }
 
 void ProtocolHandler::answer_begin(Connection& connection) {
     const Transfer::Header header = transfer_.header();
+    // Claimed before the header leaves: an END that another receiver sends
+    // once this one has its header must find the claim. A BEGIN again
+    // within the same arming keeps the claim it has.
+    if (connection.begun_arming() != header.arming) {
+        connection.remember_arming(transfer_.hold_offer(header.arming));
+    }
     connection.write_line(header_line_text(header.size, header_file_name(header.name_path)));
-    connection.remember_arming(header.arming);
     transfer_.set_status(StatusKind::preparing);
-}
-
-void ProtocolHandler::answer_end() {
-    // The very call of the window's Cancel, so that the two never diverge.
-    if (on_end_ == OnEnd::release_file) transfer_.cancel();
-    transfer_.set_status(StatusKind::complete);
 }
 
 namespace {
@@ -123,8 +123,9 @@ private:
 
 }  // namespace
 
-std::int32_t ProtocolHandler::answer_offsets(Connection& connection, const std::string& word,
-                                             std::int32_t max_chunks) {
+ProtocolHandler::Answered ProtocolHandler::answer_offsets(Connection& connection,
+                                                          const std::string& word,
+                                                          std::int32_t max_chunks) {
     const std::int64_t offset = integer_text_to_int64(word);
     RunLines run(word, offset);
     run.gather(connection, std::clamp(max_chunks, 1, kMaxRunChunks));
@@ -134,15 +135,17 @@ std::int32_t ProtocolHandler::answer_offsets(Connection& connection, const std::
     const Transfer::Chunks chunks = transfer_.read_chunks(
         offset, run.count(), connection.begun_arming(),
         connection.run_buffer(static_cast<std::size_t>(run.count()) * kMaxChunkSize));
+    const auto bytes = static_cast<std::int64_t>(chunks.bytes.size());
+    const Answered answered{Request::chunk, chunks.count, bytes, offset + bytes};
     if (chunks.count == 1) {
         const std::string_view only_word = word;
         send_chunks(connection, chunks.bytes, std::span(&only_word, 1));
-        return 1;
+        return answered;
     }
     connection.take_peeked_lines(run.line_end(chunks.count));
     std::array<std::string_view, kMaxRunChunks> word_space;
     send_chunks(connection, chunks.bytes, run.words(chunks.count, word_space));
-    return chunks.count;
+    return answered;
 }
 
 void ProtocolHandler::send_chunks(Connection& connection, std::span<const char> bytes,

@@ -14,11 +14,6 @@ namespace filesend {
 // What a receiver's line asked for.
 enum class Request { begin, end, cancel, chunk };
 
-// What a receiver's END does besides saying the transfer is complete: the
-// window gives the file up, as its Cancel does; a server that keeps serving
-// leaves it armed for the next receiver.
-enum class OnEnd { release_file, keep_serving };
-
 // The most chunks answered together: 2 MiB read and sent at once.
 inline constexpr std::int32_t kMaxRunChunks = 64;
 
@@ -26,11 +21,16 @@ class ProtocolHandler {
 public:
     ProtocolHandler(Transfer& transfer, OnEnd on_end);
 
-    // What one call answered: the request of the line it read, and how many
-    // lines it answered (more than one only for a run of chunks).
+    // What one call answered: the request of the line it read, how many
+    // lines it answered (more than one only for a run of chunks) and, for
+    // chunks, the bytes sent and the offset just past the last of them.
     struct Answered {
         Request request;
         std::int32_t lines;
+        std::int64_t bytes = 0;
+        std::int64_t reached = 0;
+        // For END: whether it ended the offer (see Transfer::end_offer).
+        bool ended_offer = false;
     };
 
     // Reads exactly one line from the connection and answers it. Catches
@@ -48,9 +48,8 @@ public:
 
 private:
     void answer_begin(Connection& connection);
-    void answer_end();
-    std::int32_t answer_offsets(Connection& connection, const std::string& word,
-                                std::int32_t max_chunks);
+    Answered answer_offsets(Connection& connection, const std::string& word,
+                            std::int32_t max_chunks);
     // Sends the chunks read for the words' lines in one write and reports
     // those that went whole.
     void send_chunks(Connection& connection, std::span<const char> bytes,

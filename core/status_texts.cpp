@@ -22,6 +22,8 @@ std::string_view status_text_of(StatusKind kind) {
             return kStatusCancelled;
         case StatusKind::complete:
             return kStatusCompleted;
+        case StatusKind::file_changed:
+            return kStatusFileChanged;
         case StatusKind::none:
         case StatusKind::position:
             break;
@@ -49,6 +51,7 @@ DisplayState display_state_of(const TransferState& state) {
     shown.progress_max = state.progress_max;
     shown.progress_position = state.progress_position;
     shown.armed = state.armed;
+    shown.still_receiving = state.still_receiving;
     shown.change_count = state.change_count;
     return shown;
 }

@@ -13,6 +13,8 @@ inline constexpr std::string_view kFileMissingMessage = "文件不存在，请�
 inline constexpr std::string_view kStatusPreparing = "准备传输...";
 inline constexpr std::string_view kStatusCancelled = "传输取消...";
 inline constexpr std::string_view kStatusCompleted = "传输完成...";
+// The served file changed: the old version is given up, and Send offers the new one.
+inline constexpr std::string_view kStatusFileChanged = "文件已改变，按傳送!提供新版本...";
 
 // The fixed text of a status kind; empty for none and for position, whose
 // text is made per chunk.

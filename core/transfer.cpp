@@ -55,8 +55,10 @@ bool Transfer::arm(const std::string& path, std::string name_path) {
     const std::int64_t size = other->size();
     const auto file_lock = lock_for_swapping();
     served_file_.swap(other);
+    path_ = path;
     name_path_.swap(name_path);
     ++arming_;
+    forget_offer();
     const StateChange change(*this);
     progress_shift_ = progress_shift_for(size);
     progress_limit_ = size;
@@ -72,9 +74,154 @@ void Transfer::cancel() {
     std::shared_ptr<const ServedFile> released;
     const auto file_lock = lock_for_swapping();
     released.swap(served_file_);
+    forget_offer();
     const StateChange change(*this);
     state_.status_kind = StatusKind::cancelled;
     state_.armed = false;
+    state_.still_receiving = 0;
+}
+
+// The claims, the waiting END and a noticed change belong to one arming:
+// every swap of the file starts them afresh. Under the exclusive file lock.
+void Transfer::forget_offer() {
+    const std::lock_guard lock(offer_mutex_);
+    holds_.clear();
+    end_waits_ = false;
+    offer_ended_ = false;
+    changed_file_.reset();
+}
+
+std::shared_ptr<ReceiverHold> Transfer::hold_offer(Arming arming) {
+    auto hold = std::make_shared<ReceiverHold>(arming);
+    const auto file_lock = lock_for_reading();
+    const std::lock_guard lock(offer_mutex_);
+    // A claim on an arming no longer served holds nothing.
+    if (served_file_ && arming == arming_) {
+        std::erase_if(holds_,
+                      [](const std::weak_ptr<ReceiverHold>& held) { return held.expired(); });
+        holds_.push_back(hold);
+    }
+    return hold;
+}
+
+bool Transfer::end_offer(ReceiverHold* hold, OnEnd on_end) {
+    if (hold != nullptr) hold->let_go();
+    const auto file_lock = lock_for_swapping();
+    const std::int32_t others = receivers_still_receiving(OfferClock::now());
+    if (others > 0) {
+        {
+            const std::lock_guard lock(offer_mutex_);
+            end_waits_ = true;
+        }
+        const StateChange change(*this);
+        state_.status_kind = StatusKind::complete;
+        state_.still_receiving = others;
+        return false;
+    }
+    finish_offer(on_end);
+    return true;
+}
+
+bool Transfer::settle_waiting_end(OfferClock::time_point now, OnEnd on_end) {
+    // Every connection's end asks: most find no END waiting, and take no
+    // lock that would hold up the requests.
+    if (!end_waiting()) return false;
+    const auto file_lock = lock_for_swapping();
+    if (!end_waiting()) return false;
+    const std::int32_t others = receivers_still_receiving(now);
+    if (others == 0) {
+        finish_offer(on_end);
+        return true;
+    }
+    if (others != state_.still_receiving) {
+        const StateChange change(*this);
+        state_.still_receiving = others;
+    }
+    return false;
+}
+
+std::optional<OfferClock::time_point> Transfer::waiting_end_due() const {
+    const OfferClock::time_point now = OfferClock::now();
+    const std::lock_guard lock(offer_mutex_);
+    if (!end_waits_) return std::nullopt;
+    std::optional<OfferClock::time_point> due;
+    for (const std::weak_ptr<ReceiverHold>& held : holds_) {
+        const std::shared_ptr<ReceiverHold> hold = held.lock();
+        if (!hold || !hold->receiving(now, silence_limit_)) continue;
+        const OfferClock::time_point silent_from = hold->silent_from(silence_limit_);
+        if (!due || silent_from < *due) due = silent_from;
+    }
+    // None left to wait for: due at once.
+    return due.value_or(OfferClock::time_point::min());
+}
+
+bool Transfer::end_waiting() const {
+    const std::lock_guard lock(offer_mutex_);
+    return end_waits_;
+}
+
+bool Transfer::offer_ended() const {
+    const std::lock_guard lock(offer_mutex_);
+    return offer_ended_;
+}
+
+std::optional<Transfer::ChangedFile> Transfer::changed_file() const {
+    const std::lock_guard lock(offer_mutex_);
+    return changed_file_;
+}
+
+// Under the exclusive file lock. Claims that lapsed for good are dropped;
+// a silent one stays, since its receiver may yet be heard from.
+std::int32_t Transfer::receivers_still_receiving(OfferClock::time_point now) {
+    const std::lock_guard lock(offer_mutex_);
+    std::int32_t receiving = 0;
+    std::erase_if(holds_, [&](const std::weak_ptr<ReceiverHold>& held) {
+        const std::shared_ptr<ReceiverHold> hold = held.lock();
+        if (!hold || hold->has_let_go()) return true;
+        if (hold->receiving(now, silence_limit_)) ++receiving;
+        return false;
+    });
+    return receiving;
+}
+
+// Under the exclusive file lock: the two steps of an END that ends the offer,
+// in the order a lone receiver has always seen them.
+void Transfer::finish_offer(OnEnd on_end) {
+    // Closed on the way out, or by the last chunk still on its way.
+    std::shared_ptr<const ServedFile> released;
+    if (on_end == OnEnd::release_file) {
+        released.swap(served_file_);
+        forget_offer();
+        const StateChange change(*this);
+        state_.status_kind = StatusKind::cancelled;
+        state_.armed = false;
+    }
+    {
+        const std::lock_guard lock(offer_mutex_);
+        end_waits_ = false;
+        offer_ended_ = true;
+    }
+    const StateChange change(*this);
+    state_.status_kind = StatusKind::complete;
+    state_.still_receiving = 0;
+}
+
+// The first read that finds this file changed gives it up; a read of a file
+// given up or replaced already changes nothing.
+void Transfer::give_up_changed(const ServedFile* file) {
+    std::shared_ptr<const ServedFile> released;
+    const auto file_lock = lock_for_swapping();
+    if (served_file_.get() != file) return;
+    released.swap(served_file_);
+    forget_offer();
+    {
+        const std::lock_guard lock(offer_mutex_);
+        changed_file_ = ChangedFile{path_, name_path_, arming_};
+    }
+    const StateChange change(*this);
+    state_.status_kind = StatusKind::file_changed;
+    state_.armed = false;
+    state_.still_receiving = 0;
 }
 
 void Transfer::set_status(StatusKind kind) {
@@ -95,8 +242,7 @@ Transfer::Header Transfer::header() const {
 }
 
 Transfer::Chunks Transfer::read_chunks(std::int64_t offset, std::int32_t count,
-                                       std::optional<Arming> begun_arming,
-                                       std::span<char> buffer) const {
+                                       std::optional<Arming> begun_arming, std::span<char> buffer) {
     constexpr auto kChunk = static_cast<std::int64_t>(kMaxChunkSize);
     // The read holds the file, not the transfer's lock: a release waits for
     // no disk, and the file closes once the read is done.
@@ -120,7 +266,10 @@ Transfer::Chunks Transfer::read_chunks(std::int64_t offset, std::int32_t count,
     // Asked after the read: a file another program changed is not sent at
     // all, and one unchanged now gave the bytes it had when armed. A receiver
     // must not put two versions together.
-    if (file->changed_since_opened()) throw_file_changed();
+    if (file->changed_since_opened()) {
+        give_up_changed(file.get());
+        throw_file_changed();
+    }
     if (got == bytes.size()) return Chunks{bytes, count};
     const auto whole = static_cast<std::int32_t>(got / static_cast<std::size_t>(kChunk));
     if (whole == 0) throw_no_data_to_read();

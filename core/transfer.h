@@ -5,6 +5,7 @@
 // whichever threads race. The state is kept typed; its status text is made
 // when it is read (display_state, display_state_of).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,11 +15,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/display_state.h"
+#include "core/receiver_hold.h"
 #include "core/served_file.h"
 
 namespace filesend {
+
+// What the offer's end does besides saying the transfer is complete: the
+// window gives the file up, as its Cancel does; a server that keeps serving
+// leaves it armed for the next receiver.
+enum class OnEnd { release_file, keep_serving };
 
 class Transfer {
 public:
@@ -53,6 +61,38 @@ public:
     // A status of fixed text (preparing, cancelled, complete).
     void set_status(StatusKind kind);
 
+    // Before any other thread uses the transfer: how long a receiver that
+    // holds the offer may be silent and still count as receiving.
+    void set_silence_limit(OfferClock::duration limit) { silence_limit_ = limit; }
+
+    // A receiver's BEGIN was answered with the header of `arming`: its claim
+    // on the offer, which counts only while that arming is served.
+    std::shared_ptr<ReceiverHold> hold_offer(Arming arming);
+    // A receiver's END, `hold` its claim (null when it never began one).
+    // With no other receiver of this arming still receiving, the offer ends
+    // in one step: with release_file the file is given up as cancel() does,
+    // then the status says the transfer is complete; true. Otherwise only
+    // the status says so, the file stays armed and the END waits for them;
+    // false.
+    bool end_offer(ReceiverHold* hold, OnEnd on_end);
+    // Ends the offer an END waits for once no receiver of it is still
+    // receiving at `now` (they ended, let go or fell silent); true when it did.
+    bool settle_waiting_end(OfferClock::time_point now, OnEnd on_end);
+    // When a waiting END is next to be looked at: the moment the first of the
+    // receivers it waits for falls silent; none while no END waits.
+    std::optional<OfferClock::time_point> waiting_end_due() const;
+    // True once an END ended the offer of the armed (or last armed) file.
+    bool offer_ended() const;
+
+    // What was served when a change of the file was noticed, until the next
+    // arm or cancel: what arming it again takes.
+    struct ChangedFile {
+        std::string path;
+        std::string name_path;
+        Arming arming = 0;  // the arming the change ended
+    };
+    std::optional<ChangedFile> changed_file() const;
+
     // The served file's full size; NoServedFile when none is served.
     std::int64_t served_file_size() const;
 
@@ -85,8 +125,11 @@ public:
     // is served; NoDataToRead for a negative offset, an offset past the end
     // or a read that fails in the first chunk; FileChanged when the file
     // changed since it was armed, so that none of it is sent.
+    // The first read that finds the file changed gives it up in one step,
+    // as cancel() does, and the status says the file changed (the change is
+    // noticed once: later reads find no file served).
     Chunks read_chunks(std::int64_t offset, std::int32_t count, std::optional<Arming> begun_arming,
-                       std::span<char> buffer) const;
+                       std::span<char> buffer);
 
     // After chunks went out, in one step: for each in turn, the position
     // (its command word and the size of the file served now) and the
@@ -107,6 +150,12 @@ private:
     std::shared_lock<std::shared_mutex> lock_for_reading() const;
     std::unique_lock<std::shared_mutex> lock_for_swapping();
     void advance_progress(std::int32_t length);
+    void give_up_changed(const ServedFile* file);
+    void forget_offer();
+    bool end_waiting() const;
+    // Under the exclusive file lock.
+    std::int32_t receivers_still_receiving(OfferClock::time_point now);
+    void finish_offer(OnEnd on_end);
 
     // Requests take the file under the shared side, arm and cancel swap it
     // under the exclusive side: a release waits for the lookups in flight
@@ -117,8 +166,18 @@ private:
     mutable std::mutex file_gate_;
     mutable std::shared_mutex file_mutex_;
     std::shared_ptr<const ServedFile> served_file_;
+    std::string path_;
     std::string name_path_;
     Arming arming_ = 0;
+
+    // The claims of the receivers that began the current arming, and whether
+    // an END waits for them; under offer_mutex_, taken inside the file lock.
+    mutable std::mutex offer_mutex_;
+    std::vector<std::weak_ptr<ReceiverHold>> holds_;
+    bool end_waits_ = false;
+    bool offer_ended_ = false;
+    std::optional<ChangedFile> changed_file_;
+    OfferClock::duration silence_limit_ = kReceiverSilenceLimit;
 
     // Taken inside the file lock, never around it.
     mutable std::mutex state_mutex_;

@@ -29,6 +29,7 @@ void ConnectionThread::run() {
         check_connection();
     }
     connection_.release();
+    connection_.let_offer_go();
     if (observer != nullptr) observer->ended(id_, connection_.bytes_sent(), reason);
     on_finished_(id_);
 }

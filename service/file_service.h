@@ -8,6 +8,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "core/transfer.h"
 #include "net/connection_observer.h"
 #include "net/tcp_server.h"
+#include "service/deadline_thread.h"
 
 namespace filesend {
 
@@ -26,11 +30,29 @@ namespace filesend {
 class ReceiverObserver : public ConnectionObserver {
 public:
     virtual void answered(ConnectionId id, Request request) noexcept = 0;
+    // After a run of chunks went out to the receiver: their bytes, and the
+    // offset just past the last of them.
+    virtual void chunks_sent(ConnectionId /*id*/, std::int64_t /*bytes*/,
+                             std::int64_t /*reached*/) noexcept {}
+};
+
+// What a noticed change of the served file leads to: the window gives the old
+// version up and leaves the next Send to its user; a server that keeps serving
+// offers the new version once the file has settled.
+enum class OnChange { give_up, offer_new_version };
+
+// What became of the offer, for a front end to say.
+enum class OfferEvent {
+    ended,                // an END ended it, or the last receiver an END waited for left
+    ended_on_silence,     // the receivers an END waited for fell silent
+    file_changed,         // a change of the file was noticed and the old version given up
+    new_version_offered,  // the changed file settled and is offered again
 };
 
 class FileService : private ConnectionObserver {
 public:
-    explicit FileService(OnEnd on_end = OnEnd::release_file);
+    explicit FileService(OnEnd on_end = OnEnd::release_file,
+                         OnChange on_change = OnChange::give_up);
     // Stops the server and joins every connection thread before the
     // transfer and the handler they use go away.
     ~FileService() override = default;
@@ -44,6 +66,15 @@ public:
     void set_receiver_observer(ReceiverObserver* observer);
     // Before a start: who may fetch (see TcpServer::set_allow_list).
     void set_allow_list(AllowList allowed) { server_.set_allow_list(std::move(allowed)); }
+
+    // Set before the first start: called with what became of the offer, on a
+    // connection thread or the service's own; it must be quick and must not
+    // call back into the service.
+    void set_offer_listener(std::function<void(OfferEvent)> listener);
+    // Set before the first start. silence: how long a receiver that holds the
+    // offer may be silent and still count as receiving; settle: how long a
+    // changed file must stay as it is before its new version is offered.
+    void set_timings(OfferClock::duration silence, OfferClock::duration settle);
 
     // See Transfer::arm: false when the path names no file. The header line
     // names the file after the path (or name_path) given here.
@@ -80,19 +111,42 @@ public:
     // Receivers closed at accept, not being on the allow list.
     std::uint64_t refused_count() const { return server_.refused_count(); }
     DisplayState display_state() const { return transfer_.display_state(); }
+    // True once the offer of the armed (or last armed) file ended.
+    bool offer_ended() const { return transfer_.offer_ended(); }
     const Transfer& transfer() const { return transfer_; }
 
 private:
     void start_on(const std::string& address, std::uint16_t port);
+    void serve_requests(ConnectionId id, Connection& connection);
+    ProtocolHandler::Answered answer(Connection& connection);
+    void tell(OfferEvent event) const;
+    // The deadline thread's side.
+    OfferClock::time_point next_look() const;
+    void look_after_offer();
+    void offer_new_version(OfferClock::time_point now);
     void connected(ConnectionId id, const std::string& peer_address) noexcept override;
     void ended(ConnectionId id, std::uint64_t bytes_sent,
                const std::string& reason) noexcept override;
     void refused(std::uint64_t refused) noexcept override;
 
+    // A changed file waiting to settle: opened, and looked at again when due.
+    struct Settling {
+        Transfer::Arming arming;  // the one the change ended
+        std::unique_ptr<ServedFile> candidate;
+        OfferClock::time_point due;
+    };
+
+    const OnEnd on_end_;
+    const OnChange on_change_;
+    OfferClock::duration settle_time_ = std::chrono::seconds(1);
     Transfer transfer_;
     ProtocolHandler handler_;
     std::atomic<std::size_t> receivers_{0};
     ReceiverObserver* observer_ = nullptr;
+    std::function<void(OfferEvent)> offer_listener_;
+    std::optional<Settling> settling_;  // the deadline thread's alone
+    // Before the server: it takes the wakes of connection threads until they are joined.
+    DeadlineThread offer_watch_;
     TcpServer server_;  // last: stopped and joined before what it calls goes away
 };
 

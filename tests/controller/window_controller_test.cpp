@@ -274,5 +274,34 @@ TEST_F(WindowControllerTest, TheStatusCountsReceiversRefusedBesideThoseServed) {
     EXPECT_EQ(shown().receivers_text, "1 ↓  refused 2 receivers not on the allow list");
 }
 
+// One receiver's END while another still receives: the window stays armed,
+// says how many still receive, and ends the offer with the last END.
+TEST_F(WindowControllerTest, AnEndWaitsForTheOthersAndTheStatusBarSaysHowManyStillReceive) {
+    const std::string path = folder.write_pattern_file("data.bin", 10);
+    const std::uint16_t port = free_port();
+    press_send(path, port_text(port));
+    const std::string header = "10|data.bin\r\n";
+    LoopbackClient first(port);
+    LoopbackClient second(port);
+    for (LoopbackClient* receiver : {&first, &second}) {
+        receiver->send_line("BEGIN");
+        ASSERT_EQ(receiver->receive(header.size()).bytes, header);
+    }
+    first.send_line("END");
+    ASSERT_TRUE(wait_until(
+        [&] { return controller.service().display_state().status_text == "传输完成..."; }));
+    controller.refresh_now();
+    EXPECT_EQ(shown().status_text, "传输完成...");
+    EXPECT_EQ(shown().receivers_text, "1 ↓ 仍在接收");
+    EXPECT_EQ(shown().enabled, kArmed);
+
+    second.send_line("END");
+    ASSERT_TRUE(wait_until([&] { return !controller.service().display_state().armed; }));
+    controller.refresh_now();
+    EXPECT_EQ(shown().status_text, "传输完成...");
+    EXPECT_EQ(shown().receivers_text, "2 ↓");
+    EXPECT_EQ(shown().enabled, kIdle);
+}
+
 }  // namespace
 }  // namespace filesend::test_support

@@ -75,7 +75,16 @@ TEST_F(ProtocolHandlerLinuxTest, AChunkOfAFileChangedSinceArmedIsNeverSent) {
         EXPECT_EQ(failure.text, "The file changed while it was served.");
         EXPECT_EQ(connection.writes().size(), 1u);
         EXPECT_EQ(shown.progress_position(), 32768);
-        EXPECT_EQ(shown.status_text(), position_text("0", 70000));
+        // No position for the chunk not sent; the change is noticed once: the
+        // old version is given up and the status says why.
+        const std::vector<std::string> texts = shown.status_texts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[texts.size() - 2], position_text("0", 70000));
+        EXPECT_EQ(texts.back(), kStatusFileChanged);
+        EXPECT_FALSE(shown.armed());
+        MemoryConnection another("0\n");
+        const Failure later = failure_of([&] { answer(another); });
+        EXPECT_EQ(later.kind, "NoServedFile");
         transfer.cancel();
     }
 }
@@ -100,7 +109,11 @@ TEST_F(ProtocolHandlerLinuxTest, ARunOfAFileChangedSinceArmedSendsNoneOfIt) {
     EXPECT_EQ(failure.kind, "FileChanged");
     EXPECT_EQ(connection.writes().size(), 1u);
     EXPECT_EQ(shown.progress_position(), 2 * 32768);
-    EXPECT_EQ(shown.status_text(), position_text("32768", 5 * 32768));
+    const std::vector<std::string> texts = shown.status_texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], position_text("32768", 5 * 32768));
+    EXPECT_EQ(texts.back(), kStatusFileChanged);
+    EXPECT_FALSE(shown.armed());
 }
 
 // Written through a shared mapping, the file may keep its size and times

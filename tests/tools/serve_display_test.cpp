@@ -116,6 +116,49 @@ TEST(ConsoleDisplay, KeepsEveryEventInOrderAndOnlyTheLatestPosition) {
     EXPECT_EQ(snapshot.bytes_sent, 1013u);
 }
 
+// Two receivers at different points of the file: each line shows that
+// receiver's own percent, bytes and rate, whichever asked last.
+TEST(ServePrinter, ShowsEachReceiversOwnFigures) {
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    ConsoleDisplay display;
+    display.receiver_connected(7, "127.0.0.1:40001");
+    display.receiver_connected(8, "127.0.0.1:40002");
+    display.on_change(
+        DisplayState{"当前传输位置0/大小4194304", StatusKind::position, 4096, 0, true});
+    CapturedOutput out;
+    ServePrinter printer(out.file(), true, 4 * kMiB);
+    DisplaySnapshot snapshot;
+    display.take_snapshot(snapshot);
+    printer.render(snapshot, 200);
+
+    // A second later the first has sent the whole file, the second a quarter
+    // of it, and the second asked last.
+    display.receiver_sent(7, 4 * kMiB, 4 * kMiB);
+    display.receiver_sent(8, kMiB, kMiB);
+    display.on_change(
+        DisplayState{"当前传输位置1015808/大小4194304", StatusKind::position, 4096, 1024, true});
+    const SteadyClock::time_point first_taken = snapshot.taken_at;
+    display.take_snapshot(snapshot);
+    snapshot.taken_at = first_taken + 1s;
+    printer.render(snapshot, 200);
+
+    const std::vector<std::string> lines = terminal_lines(out.text());
+    const auto line_of = [&](std::string_view address) {
+        std::string found;
+        for (const std::string& line : lines) {
+            if (line.find(address) != std::string::npos) found = line;
+        }
+        return found;
+    };
+    const std::string first = line_of("127.0.0.1:40001");
+    const std::string second = line_of("127.0.0.1:40002");
+    EXPECT_NE(first.find("100%  4.0 MiB / 4.0 MiB  4.0 MiB/s"), std::string::npos) << first;
+    EXPECT_NE(second.find(" 25%  1.0 MiB / 4.0 MiB  1.0 MiB/s"), std::string::npos) << second;
+    const std::string total = line_of("2 receivers");
+    EXPECT_NE(total.find("2 receivers  5.0 MiB/s  当前传输位置1015808"), std::string::npos)
+        << out.text();
+}
+
 TEST(ConsoleDisplay, SaysHowEachReceiverEnded) {
     struct Row {
         const char* name;

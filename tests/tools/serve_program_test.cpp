@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,46 @@ TEST_F(ServeProgram, OnlyReceiversOnTheAllowListAreServedAndTheOthersAreCounted)
         << serve->output();
     EXPECT_FALSE(contains(serve->output(), "127.0.0.1:")) << serve->output();
     EXPECT_TRUE(contains(serve->output(), "127.0.0.2:")) << serve->output();
+}
+
+// Fetches the chunks [from, to) of a file of `size` bytes; false at the
+// first chunk that does not come whole and as served.
+bool fetch_chunks(LoopbackClient& receiver, std::size_t from, std::size_t to, std::size_t size) {
+    for (std::size_t offset = from; offset < to; offset += kChunk) {
+        receiver.send_line(std::to_string(offset));
+        const std::size_t length = std::min(kChunk, size - offset);
+        if (receiver.receive(length).bytes !=
+            pattern_bytes(static_cast<std::int64_t>(offset), length)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// With --once the program ends with the offer: one receiver's END while
+// another is mid-way leaves it serving until the other has ended too.
+TEST_F(ServeProgram, OnceWaitsForAReceiverStillMidWay) {
+    const std::size_t size = 6 * kChunk + 99;
+    std::uint16_t port = 0;
+    const auto serve = start_serve(size, port, {"--once"});
+    ASSERT_TRUE(serve);
+    LoopbackClient first(port);
+    LoopbackClient second(port);
+    for (LoopbackClient* receiver : {&first, &second}) {
+        receiver->send_line("BEGIN");
+        ASSERT_TRUE(read_header(*receiver).starts_with(std::to_string(size) + "|"));
+    }
+    ASSERT_TRUE(fetch_chunks(second, 0, 3 * kChunk, size));
+    ASSERT_TRUE(fetch_chunks(first, 0, size, size));
+    first.send_line("END");
+    first.close();
+    ASSERT_TRUE(serve->wait_for_output(" ended with END, sent ", kStopTime)) << serve->output();
+
+    EXPECT_TRUE(fetch_chunks(second, 3 * kChunk, size, size)) << serve->output();
+    EXPECT_TRUE(serve->running());
+    second.send_line("END");
+    second.close();
+    EXPECT_EQ(serve->wait_for_exit(kStopTime), 0) << serve->errors();
 }
 
 class ServeStop : public ServeProgram, public ::testing::WithParamInterface<ServeStopEvent> {};

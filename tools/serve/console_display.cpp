@@ -24,6 +24,9 @@ std::string ending_text(std::optional<Request> last_request, std::string_view re
 }
 
 void ConsoleDisplay::on_change(const DisplayState& state) {
+    // The window's words for a changed file name its Send button; the log
+    // says what this program does about it instead.
+    if (state.status_kind == StatusKind::file_changed) return;
     const std::lock_guard lock(mutex_);
     status_kind_ = state.status_kind;
     progress_max_ = state.progress_max;
@@ -46,7 +49,7 @@ void ConsoleDisplay::add_event(std::string text) {
 void ConsoleDisplay::receiver_connected(std::uint64_t id, std::string address) {
     const std::lock_guard lock(mutex_);
     push_event(address + " connected");
-    receivers_[id] = ReceiverLine{std::move(address), SteadyClock::now(), 0, std::nullopt};
+    receivers_[id] = ReceiverLine{std::move(address), SteadyClock::now(), 0, std::nullopt, id};
     changed();
 }
 
@@ -56,6 +59,15 @@ void ConsoleDisplay::receiver_answered(std::uint64_t id, Request request) {
     if (receiver == receivers_.end()) return;
     receiver->second.last_request = request;
     if (request == Request::chunk) ++receiver->second.chunks;
+    changed();
+}
+
+void ConsoleDisplay::receiver_sent(std::uint64_t id, std::int64_t bytes, std::int64_t reached) {
+    const std::lock_guard lock(mutex_);
+    const auto receiver = receivers_.find(id);
+    if (receiver == receivers_.end()) return;
+    receiver->second.bytes += bytes;
+    receiver->second.reached = reached;
     changed();
 }
 

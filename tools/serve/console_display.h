@@ -37,6 +37,9 @@ struct ReceiverLine {
     SteadyClock::time_point since;
     std::int64_t chunks = 0;  // offset requests answered
     std::optional<Request> last_request;
+    std::uint64_t id = 0;
+    std::int64_t bytes = 0;    // of chunks sent to it
+    std::int64_t reached = 0;  // the offset just past the last chunk sent to it
 };
 
 struct DisplaySnapshot {
@@ -70,6 +73,7 @@ public:
     // The file service's word on its receivers, from their connection threads.
     void receiver_connected(std::uint64_t id, std::string address);
     void receiver_answered(std::uint64_t id, Request request);
+    void receiver_sent(std::uint64_t id, std::int64_t bytes, std::int64_t reached);
     // `reason`: empty when its stream ended, else the failure's text. True
     // when the receiver ended with END as its last request.
     bool receiver_ended(std::uint64_t id, std::uint64_t bytes_sent, std::string_view reason);

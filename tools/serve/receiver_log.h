@@ -1,6 +1,6 @@
 #pragma once
 // Hands what the file service says of its receivers to the display, and
-// tells --once of the first receiver that ended with END.
+// tells --once of each receiver that ended.
 
 #include <functional>
 #include <string>
@@ -13,7 +13,7 @@ namespace filesend {
 class ReceiverLog final : public ReceiverObserver {
 public:
     // `on_end` (may be empty) is called on the receiver's thread once one
-    // has ended with END; it must be quick.
+    // has ended, after its line; it must be quick.
     ReceiverLog(ConsoleDisplay& display, std::function<void()> on_end)
         : display_(display), on_end_(std::move(on_end)) {}
 
@@ -23,9 +23,13 @@ public:
     void answered(ConnectionId id, Request request) noexcept override {
         display_.receiver_answered(id, request);
     }
+    void chunks_sent(ConnectionId id, std::int64_t bytes, std::int64_t reached) noexcept override {
+        display_.receiver_sent(id, bytes, reached);
+    }
     void ended(ConnectionId id, std::uint64_t bytes_sent,
                const std::string& reason) noexcept override {
-        if (display_.receiver_ended(id, bytes_sent, reason) && on_end_) on_end_();
+        display_.receiver_ended(id, bytes_sent, reason);
+        if (on_end_) on_end_();
     }
 
     void refused(std::uint64_t refused) noexcept override { display_.receivers_refused(refused); }

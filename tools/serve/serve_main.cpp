@@ -1,7 +1,8 @@
 // filesend-serve FILE [--port N] [--once]: serves one file
 // to every receiver that connects, as the window does after Send, until
 // SIGINT or SIGTERM, Ctrl-C or Ctrl-Break on Windows (or, with --once, the
-// first receiver's END).
+// end of the offer: an END once no other receiver is still receiving). A
+// file that changes is offered again once it has settled.
 //
 // Three threads of its own besides the service's: the main thread starts and
 // stops, the stop signals come on a thread of their own, and a printer thread
@@ -94,21 +95,58 @@ int serve_until_stopped(FileService& service, ConsoleDisplay& display, StopReque
     return EXIT_SUCCESS;
 }
 
-int serve(const ServeOptions& options) {
+// What the log says of the offer. With --once, the end of the offer stops
+// the program once the receiver whose END ended it has gone (its line
+// logged), or at once when the receivers an END waited for fell silent.
+void log_offer_event(ConsoleDisplay& display, StopRequest& stop, const ServeOptions& options,
+                     OfferEvent event) {
+    switch (event) {
+        case OfferEvent::ended:
+            break;
+        case OfferEvent::ended_on_silence:
+            display.add_event("The receivers still holding the offer fell silent: it has ended.");
+            if (options.once) stop.request();
+            break;
+        case OfferEvent::file_changed:
+            display.add_event(
+                "The file changed on disk: the version served is given up, and the new one is "
+                "offered once the file has stayed unchanged for a moment.");
+            break;
+        case OfferEvent::new_version_offered:
+            display.add_event(
+                "The file has settled: its new version is offered to receivers that begin now.");
+            break;
+    }
+}
+
+int serve_file(const ServeOptions& options) {
     ConsoleDisplay display;
     StopRequest stop;
-    ReceiverLog receivers(display, options.once ? std::function<void()>([&stop] { stop.request(); })
+    // Set once the service exists; the log outlives the service that reports to it.
+    const FileService* served = nullptr;
+    ReceiverLog receivers(display, options.once ? std::function<void()>([&stop, &served] {
+                              if (served->offer_ended()) stop.request();
+                          })
                                                 : std::function<void()>());
-    FileService service(OnEnd::keep_serving);
+    FileService service(OnEnd::keep_serving, OnChange::offer_new_version);
+    served = &service;
     service.set_change_listener(
         [&display](const TransferState& state) { display.on_change(display_state_of(state)); });
     service.set_receiver_observer(&receivers);
     service.set_allow_list(options.allowed);
+    service.set_offer_listener([&display, &stop, &options](OfferEvent event) {
+        log_offer_event(display, stop, options, event);
+    });
 
     const std::optional<std::int64_t> file_size = arm(service, options.file);
     if (!file_size || !start(service, options)) return EXIT_FAILURE;
+    return serve_until_stopped(service, display, stop, *file_size);
+}
+
+// The service, the printer and the stop signals each run a thread of their own.
+int serve(const ServeOptions& options) {
     try {
-        return serve_until_stopped(service, display, stop, *file_size);
+        return serve_file(options);
     } catch (const std::system_error& error) {
         report("cannot start a thread: " + error.code().message());
         return EXIT_FAILURE;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
+#include <utility>
 
 #include "tools/common/byte_units.h"
 #include "tools/common/terminal_stream.h"
@@ -42,29 +44,45 @@ std::string timestamp_text(WallClock::time_point at) {
 ServePrinter::ServePrinter(std::FILE* out, bool terminal, std::int64_t file_size)
     : out_(out), terminal_(terminal), file_size_(file_size) {}
 
-// One line per receiver, then the total: the window's bar and status text
-// last, since a narrow terminal cuts from the end.
+// One line per receiver with its own figures, then the total: the status
+// text last, since a narrow terminal cuts from the end. Each receiver's
+// percent and rate are its own: the shared bar follows whichever receiver
+// asked last. A lone receiver's figures lead the total line too, which is
+// the one line a file or pipe gets.
 std::vector<std::string> ServePrinter::live_lines(const DisplaySnapshot& snapshot) {
     std::vector<std::string> lines;
+    std::map<std::uint64_t, RateMeter> rates;
+    double total_rate = 0;
+    std::string lone_figures;
     for (const ReceiverLine& receiver : snapshot.receivers) {
         const std::chrono::duration<double> took = snapshot.taken_at - receiver.since;
-        lines.push_back("  " + receiver.address + "  " + std::to_string(receiver.chunks) +
-                        (receiver.chunks == 1 ? " chunk  " : " chunks  ") +
-                        format_duration(took.count()));
+        RateMeter& meter = rates[receiver.id];
+        if (const auto known = receiver_rates_.find(receiver.id); known != receiver_rates_.end()) {
+            meter = std::move(known->second);
+        }
+        const double rate = meter.sample(receiver.bytes, snapshot.taken_at);
+        total_rate += rate;
+        lone_figures = figures_text(receiver.reached, rate);
+        lines.push_back(
+            "  " + receiver.address + "  " + lone_figures + "  " + std::to_string(receiver.chunks) +
+            (receiver.chunks == 1 ? " chunk  " : " chunks  ") + format_duration(took.count()));
     }
-    // Files of 2 GiB and more are shown scaled on the 32-bit bar: turn the
-    // bar back into bytes.
-    const double fraction =
-        snapshot.progress_max > 0
-            ? static_cast<double>(snapshot.progress_position) / snapshot.progress_max
-            : 1.0;
-    const double bar_bytes = fraction * static_cast<double>(file_size_);
-    last_rate_ = rate_.sample(static_cast<std::int64_t>(bar_bytes), snapshot.taken_at);
-    lines.push_back(receivers_text(snapshot.receivers.size()) + "  " + percent_text(fraction) +
-                    "  " + format_bytes(bar_bytes) + " / " +
-                    format_bytes(static_cast<double>(file_size_)) + "  " + format_rate(last_rate_) +
-                    "  " + snapshot.status);
+    // Receivers that left take their meters with them.
+    receiver_rates_ = std::move(rates);
+    last_rate_ = total_rate;
+    const std::string total_figures =
+        snapshot.receivers.size() == 1 ? lone_figures : format_rate(total_rate);
+    lines.push_back(receivers_text(snapshot.receivers.size()) + "  " + total_figures + "  " +
+                    snapshot.status);
     return lines;
+}
+
+// "37%  1.1 MiB / 3.0 MiB  12.0 MiB/s": how far one receiver got, and how fast.
+std::string ServePrinter::figures_text(std::int64_t reached, double rate) const {
+    const double fraction =
+        file_size_ > 0 ? static_cast<double>(reached) / static_cast<double>(file_size_) : 1.0;
+    return percent_text(fraction) + "  " + format_bytes(static_cast<double>(reached)) + " / " +
+           format_bytes(static_cast<double>(file_size_)) + "  " + format_rate(rate);
 }
 
 void ServePrinter::render(const DisplaySnapshot& snapshot, int columns) {

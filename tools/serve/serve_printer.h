@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
 
 private:
     std::vector<std::string> live_lines(const DisplaySnapshot& snapshot);
+    std::string figures_text(std::int64_t reached, double rate) const;
     void render_on_terminal(const DisplaySnapshot& snapshot, int columns);
     void render_plain(const DisplaySnapshot& snapshot);
     // The line that tells a count of refused receivers not told yet, when
@@ -47,7 +49,8 @@ private:
     std::FILE* out_;
     bool terminal_;
     std::int64_t file_size_;
-    RateMeter rate_;
+    // Each receiver's own meter, by its id.
+    std::map<std::uint64_t, RateMeter> receiver_rates_;
     double last_rate_ = 0;
     SteadyClock::time_point last_render_{};
     // Terminal: what stands below the events now.
