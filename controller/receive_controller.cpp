@@ -251,6 +251,7 @@ void ReceiveController::show_state() {
             break;
         case ReceiveStage::done:
             shown.status_text = status_after_;
+            shown.status_name = received_.summary_name;  // cut where it is too long
             shown.progress_position = kProgressMax;
             break;
         case ReceiveStage::ready:

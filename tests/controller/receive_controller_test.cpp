@@ -240,6 +240,7 @@ TEST_F(ReceiveControllerTest, AWholeFileShowsItsRowAndEnablesCopyAndTheFolder) {
     EXPECT_EQ(view.focused, ReceiveControl::receive_button);  // Cancel hands it back
     EXPECT_EQ(view.shown().title, "文件傳輸---Client端");
     EXPECT_EQ(view.shown().status_text, "接收完成... 報告.bin");
+    EXPECT_EQ(view.shown().status_name, "報告.bin");
     EXPECT_EQ(view.shown().progress_position, 1000);
     EXPECT_EQ(view.shown().received.summary, "已保存 報告.bin，300000000 字节（286.1 MiB）");
     EXPECT_EQ(view.shown().received.sha256_hex, std::string(64, 'a'));
