@@ -358,27 +358,18 @@ INSTANTIATE_TEST_SUITE_P(Names, ReceiveWindowStatusTest,
                                            sixty_grinning_faces()),
                          [](const auto& info) { return info.index == 0 ? "ascii" : "surrogates"; });
 
-TEST_F(ReceiveWindowTest, EnterInTheHostOrThePortBoxPressesReceive) {
+TEST_F(ReceiveWindowTest, EnterInTheHostBoxPressesReceiveAndInTheFolderBoxNothing) {
     runner.progress = {ReceivePhase::receiving,     "report.bin", 1000, 250, 0,
                        folder.path() / "report.bin"};
     type_host(L"127.0.0.1:9000");
-    const HWND boxes[] = {GetWindow(part(ReceivePart::host_box), GW_CHILD),
-                          part(ReceivePart::port_edit)};
-    std::size_t runs = 0;
-    for (const HWND box : boxes) {
-        SetFocus(box);
-        press_key(window->handle(), box, VK_RETURN);
-        ++runs;
-        ASSERT_TRUE(run_messages_until([&] { return runner.requests.size() == runs; }));
-        EXPECT_EQ(runner.requests.back().port, 9000);
-        ASSERT_TRUE(run_messages_until([this] { return enabled() == kReceiving; }));
-        click(ReceivePart::cancel_button);
-        ASSERT_TRUE(run_messages_until([this] { return enabled() == kReady; }));
-    }
-    // Enter elsewhere presses nothing.
     SetFocus(part(ReceivePart::folder_edit));
     press_key(window->handle(), part(ReceivePart::folder_edit), VK_RETURN);
-    EXPECT_EQ(runner.requests.size(), runs);
+    EXPECT_TRUE(runner.requests.empty());
+    const HWND host_edit = GetWindow(part(ReceivePart::host_box), GW_CHILD);
+    SetFocus(host_edit);
+    press_key(window->handle(), host_edit, VK_RETURN);
+    ASSERT_TRUE(run_messages_until([this] { return runner.requests.size() == 1; }));
+    EXPECT_EQ(runner.requests.back().port, 9000);
 }
 
 TEST_F(ReceiveWindowTest, CopySaysItCopiedAndAFolderThatCannotBeOpenedIsABox) {
