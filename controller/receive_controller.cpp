@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "controller/receive_texts.h"
@@ -51,13 +52,15 @@ private:
 
 ReceiveController::ReceiveController(ReceiveView& view, ReceiveRunner& runner,
                                      ReceiveMemory& memory, std::string caption,
-                                     std::string default_folder, Clock clock)
+                                     std::string default_folder, Clock clock,
+                                     FolderSpace free_space)
     : view_(view),
       runner_(runner),
       memory_(memory),
       caption_(std::move(caption)),
       default_folder_(std::move(default_folder)),
       clock_(std::move(clock)),
+      free_space_(std::move(free_space)),
       refresh_([this](std::chrono::milliseconds delay) { view_.refresh_after(delay); },
                [this] { refresh(); }) {}
 
@@ -103,11 +106,15 @@ void ReceiveController::on_cancel_clicked() {
 void ReceiveController::on_exit_clicked() { view_.close_window(); }
 
 void ReceiveController::on_copy_clicked() {
-    if (!received_.sha256_hex.empty()) view_.copy_to_clipboard(received_.sha256_hex);
+    if (received_.sha256_hex.empty()) return;
+    view_.copy_to_clipboard(received_.sha256_hex);
+    status_after_ = kStatusDigestCopied;
+    refresh_.refresh_now();
 }
 
 void ReceiveController::on_open_folder_clicked() {
-    if (!final_path_.empty()) view_.show_in_folder(final_path_);
+    if (final_path_.empty() || view_.show_in_folder(final_path_)) return;
+    show_box(open_folder_failed_box(final_path_, caption_));
 }
 
 bool ReceiveController::accepts_drop(const DroppedItems& items) const {
@@ -160,6 +167,14 @@ PartChoice ReceiveController::on_part_found(const FoundPart& part) {
     return button ? part_choice_of(part, *button) : PartChoice::stop;
 }
 
+bool ReceiveController::on_space_needed(const SpaceNeeded& needed) {
+    const std::optional<std::int64_t> free_bytes = free_space_(needed.folder);
+    if (!free_bytes || *free_bytes >= needed.bytes) return true;
+    const auto button =
+        ask(LittleSpace{.needed = needed, .free_bytes = *free_bytes}).value_or(kStopOnLittleSpace);
+    return button == kReceiveAnyway;
+}
+
 void ReceiveController::on_finished(const ReceiveResult& result) {
     {
         const std::lock_guard lock(mutex_);
@@ -176,7 +191,7 @@ void ReceiveController::on_failed(const ReceiveFailure& failure) {
     refresh_.request();
 }
 
-std::optional<std::size_t> ReceiveController::ask(std::variant<ExistingFile, FoundPart> asked) {
+std::optional<std::size_t> ReceiveController::ask(Asked asked) {
     std::unique_lock lock(mutex_);
     if (stopping_) return std::nullopt;
     question_ = Question{.asked = std::move(asked), .shown = false, .button = std::nullopt};
@@ -230,6 +245,7 @@ void ReceiveController::show_state() {
             break;
         case ReceiveStage::done:
             shown.status_text = status_after_;
+            shown.status_name = received_.summary_name;  // cut where it is too long
             shown.progress_position = kProgressMax;
             break;
         case ReceiveStage::ready:
@@ -245,16 +261,25 @@ void ReceiveController::show_state() {
 }
 
 void ReceiveController::answer_question() {
-    std::variant<ExistingFile, FoundPart> asked;
+    Asked asked;
     {
         const std::lock_guard lock(mutex_);
         if (stopping_ || !question_ || question_->shown) return;
         question_->shown = true;
         asked = question_->asked;
     }
-    const ReceiveBox box = std::holds_alternative<ExistingFile>(asked)
-                               ? existing_file_box(std::get<ExistingFile>(asked), caption_)
-                               : part_found_box(std::get<FoundPart>(asked), caption_);
+    const ReceiveBox box = std::visit(
+        [this](const auto& question) {
+            using Kind = std::decay_t<decltype(question)>;
+            if constexpr (std::is_same_v<Kind, ExistingFile>) {
+                return existing_file_box(question, caption_);
+            } else if constexpr (std::is_same_v<Kind, FoundPart>) {
+                return part_found_box(question, caption_);
+            } else {
+                return little_space_box(question.needed, question.free_bytes, caption_);
+            }
+        },
+        asked);
     const std::size_t button = show_box(box);
     {
         const std::lock_guard lock(mutex_);
@@ -287,7 +312,9 @@ void ReceiveController::show_result(const ReceiveResult& result) {
     status_after_ = std::string(kStatusReceiveDone) + " " + result.name;
     last_ending_ = ReceiveEnding::whole;
     final_path_ = utf8_of(result.final_path);
-    received_ = {.summary = received_summary(result), .sha256_hex = result.sha256_hex};
+    received_ = {.summary = received_summary(result),
+                 .summary_name = result.name,
+                 .sha256_hex = result.sha256_hex};
     refresh_.refresh_now();
     if (closing_) return;
     if (!view_.is_in_front()) view_.notify(done_notice(result));
@@ -319,10 +346,7 @@ void ReceiveController::start_receive() {
         port_text_ = std::to_string(port);
         view_.set_port_text(port_text_);
     }
-    if (!is_folder(folder_text_)) {
-        throw BadSenderAddress("The folder \"" + folder_text_ +
-                               "\" does not exist: choose one with 瀏覽");
-    }
+    if (!folder_ready()) return;
     ReceiveRequest request;
     request.host = address.host;
     request.port = port;
@@ -334,6 +358,25 @@ void ReceiveController::start_receive() {
     view_.set_recent_senders(senders);
     memory_.remember_folder(folder_text_);
     start_run(request);
+}
+
+bool ReceiveController::folder_ready() {
+    if (is_folder(folder_text_)) return true;
+    const std::filesystem::path folder = path_of(folder_text_);
+    std::error_code error;
+    if (folder_text_.empty()) {
+        throw BadSenderAddress("Type a folder into 保存到, or choose one with 瀏覽");
+    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) {
+        throw BadSenderAddress("\"" + folder_text_ + "\" is not a folder: choose one with 瀏覽");
+    }
+    if (show_box(missing_folder_box(folder_text_, caption_)) != kMakeFolder) return false;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw BadSenderAddress("The folder \"" + folder_text_ +
+                               "\" could not be made: " + error.message());
+    }
+    return true;
 }
 
 void ReceiveController::start_run(const ReceiveRequest& request) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <variant>
 
 #include "controller/dropped_file.h"
+#include "controller/folder_space.h"
 #include "controller/paced_refresh.h"
 #include "controller/receive_command_line.h"
 #include "controller/receive_rate.h"
@@ -36,10 +38,12 @@ public:
 
     // The view, the runner and the memory must outlive the controller.
     // caption: the boxes' caption; default_folder: where files go until a
-    // folder is chosen (the user's download folder).
+    // folder is chosen (the user's download folder); free_space: what a
+    // folder has free, asked before a file is written.
     ReceiveController(ReceiveView& view, ReceiveRunner& runner, ReceiveMemory& memory,
                       std::string caption, std::string default_folder,
-                      Clock clock = ReceiveRate::Clock::now);
+                      Clock clock = ReceiveRate::Clock::now,
+                      FolderSpace free_space = folder_free_space);
     // Stops a receive still going (its part kept) and waits for its thread.
     ~ReceiveController() override;
     ReceiveController(const ReceiveController&) = delete;
@@ -54,6 +58,7 @@ public:
     void on_port_edited(std::string text) { port_text_ = std::move(text); }
     void on_folder_edited(std::string text) { folder_text_ = std::move(text); }
     void on_browse_clicked();
+    // Also Enter in the host or the port box.
     void on_receive_clicked();
     void on_cancel_clicked();
     void on_exit_clicked();
@@ -72,8 +77,14 @@ public:
     std::uint64_t refresh_count() const { return refresh_.refresh_count(); }
 
 private:
+    // The folder has less free space than the file still needs.
+    struct LittleSpace {
+        SpaceNeeded needed;
+        std::int64_t free_bytes = 0;
+    };
+    using Asked = std::variant<ExistingFile, FoundPart, LittleSpace>;
     struct Question {
-        std::variant<ExistingFile, FoundPart> asked;
+        Asked asked;
         bool shown = false;
         std::optional<std::size_t> button;  // the one pressed
     };
@@ -83,11 +94,12 @@ private:
     void on_progress(const ReceiveProgress& progress) override;
     ExistingFileChoice on_existing_file(const ExistingFile& existing) override;
     PartChoice on_part_found(const FoundPart& part) override;
+    bool on_space_needed(const SpaceNeeded& needed) override;
     void on_finished(const ReceiveResult& result) override;
     void on_failed(const ReceiveFailure& failure) override;
 
     // Waits for the window's answer; nothing when the receive is stopping.
-    std::optional<std::size_t> ask(std::variant<ExistingFile, FoundPart> asked);
+    std::optional<std::size_t> ask(Asked asked);
     void refresh();
     void show_state();
     void answer_question();
@@ -95,6 +107,8 @@ private:
     void show_result(const ReceiveResult& result);
     void show_failure(const ReceiveFailure& failure);
     void start_receive();
+    // Whether the folder is there to save into, made if the user asks.
+    bool folder_ready();
     // Runs the request: the last one again after a refused part.
     void start_run(const ReceiveRequest& request);
     // Any question gets "stop", and the run is told to stop.
@@ -110,6 +124,7 @@ private:
     const std::string caption_;
     const std::string default_folder_;
     Clock clock_;
+    FolderSpace free_space_;
 
     // The window's thread's own.
     std::string host_text_;

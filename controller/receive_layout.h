@@ -30,7 +30,7 @@ enum class ReceivePart {
 };
 inline constexpr int kReceivePartCount = 16;
 
-inline constexpr PixelSize kReceiveDesignClientSize{434, 218};
+inline constexpr PixelSize kReceiveDesignClientSize{434, 250};
 
 using ReceivePlaces = std::array<PixelRect, kReceivePartCount>;  // indexed by ReceivePart
 
@@ -38,6 +38,11 @@ using ReceivePlaces = std::array<PixelRect, kReceivePartCount>;  // indexed by R
 // keeps its place and size; the progress bar and the status bar follow the
 // bottom edge and span the width.
 ReceivePlaces receive_layout(PixelSize client, LayoutScale scale);
+
+// Where the receive window's frame opens: right of where the send window's
+// opens, with room for both frames' borders and a gap, so that both show
+// side by side (a screen too small for that moves it back onto itself).
+PixelPoint receive_window_place(LayoutScale scale);
 
 // The least client area that shows every control whole as scaled, with the
 // margin right of the controls as wide as the one on their left.

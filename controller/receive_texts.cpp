@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "client/utf8_text.h"
@@ -301,6 +302,37 @@ std::optional<ReceiveBox> name_changed_box(const ReceiveResult& result, std::str
                        ", not as the sender named it (" + in_quotes(result.offered_name) + "):";
     for (const std::string& change : result.name_changes) text += "\n- " + change;
     return one_button_box(ReceiveBox::Icon::information, text, std::move(caption));
+}
+
+ReceiveBox missing_folder_box(const std::string& folder, std::string caption) {
+    return {.icon = ReceiveBox::Icon::question,
+            .caption = std::move(caption),
+            .text = "The folder " + in_quotes(folder) +
+                    " does not exist.\n\nMake it and save the file there, or stop?",
+            .buttons = {"建立", kStop},
+            .default_button = kMakeFolder,
+            .escape_button = kStopOnMissingFolder};
+}
+
+ReceiveBox little_space_box(const SpaceNeeded& needed, std::int64_t free_bytes,
+                            std::string caption) {
+    return {.icon = ReceiveBox::Icon::warning,
+            .caption = std::move(caption),
+            .text = in_quotes(utf8_of(needed.folder)) + " has " + size_text(free_bytes) +
+                    " free, but the file still needs " + size_text(needed.bytes) +
+                    ".\n\nReceive anyway (if the disk fills, the part received is kept, to be "
+                    "continued once space is freed), or stop before anything is written?",
+            .buttons = {"仍然接收", kStop},
+            .default_button = kStopOnLittleSpace,
+            .escape_button = kStopOnLittleSpace};
+}
+
+ReceiveBox open_folder_failed_box(const std::string& file_path, std::string caption) {
+    const std::filesystem::path path(std::u8string(file_path.begin(), file_path.end()));
+    return one_button_box(ReceiveBox::Icon::error,
+                          "No file manager could be opened on " + in_quotes(folder_of(path)) +
+                              ". The file is saved there as " + in_quotes(file_name_of(path)) + ".",
+                          std::move(caption));
 }
 
 ReceiveBox input_error_box(std::string message, std::string caption) {

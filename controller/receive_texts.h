@@ -18,6 +18,8 @@ inline constexpr std::string_view kStatusReceiveDone = "接收完成...";
 inline constexpr std::string_view kStatusReceiveStopped = "接收取消...";
 inline constexpr std::string_view kStatusReceiveFailed = "接收失败...";
 inline constexpr std::string_view kStatusStopping = "正在停止...";
+inline constexpr std::string_view kStatusDigestCopied =
+    "The SHA-256 digest is copied to the clipboard.";
 
 // The most characters a box shows of one word (a name, a path, a run of
 // escaped bytes): a box wraps its text at blanks only, so a longer word is
@@ -35,6 +37,8 @@ enum CloseButton : std::size_t { kStopAndClose, kGoOn };
 // A part that was not continued: receive the file anew under the next free
 // name, leaving the part alone, or leave it at that.
 enum RefusedPartButton : std::size_t { kStartOverAsNew, kLeaveRefusedPart };
+enum MissingFolderButton : std::size_t { kMakeFolder, kStopOnMissingFolder };
+enum LittleSpaceButton : std::size_t { kReceiveAnyway, kStopOnLittleSpace };
 
 // "0 B", "1023 B", "1.0 KiB", "286.1 MiB", "4.0 GiB".
 std::string size_text(std::int64_t bytes);
@@ -71,6 +75,14 @@ ReceiveBox failure_box(const ReceiveFailure& failure, std::string_view sender, s
 // What was changed of the sender's name for the file, and why; nothing when
 // it was saved as offered.
 std::optional<ReceiveBox> name_changed_box(const ReceiveResult& result, std::string caption);
+// A folder to save into that is not there, offered to be made.
+ReceiveBox missing_folder_box(const std::string& folder, std::string caption);
+// The folder has less free space than the file still needs: asked before
+// anything is written.
+ReceiveBox little_space_box(const SpaceNeeded& needed, std::int64_t free_bytes,
+                            std::string caption);
+// The desktop opened no file manager on the saved file's folder.
+ReceiveBox open_folder_failed_box(const std::string& file_path, std::string caption);
 // A box with an error's message and one button, for refused input.
 ReceiveBox input_error_box(std::string message, std::string caption);
 

@@ -42,7 +42,10 @@ struct ReceiveEnabled {
 
 // The received file as the window shows it once it is whole.
 struct ReceivedFileView {
-    std::string summary{};  // "已保存：報告.bin（300000000 字节，286.1 MiB）"
+    std::string summary{};  // "已保存 報告.bin，300000000 字节（286.1 MiB）"
+    // The saved name inside summary: a row too narrow for the whole summary
+    // cuts this name in its middle and keeps the rest whole.
+    std::string summary_name{};
     std::string sha256_hex{};
 
     bool operator==(const ReceivedFileView&) const = default;
@@ -129,8 +132,8 @@ public:
 
     virtual void copy_to_clipboard(const std::string& text) = 0;
     // Opens the file's folder with the file selected where the desktop can,
-    // else the folder.
-    virtual void show_in_folder(const std::string& file_path) = 0;
+    // else the folder. Returns false when nothing could open it.
+    virtual bool show_in_folder(const std::string& file_path) = 0;
     // Whether the window is the one the user works in.
     virtual bool is_in_front() const = 0;
     // Tells the desktop (a notification, else a request for attention).

@@ -57,6 +57,13 @@ struct FoundPart {
 };
 enum class PartChoice { resume, start_over, stop };
 
+// The bytes the file still needs in the folder (a part to continue counted
+// as written), told before anything is written there.
+struct SpaceNeeded {
+    std::filesystem::path folder;
+    std::int64_t bytes = 0;
+};
+
 enum class ReceiveFailureKind {
     refused,              // nothing listens there: Send is not pressed on the sender
     nothing_offered,      // the sender ended the connection without a header: no file offered
@@ -158,6 +165,12 @@ public:
     virtual void on_progress(const ReceiveProgress& progress) = 0;
     virtual ExistingFileChoice on_existing_file(const ExistingFile& existing) = 0;
     virtual PartChoice on_part_found(const FoundPart& part) = 0;
+    // Added: before anything is written; false stops the receive there. A
+    // front end that asks nobody goes on, and a full disk fails the receive.
+    virtual bool on_space_needed(const SpaceNeeded& needed) {
+        (void)needed;
+        return true;
+    }
     // Added: a part to continue matched the sender at these ranges.
     virtual void on_part_verified(const FoundPart& part, const std::vector<ByteRange>& ranges) {
         (void)part;

@@ -1,6 +1,9 @@
 #include "receive/receive_session.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -420,6 +423,27 @@ private:
         }
     }
 
+    // The observer hears what the file still needs before the part is made:
+    // a part of the name counts as written, since it may be continued.
+    void ask_for_space(const OutputFolder& folder, const FetchTarget& target) {
+        std::int64_t held = 0;
+        if (!request_.start_over) {
+            std::error_code error;
+            const std::uintmax_t length = std::filesystem::file_size(
+                folder.path_of(temporary_names(target.name, folder.name_max()).part), error);
+            if (!error)
+                held = static_cast<std::int64_t>(
+                    std::min<std::uintmax_t>(length, static_cast<std::uintmax_t>(header_.size)));
+        }
+        const bool go_on = observer_.on_space_needed({target.folder, header_.size - held});
+        stop_if_asked("Stopped before " + shown(target.final_path()) + " was written");
+        if (!go_on) {
+            throw ReceiveFailure(
+                ReceiveFailureKind::stopped,
+                "Stopped: the folder has too little free space for " + shown(target.final_path()));
+        }
+    }
+
     FoundPart found_part() const { return {part_->path(), part_->current_length(), header_.size}; }
 
     void verify_part() {
@@ -475,6 +499,7 @@ private:
         const OutputFolder folder(target.folder);
         follow_kept_part(folder, target);
         const bool replace = settle_existing(folder, target);
+        ask_for_space(folder, target);
         open_part(folder, target);
         progress_.name = printable_text(target.name);
         progress_.final_path = target.final_path();

@@ -4,8 +4,11 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLayout>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -54,8 +57,8 @@ LayoutScale ControlledWindow::set_up_frame(const QString& title) {
     return layout_scale(font());
 }
 
-void ControlledWindow::place_frame(PixelSize client, PixelSize minimum) {
-    move(kDesignWindowPlace.left, kDesignWindowPlace.top);
+void ControlledWindow::place_frame(PixelSize client, PixelSize minimum, PixelPoint place) {
+    move(place.left, place.top);
     resize(client.width, client.height);
     setMinimumSize(minimum.width, minimum.height);
     setAcceptDrops(true);
@@ -82,6 +85,17 @@ QStatusBar* ControlledWindow::create_bars(QWidget* client, int progress_height, 
     return status_bar;
 }
 
+int ControlledWindow::fit_status_bar_to_its_text() {
+    QStatusBar* const bar = statusBar();
+    if (bar->layout() == nullptr) return 0;
+    bar->layout()->activate();
+    const int needed = bar->layout()->minimumSize().height();
+    const int laid_out = bar->minimumHeight();
+    if (needed <= laid_out) return 0;
+    bar->setFixedHeight(needed);
+    return needed - laid_out;
+}
+
 void ControlledWindow::show_progress(int position, int max) {
     progress_bar_->setRange(0, max);
     progress_bar_->setValue(position);
@@ -102,9 +116,27 @@ void ControlledWindow::closeEvent(QCloseEvent* event) {
 void ControlledWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (std::exchange(placed_on_screen_, true)) return;
+    frame_settling_.start();
     keep_inside_screen();
     // The frame's size may be known only once the window is up; look again.
     QTimer::singleShot(0, this, &ControlledWindow::keep_inside_screen);
+}
+
+// A window manager puts its frame (the title bar) around the window some
+// time after it is shown, and moves or resizes it then: the window looks
+// again each time, for a while, so that the frame it learns of fits too.
+void ControlledWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (frame_settling_.isValid() && !frame_settling_.hasExpired(kFrameSettlingMilliseconds)) {
+        keep_inside_screen();
+    }
+}
+
+void ControlledWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (frame_settling_.isValid() && !frame_settling_.hasExpired(kFrameSettlingMilliseconds)) {
+        keep_inside_screen();
+    }
 }
 
 // At its described place the window may hang off a small or scaled screen:

@@ -5,6 +5,7 @@
 // refresh the controller asks for; and closing and drops, which the
 // controller decides.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <chrono>
@@ -18,6 +19,8 @@
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
+class QMoveEvent;
+class QResizeEvent;
 class QProgressBar;
 class QShowEvent;
 class QStatusBar;
@@ -40,9 +43,14 @@ protected:
 
     // The window's fonts, title and icon; returns the scale of its layout.
     LayoutScale set_up_frame(const QString& title);
-    // A client area of that size at the design's place, never smaller than
-    // minimum; the window takes drops.
-    void place_frame(PixelSize client, PixelSize minimum);
+    // A client area of that size with its frame's corner at place, never
+    // smaller than minimum; the window takes drops.
+    void place_frame(PixelSize client, PixelSize minimum, PixelPoint place = kDesignWindowPlace);
+    // The desktop's font may be taller than the design's status bar: the bar
+    // grows to the least height its labels ask for, so that their text's
+    // ink shows whole. Returns by how much, for the window to grow as well
+    // so that the controls above keep their places.
+    int fit_status_bar_to_its_text();
     // The progress bar at the client area's bottom across its whole width
     // (every other control keeps its place and size when resized), and the
     // status bar in the desktop's font, each as high as laid out. Returns
@@ -54,6 +62,8 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -69,6 +79,9 @@ private:
     PathBytes path_bytes_;
     QProgressBar* progress_bar_ = nullptr;
     bool placed_on_screen_ = false;
+    // From the first show, while the window manager may still add its frame.
+    static constexpr qint64 kFrameSettlingMilliseconds = 2000;
+    QElapsedTimer frame_settling_;
     // The derived window's controller, destroyed before this, may still ask
     // for refreshes while it stops.
     WindowThreadTimer refresh_timer_;

@@ -29,8 +29,9 @@ class ReceiveDesktop {
 public:
     virtual ~ReceiveDesktop() = default;
 
-    // Opens the file's folder with the file selected where the desktop can.
-    virtual void show_in_folder(const QString& file_path) = 0;
+    // Opens the file's folder with the file selected where the desktop can;
+    // false when nothing could open it.
+    virtual bool show_in_folder(const QString& file_path) = 0;
     // A notification where the desktop has a service for them, else the
     // window asks for attention.
     virtual void notify(QWidget* window, const QString& summary, const QString& body) = 0;

@@ -10,6 +10,7 @@
 
 #include "ui/control_changes.h"
 #include "ui/status_line_label.h"
+#include "ui/window_controls.h"
 
 namespace filesend {
 namespace {
@@ -47,6 +48,11 @@ void ReceiveWindow::connect_controls() {
             [this](const QString& text) { controller_.on_host_edited(text.toStdString()); });
     connect(port_edit_, &QLineEdit::textChanged, this,
             [this](const QString& text) { controller_.on_port_edited(text.toStdString()); });
+    // Enter where the sender is typed receives from it.
+    for (QWidget* sender_box :
+         {static_cast<QWidget*>(host_box_->lineEdit()), static_cast<QWidget*>(port_edit_)}) {
+        on_enter(sender_box, [this] { controller_.on_receive_clicked(); });
+    }
     connect(folder_edit_, &QLineEdit::textChanged, this,
             [this](const QString& text) { controller_.on_folder_edited(text.toStdString()); });
     connect(browse_button_, &QPushButton::clicked, this,
@@ -81,8 +87,8 @@ void ReceiveWindow::show_state(const ReceiveWindowState& state) {
     from_label_->setText(text_of(state.from_text));
     from_label_->setVisible(!state.from_text.empty());
     show_progress(state.progress_position, state.progress_max);
-    received_label_->setText(text_of(state.received.summary));
-    received_label_->adjustSize();
+    received_label_->set_line(text_of(state.received.summary),
+                              text_of(state.received.summary_name));
     sha256_edit_->setText(text_of(state.received.sha256_hex));
     sha256_edit_->setCursorPosition(0);
     apply_control_changes(receive_control_changes(state.enabled, state.focus),
@@ -159,8 +165,8 @@ void ReceiveWindow::copy_to_clipboard(const std::string& text) {
     QGuiApplication::clipboard()->setText(text_of(text));
 }
 
-void ReceiveWindow::show_in_folder(const std::string& file_path) {
-    parts_.desktop.show_in_folder(text_of(file_path));
+bool ReceiveWindow::show_in_folder(const std::string& file_path) {
+    return parts_.desktop.show_in_folder(text_of(file_path));
 }
 
 bool ReceiveWindow::is_in_front() const { return isActiveWindow(); }

@@ -71,7 +71,7 @@ private:
     void set_folder_text(const std::string& text) override;
     void set_recent_senders(const std::vector<std::string>& senders) override;
     void copy_to_clipboard(const std::string& text) override;
-    void show_in_folder(const std::string& file_path) override;
+    bool show_in_folder(const std::string& file_path) override;
     bool is_in_front() const override;
     void notify(const ReceiveNotice& notice) override;
     void refresh_after(std::chrono::milliseconds delay) override;
@@ -101,7 +101,7 @@ private:
     QLabel* host_label_ = nullptr;
     QLabel* port_label_ = nullptr;
     QLabel* folder_label_ = nullptr;
-    QLabel* received_label_ = nullptr;
+    StatusLineLabel* received_label_ = nullptr;
     StatusLineLabel* status_label_ = nullptr;
     QLabel* from_label_ = nullptr;
     // Last: its destructor stops a receive still going and joins its thread

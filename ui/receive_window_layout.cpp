@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "controller/receive_layout.h"
 #include "controller/receive_texts.h"
@@ -28,7 +29,10 @@ void ReceiveWindow::create_controls() {
     create_status_labels(create_bars(client, place_of(places, ReceivePart::progress_bar).height(),
                                      place_of(places, ReceivePart::status_bar).height()));
     set_tab_order();
-    place_frame(client_size, receive_minimum_client_size(scale));
+    const int taller = fit_status_bar_to_its_text();
+    const PixelSize minimum = receive_minimum_client_size(scale);
+    place_frame({client_size.width, client_size.height + taller},
+                {minimum.width, minimum.height + taller}, receive_window_place(scale));
     host_box_->setFocus();
 }
 
@@ -68,12 +72,17 @@ void ReceiveWindow::create_button_row(QWidget* client, const ReceivePlaces& plac
                                place_of(places, ReceivePart::exit_button), "exit_button");
 }
 
-// The received file: its name and size, its SHA-256 (read-only, selectable)
-// with a copy button, and the button that shows it in its folder.
+// The received file: its name and size (a long name cut in its middle), its
+// SHA-256 (read-only, selectable) with a copy button, and the button that
+// shows it in its folder.
 void ReceiveWindow::create_received_row(QWidget* client, const ReceivePlaces& places) {
-    received_label_ =
-        make_label(client, QString(), place_of(places, ReceivePart::received_label).topLeft(),
-                   "received_label");
+    received_label_ = new StatusLineLabel(client);
+    received_label_->setObjectName(QStringLiteral("received_label"));
+    received_label_->setFont(big5_font());
+    const QRect received_place = place_of(places, ReceivePart::received_label);
+    received_label_->setGeometry(
+        received_place.x(), received_place.y(), received_place.width(),
+        std::max(received_place.height(), received_label_->minimumSizeHint().height()));
     sha256_edit_ = make_edit(client, place_of(places, ReceivePart::sha256_edit), "sha256_edit");
     sha256_edit_->setReadOnly(true);
     sha256_edit_->setPlaceholderText(QStringLiteral("SHA-256"));

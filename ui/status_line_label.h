@@ -1,9 +1,12 @@
 #pragma once
-// The status bar's text: a line led by a file's name that, where the bar is
-// too narrow for all of it, keeps what follows the name whole and cuts the
-// name in its middle, so that both its start and its extension show.
+// A one-line label holding a file's name, such as the status bar's text or
+// the saved file's row: where it is too narrow for all of it, it keeps the
+// text around the name whole and cuts the name in its middle, so that both
+// its start and its extension show. It is as high as its text's ink, so that
+// underscores and descenders are never clipped.
 
 #include <QLabel>
+#include <QSize>
 #include <QString>
 
 class QResizeEvent;
@@ -14,10 +17,13 @@ class StatusLineLabel final : public QLabel {
 public:
     explicit StatusLineLabel(QWidget* parent = nullptr);
 
-    // line: the whole text; name: what leads it and may be cut (empty, or
-    // not leading it: nothing is cut). The tooltip holds the whole line.
+    // line: the whole text; name: a part of it that may be cut (empty, or
+    // not in it: nothing is cut). The tooltip holds the whole line.
     void set_line(const QString& line, const QString& name);
     const QString& line() const { return line_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -27,6 +33,7 @@ private:
 
     QString line_;
     QString name_;
+    qsizetype name_at_ = -1;
 };
 
 }  // namespace filesend

@@ -56,9 +56,9 @@ std::optional<QString> SystemReceiveDialogs::choose_folder(QWidget* parent,
     return chosen;
 }
 
-void SystemReceiveDesktop::show_in_folder(const QString& file_path) {
-    if (show_item_in_file_manager(file_path)) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file_path).absolutePath()));
+bool SystemReceiveDesktop::show_in_folder(const QString& file_path) {
+    if (show_item_in_file_manager(file_path)) return true;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file_path).absolutePath()));
 }
 
 void SystemReceiveDesktop::notify(QWidget* window, const QString& summary, const QString& body) {

@@ -17,7 +17,7 @@ public:
 // QApplication::alert.
 class SystemReceiveDesktop final : public ReceiveDesktop {
 public:
-    void show_in_folder(const QString& file_path) override;
+    bool show_in_folder(const QString& file_path) override;
     void notify(QWidget* window, const QString& summary, const QString& body) override;
 };
 

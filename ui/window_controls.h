@@ -6,9 +6,11 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <functional>
 
 #include "controller/window_layout.h"
 
+class QFont;
 class QLabel;
 class QLineEdit;
 class QPoint;
@@ -31,6 +33,16 @@ QPushButton* make_button(QWidget* parent, const QString& caption, const QRect& p
                          const char* name);
 // An edit box in the labels' font.
 QLineEdit* make_edit(QWidget* parent, const QRect& place, const char* name);
+// How high a one-line label of the font is to draw all of the text's ink
+// with its margins: an underscore or a descender may reach below the font's
+// descent, and a glyph from a fallback font may be taller than the font's.
+// Never lower than the label of the tallest letters in any text.
+int whole_text_height(const QFont& font, const QString& text, const QLabel& label);
+
+// Enter (either key) in the box calls pressed, once a press, and goes no
+// further: an editable drop-down would hand it to its edit field again.
+void on_enter(QWidget* box, std::function<void()> pressed);
+
 // A plain-text label whose size follows its text.
 QLabel* make_label(QWidget* parent, const QString& caption, const QPoint& place, const char* name);
 

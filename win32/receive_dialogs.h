@@ -25,8 +25,9 @@ public:
     // or the dialog failed.
     virtual std::optional<std::wstring> choose_folder(HWND owner,
                                                       const std::wstring& start_folder) = 0;
-    // Opens the file's folder with the file selected.
-    virtual void show_in_folder(const std::wstring& file_path) = 0;
+    // Opens the file's folder with the file selected; false when nothing
+    // could open it.
+    virtual bool show_in_folder(const std::wstring& file_path) = 0;
 };
 
 }  // namespace filesend::win32

@@ -53,6 +53,10 @@ std::wstring ReceiveWindow::from_text() const {
 
 void ReceiveWindow::on_command(WORD id, WORD code) {
     const auto is = [id, this](ReceivePart part) { return id == GetDlgCtrlID(control(part)); };
+    if (id == IDOK && code == BN_CLICKED) {
+        if (typing_sender()) controller_.on_receive_clicked();
+        return;
+    }
     if (code == BN_CLICKED) {
         if (is(ReceivePart::browse_button)) controller_.on_browse_clicked();
         if (is(ReceivePart::receive_button)) controller_.on_receive_clicked();
@@ -74,8 +78,17 @@ void ReceiveWindow::on_command(WORD id, WORD code) {
     } else if (is(ReceivePart::host_box) && code == CBN_SELCHANGE) {
         on_host_selected();
     }
-    // Enter and Esc come as IDOK and IDCANCEL: no button is the window's
-    // default or cancel button, so they press nothing.
+    // Enter comes as IDOK, and Esc as IDCANCEL: no button is the window's
+    // default or cancel button, so Esc presses nothing.
+}
+
+// Enter where the sender is typed (the host box's edit field or the port
+// box) receives from it.
+bool ReceiveWindow::typing_sender() const {
+    const HWND focused = GetFocus();
+    const HWND host = control(ReceivePart::host_box);
+    return focused != nullptr && (focused == control(ReceivePart::port_edit) || focused == host ||
+                                  IsChild(host, focused) != FALSE);
 }
 
 // A sender picked from the drop-down: the box shows it only after this
@@ -206,8 +219,8 @@ void ReceiveWindow::copy_to_clipboard(const std::string& text) {
     CloseClipboard();
 }
 
-void ReceiveWindow::show_in_folder(const std::string& file_path) {
-    parts_.dialogs.show_in_folder(wide_from_utf8(file_path));
+bool ReceiveWindow::show_in_folder(const std::string& file_path) {
+    return parts_.dialogs.show_in_folder(wide_from_utf8(file_path));
 }
 
 bool ReceiveWindow::is_in_front() const { return GetForegroundWindow() == window_.load(); }

@@ -66,7 +66,7 @@ private:
     void set_folder_text(const std::string& text) override;
     void set_recent_senders(const std::vector<std::string>& senders) override;
     void copy_to_clipboard(const std::string& text) override;
-    void show_in_folder(const std::string& file_path) override;
+    bool show_in_folder(const std::string& file_path) override;
     bool is_in_front() const override;
     void notify(const ReceiveNotice& notice) override;
     void refresh_after(std::chrono::milliseconds delay) override;
@@ -75,6 +75,7 @@ private:
     friend struct WindowMessages;
     void on_command(WORD id, WORD code);
     void on_host_selected();
+    bool typing_sender() const;
     void on_files_dropped(HDROP drop);
     void on_min_max_info(MINMAXINFO& info) const;
 

@@ -51,6 +51,9 @@ void ReceiveWindow::create_window() {
     const HWND window = create_frame(kWindowClass, &WindowMessages::procedure<ReceiveWindow>,
                                      wide_from_utf8(kReceiveTitle), kReceiveDesignClientSize, this);
     dpi_ = GetDpiForWindow(window);
+    const PixelPoint place = receive_window_place(dpi_scale(dpi_));
+    SetWindowPos(window, nullptr, place.left, place.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ReceiveWindow::create_controls() {

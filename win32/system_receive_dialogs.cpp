@@ -18,6 +18,21 @@ namespace {
 
 constexpr int kFirstButtonId = 100;
 
+// The escape button is the dialog's cancel button, IDCANCEL: Esc, the close
+// box and the button itself all end the dialog with it, where the system
+// lets only a button of that id take Esc.
+int button_id(const ReceiveBox& box, std::size_t index) {
+    return index == box.escape_button ? IDCANCEL : kFirstButtonId + static_cast<int>(index);
+}
+
+std::size_t button_index(const ReceiveBox& box, int id) {
+    const int index = id - kFirstButtonId;
+    if (id == IDCANCEL || index < 0 || static_cast<std::size_t>(index) >= box.buttons.size()) {
+        return box.escape_button;
+    }
+    return static_cast<std::size_t>(index);
+}
+
 PCWSTR task_dialog_icon(ReceiveBox::Icon icon) {
     switch (icon) {
         case ReceiveBox::Icon::information:
@@ -40,7 +55,7 @@ std::size_t show_task_dialog(HWND owner, const ReceiveBox& box) {
     for (const std::string& button : box.buttons) labels.push_back(wide_from_utf8(button));
     std::vector<TASKDIALOG_BUTTON> buttons;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        buttons.push_back({kFirstButtonId + static_cast<int>(i), labels[i].c_str()});
+        buttons.push_back({button_id(box, i), labels[i].c_str()});
     }
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
@@ -52,14 +67,10 @@ std::size_t show_task_dialog(HWND owner, const ReceiveBox& box) {
     config.pszContent = text.c_str();
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
-    config.nDefaultButton = kFirstButtonId + static_cast<int>(box.default_button);
+    config.nDefaultButton = button_id(box, box.default_button);
     int pressed = 0;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return box.escape_button;
-    const int index = pressed - kFirstButtonId;
-    if (index < 0 || static_cast<std::size_t>(index) >= box.buttons.size()) {
-        return box.escape_button;
-    }
-    return static_cast<std::size_t>(index);
+    return button_index(box, pressed);
 }
 
 }  // namespace
@@ -94,15 +105,18 @@ std::optional<std::wstring> SystemReceiveDialogs::choose_folder(HWND owner,
 
 // Explorer opens the folder with the file selected; where the file cannot be
 // named (it was moved away), the folder alone.
-void SystemReceiveDialogs::show_in_folder(const std::wstring& file_path) {
+bool SystemReceiveDialogs::show_in_folder(const std::wstring& file_path) {
     PIDLIST_ABSOLUTE item = nullptr;
     if (SUCCEEDED(SHParseDisplayName(file_path.c_str(), nullptr, &item, 0, nullptr))) {
         const HRESULT shown = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
         CoTaskMemFree(item);
-        if (SUCCEEDED(shown)) return;
+        if (SUCCEEDED(shown)) return true;
     }
     const std::wstring folder = file_path.substr(0, file_path.find_last_of(L"\\/"));
-    ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // Above 32: the shell started something on the folder.
+    const auto opened = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return opened > 32;
 }
 
 std::wstring download_folder() {

@@ -14,7 +14,7 @@ public:
     // Needs COM started on the calling thread (apartment-threaded).
     std::optional<std::wstring> choose_folder(HWND owner,
                                               const std::wstring& start_folder) override;
-    void show_in_folder(const std::wstring& file_path) override;
+    bool show_in_folder(const std::wstring& file_path) override;
 };
 
 // MessageBoxW's style for a box of one button: OK and the box's icon.

@@ -31,7 +31,10 @@ public:
         recent_senders = senders;
     }
     void copy_to_clipboard(const std::string& text) override { clipboard = text; }
-    void show_in_folder(const std::string& file_path) override { shown_in_folder = file_path; }
+    bool show_in_folder(const std::string& file_path) override {
+        shown_in_folder = file_path;
+        return opens_folders;
+    }
     bool is_in_front() const override { return in_front; }
     void notify(const ReceiveNotice& notice) override { notices.push_back(notice); }
     void refresh_after(std::chrono::milliseconds delay) override;
@@ -54,6 +57,7 @@ public:
     std::string clipboard, shown_in_folder;
     std::vector<ReceiveNotice> notices;
     bool in_front = true;
+    bool opens_folders = true;  // false: as a desktop without a file manager
     std::atomic<int> refresh_requests{0};
     std::optional<bool> closed;  // what the close request answered
 

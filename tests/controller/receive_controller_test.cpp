@@ -97,8 +97,18 @@ protected:
     FakeReceiveRunner runner;
     FakeReceiveMemory memory;
     ReceiveRate::Clock::time_point now{};
-    ReceiveController controller{
-        view, runner, memory, kCaption, "/home/user/Downloads", [this] { return now; }};
+    std::optional<std::int64_t> free_bytes;  // what every folder has free; none: unknown
+    std::vector<std::filesystem::path> space_asked;
+    ReceiveController controller{view,
+                                 runner,
+                                 memory,
+                                 kCaption,
+                                 "/home/user/Downloads",
+                                 [this] { return now; },
+                                 [this](const std::filesystem::path& asked) {
+                                     space_asked.push_back(asked);
+                                     return free_bytes;
+                                 }};
 };
 
 TEST_F(ReceiveControllerTest, StartFillsTheBoxesFromTheCommandLineElseFromMemory) {
@@ -171,15 +181,16 @@ TEST_F(ReceiveControllerTest, InputThatNamesNoSenderOrFolderIsRefusedInABoxAndSt
         {"host", "", true, "The port must be a number: "},
         {"host", "0", true, "Port 0 is outside 1 to 65535."},
         {"host:70000", "9925", true, "Port 70000 is outside 1 to 65535."},
-        {"host", "9925", false, "\" does not exist: choose one with 瀏覽."},
+        {"host", "9925", false, "\" is not a folder: choose one with 瀏覽."},
     };
+    const std::string file_there = folder.write_pattern_file("a_file", 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
         view.boxes.clear();
         start_with();
         view.set_host_text(c.host);
         view.set_port_text(c.port);
-        view.set_folder_text(c.folder_exists ? folder_text() : utf8_of(folder.path() / "missing"));
+        view.set_folder_text(c.folder_exists ? folder_text() : file_there);
         controller.on_receive_clicked();
         EXPECT_TRUE(runner.requests.empty());
         EXPECT_EQ(controller.stage(), ReceiveStage::ready);
@@ -229,20 +240,134 @@ TEST_F(ReceiveControllerTest, AWholeFileShowsItsRowAndEnablesCopyAndTheFolder) {
     EXPECT_EQ(view.focused, ReceiveControl::receive_button);  // Cancel hands it back
     EXPECT_EQ(view.shown().title, "文件傳輸---Client端");
     EXPECT_EQ(view.shown().status_text, "接收完成... 報告.bin");
+    EXPECT_EQ(view.shown().status_name, "報告.bin");
     EXPECT_EQ(view.shown().progress_position, 1000);
     EXPECT_EQ(view.shown().received.summary, "已保存 報告.bin，300000000 字节（286.1 MiB）");
     EXPECT_EQ(view.shown().received.sha256_hex, std::string(64, 'a'));
     EXPECT_TRUE(view.boxes.empty());    // saved as offered: nothing to say
     EXPECT_TRUE(view.notices.empty());  // the window is in front
 
+    EXPECT_EQ(view.shown().received.summary_name, "報告.bin");
+
     controller.on_copy_clicked();
     EXPECT_EQ(view.clipboard, std::string(64, 'a'));
+    EXPECT_EQ(view.shown().status_text, kStatusDigestCopied);  // the copy says it happened
     controller.on_open_folder_clicked();
     EXPECT_EQ(view.shown_in_folder, utf8_of(folder.path() / u8"報告.bin"));
+    EXPECT_TRUE(view.boxes.empty());
 
     // The next Receive clears the row.
     controller.on_receive_clicked();
     EXPECT_EQ(view.shown().received, ReceivedFileView{});
+}
+
+TEST_F(ReceiveControllerTest, OpenFolderWithNoFileManagerSaysWhatFailedInABox) {
+    press_receive();
+    events().on_finished(result());
+    controller.refresh_now();
+    view.opens_folders = false;
+    controller.on_open_folder_clicked();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::error);
+    EXPECT_EQ(view.boxes[0].caption, kCaption);
+    EXPECT_EQ(view.boxes[0].text, "No file manager could be opened on \"" + folder_text() +
+                                      "\". The file is saved there as \"報告.bin\".");
+    EXPECT_EQ(controller.stage(), ReceiveStage::done);
+}
+
+TEST_F(ReceiveControllerTest, AMissingFolderIsOfferedToBeMadeBeforeTheRunStarts) {
+    const struct {
+        std::optional<std::size_t> answer;  // none: Esc
+        bool made;
+    } cases[] = {{kMakeFolder, true}, {kStopOnMissingFolder, false}, {std::nullopt, false}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(round);
+        view.boxes.clear();
+        runner.requests.clear();
+        const std::filesystem::path missing =
+            folder.path() / ("new " + std::to_string(++round)) / "inner";
+        start_with();
+        view.set_host_text("192.0.2.2");
+        view.set_folder_text(utf8_of(missing));
+        if (c.answer) view.answer_box(*c.answer);
+        controller.on_receive_clicked();
+        ASSERT_EQ(view.boxes.size(), 1u);
+        EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::question);
+        EXPECT_EQ(view.boxes[0].text, "The folder \"" + utf8_of(missing) +
+                                          "\" does not exist.\n\nMake it and save the file "
+                                          "there, or stop?");
+        EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"建立", "停止"}));
+        EXPECT_EQ(std::filesystem::is_directory(missing), c.made);
+        ASSERT_EQ(runner.requests.size(), c.made ? 1u : 0u);
+        EXPECT_EQ(controller.stage(), c.made ? ReceiveStage::receiving : ReceiveStage::ready);
+        if (c.made) {
+            EXPECT_EQ(runner.requests[0].folder, missing);
+            controller.on_cancel_clicked();
+            events().on_failed(ReceiveFailure(ReceiveFailureKind::stopped, "Stopped"));
+            view.answer_box(0);
+            controller.refresh_now();
+        }
+    }
+}
+
+TEST_F(ReceiveControllerTest, AFolderThatCannotBeMadeIsRefusedInABox) {
+    const std::string file_there = folder.write_pattern_file("a_file", 1);
+    start_with();
+    view.set_host_text("192.0.2.2");
+    view.set_folder_text(file_there + "/below");
+    view.answer_box(kMakeFolder);
+    controller.on_receive_clicked();
+    ASSERT_EQ(view.boxes.size(), 2u);
+    EXPECT_EQ(view.boxes[1].icon, ReceiveBox::Icon::error);
+    EXPECT_TRUE(contains(view.boxes[1].text, "could not be made: ")) << view.boxes[1].text;
+    EXPECT_TRUE(runner.requests.empty());
+    EXPECT_EQ(controller.stage(), ReceiveStage::ready);
+}
+
+TEST_F(ReceiveControllerTest, LessFreeSpaceThanTheFileNeedsIsAskedBeforeWriting) {
+    const SpaceNeeded needed{.folder = folder.path(), .bytes = 3 * 1024 * 1024};
+    const struct {
+        std::optional<std::int64_t> free;
+        std::optional<std::size_t> answer;  // none: no box, or Esc
+        bool asks;
+        bool goes_on;
+    } cases[] = {
+        {std::nullopt, std::nullopt, false, true},  // the system cannot tell
+        {3 * 1024 * 1024, std::nullopt, false, true},
+        {1024 * 1024, kReceiveAnyway, true, true},
+        {1024 * 1024, kStopOnLittleSpace, true, false},
+        {1024 * 1024, std::nullopt, true, false},  // Esc stops
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.free.value_or(-1));
+        view.boxes.clear();
+        space_asked.clear();
+        free_bytes = c.free;
+        press_receive();
+        if (c.answer) view.answer_box(*c.answer);
+        bool went_on = false;
+        if (c.asks) {
+            went_on = ask_on_receiving_thread([&] { return events().on_space_needed(needed); });
+            ASSERT_EQ(view.boxes.size(), 1u);
+            EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::warning);
+            EXPECT_EQ(view.boxes[0].text,
+                      "\"" + folder_text() +
+                          "\" has 1.0 MiB free, but the file still needs 3.0 MiB.\n\nReceive "
+                          "anyway (if the disk fills, the part received is kept, to be continued "
+                          "once space is freed), or stop before anything is written?");
+            EXPECT_EQ(view.boxes[0].default_button, kStopOnLittleSpace);
+            EXPECT_EQ(view.boxes[0].escape_button, kStopOnLittleSpace);
+        } else {
+            went_on = events().on_space_needed(needed);
+            EXPECT_TRUE(view.boxes.empty());
+        }
+        EXPECT_EQ(went_on, c.goes_on);
+        EXPECT_EQ(space_asked, std::vector<std::filesystem::path>{folder.path()});
+        events().on_failed(ReceiveFailure(ReceiveFailureKind::stopped, "Stopped"));
+        view.answer_box(0);
+        controller.refresh_now();
+    }
 }
 
 TEST_F(ReceiveControllerTest, TheDesktopIsToldOfTheEndOnlyWhenTheWindowIsBehind) {

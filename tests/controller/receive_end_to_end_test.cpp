@@ -20,6 +20,7 @@
 
 #include "client/client_socket.h"
 #include "client/fetch_error.h"
+#include "controller/folder_space.h"
 #include "controller/receive_controller.h"
 #include "controller/receive_texts.h"
 #include "controller/receive_worker.h"
@@ -104,6 +105,9 @@ private:
     }
     PartChoice on_part_found(const FoundPart& part) override {
         return events_->on_part_found(part);
+    }
+    bool on_space_needed(const SpaceNeeded& needed) override {
+        return events_->on_space_needed(needed);
     }
     void on_part_verified(const FoundPart& part, const std::vector<ByteRange>& ranges) override {
         {
@@ -272,9 +276,17 @@ protected:
     FakeReceiveView view;
     HoldingWorker worker;
     FakeReceiveMemory memory;
+    std::optional<std::int64_t> free_bytes;  // what the folder has free; none: its own figure
     // Last: stops and joins a run still going before the rest goes away.
-    ReceiveController controller{view, worker, memory, "Filesend-receive",
-                                 utf8_of(downloads.path())};
+    ReceiveController controller{view,
+                                 worker,
+                                 memory,
+                                 "Filesend-receive",
+                                 utf8_of(downloads.path()),
+                                 ReceiveRate::Clock::now,
+                                 [this](const std::filesystem::path& folder) {
+                                     return free_bytes ? free_bytes : folder_free_space(folder);
+                                 }};
 };
 
 TEST_F(ReceiveEndToEndTest, FromTheSendWindowsServiceTheFileArrivesWholeWithItsDigest) {
@@ -293,6 +305,29 @@ TEST_F(ReceiveEndToEndTest, FromFilesendServeTheFileArrivesWholeWithItsDigest) {
     ASSERT_TRUE(run_to_end());
     expect_received_whole("report.bin");
     EXPECT_TRUE(view.boxes.empty()) << view.boxes[0].text;
+}
+
+TEST_F(ReceiveEndToEndTest, TooLittleFreeSpaceIsAskedBeforeAnythingIsWrittenAndMayBeIgnored) {
+    const std::uint16_t port = start_service();
+    free_bytes = 1024;
+    press_receive(port);  // the box's escape button: stop
+    ASSERT_TRUE(run_to_end());
+    ASSERT_EQ(view.boxes.size(), 2u);
+    EXPECT_EQ(view.boxes[0].text, "\"" + utf8_of(downloads.path()) +
+                                      "\" has 1.0 KiB free, but the file still needs 4.0 MiB."
+                                      "\n\nReceive anyway (if the disk fills, the part received "
+                                      "is kept, to be continued once space is freed), or stop "
+                                      "before anything is written?");
+    EXPECT_TRUE(view.boxes[1].text.starts_with("The receive was stopped.")) << view.boxes[1].text;
+    EXPECT_EQ(view.shown().status_text, "接收取消...");
+    EXPECT_TRUE(std::filesystem::is_empty(downloads.path())) << "nothing is written";
+
+    view.boxes.clear();
+    view.answer_box(kReceiveAnyway);
+    press_receive(port);
+    ASSERT_TRUE(run_to_end());
+    expect_received_whole("report.bin");
+    EXPECT_EQ(view.boxes.size(), 1u);
 }
 
 TEST_F(ReceiveEndToEndTest, CancelKeepsThePartAndALaterReceiveContinuesItVerified) {

@@ -315,6 +315,19 @@ TEST(ReceiveStatesTest, TheFocusNeverLandsOnADisabledControl) {
     }
 }
 
+// Opened together, the send and the receive window lie side by side.
+TEST(ReceiveLayoutTest, TheWindowOpensRightOfTheSendWindowAndLevelWithIt) {
+    // The widest border a system draws on either side of a client area.
+    constexpr int kBorder = 8;
+    for (const LayoutScale scale : {LayoutScale{1, 1}, LayoutScale{2, 1}, LayoutScale{15, 12}}) {
+        const PixelPoint place = receive_window_place(scale);
+        EXPECT_GE(place.left, kDesignWindowPlace.left + scaled(kDesignClientSize.width, scale) +
+                                  2 * scaled(kBorder, scale))
+            << scale.actual << "/" << scale.designed;
+        EXPECT_EQ(place.top, kDesignWindowPlace.top);
+    }
+}
+
 TEST(ReceiveLayoutTest, NoControlsOverlapAndAllFitTheLeastClientArea) {
     for (const LayoutScale scale : {LayoutScale{1, 1}, LayoutScale{2, 1}, LayoutScale{15, 12}}) {
         const PixelSize minimum = receive_minimum_client_size(scale);

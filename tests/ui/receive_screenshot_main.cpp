@@ -2,7 +2,9 @@
 // receive, with the real worker, from the send window's service in this
 // process on 127.0.0.1, whose chunks are paced to about 10 MiB/s so that the
 // picture is taken while bytes arrive.
-//   receive_screenshot OUTPUT.png   (under X: see take_receive_screenshot.sh)
+//   receive_screenshot OUTPUT.png [NAME [done]]
+// (under X: see take_receive_screenshot.sh). NAME: the sent file's name;
+// done: the picture is taken once the file is whole.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 
 #include "controller/receive_worker.h"
@@ -42,7 +45,7 @@ public:
 
 class NoDesktop final : public ReceiveDesktop {
 public:
-    void show_in_folder(const QString&) override {}
+    bool show_in_folder(const QString&) override { return true; }
     void notify(QWidget*, const QString&, const QString&) override {}
 };
 
@@ -60,16 +63,19 @@ public:
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     filesend::set_up_application(application);
-    if (argc != 2) {
-        std::fputs("usage: receive_screenshot OUTPUT.png\n", stderr);
+    if (argc < 2 || argc > 4 || (argc == 4 && std::string_view(argv[3]) != "done")) {
+        std::fputs("usage: receive_screenshot OUTPUT.png [NAME [done]]\n", stderr);
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
+    const QString name =
+        argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("holiday-video.mp4");
+    const bool when_done = argc == 4;
     const QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("Downloads"));
     QDir(home.path()).mkpath(QStringLiteral("Videos"));
     // The sender's file: sparse, so that it takes no disk.
-    const QString sent = home.filePath(QStringLiteral("Videos/holiday-video.mp4"));
+    const QString sent = home.filePath(QStringLiteral("Videos/") + name);
     QFile file(sent);
     if (!file.open(QIODevice::WriteOnly) || !file.resize(filesend::kSize)) return 1;
     file.close();
@@ -94,11 +100,28 @@ int main(int argc, char* argv[]) {
             ->setText(QStringLiteral("/home/user/Downloads"));
     });
     int status = 0;
-    QTimer::singleShot(3500, &window, [&] {
+    const auto take = [&] {
         if (!window.grab().save(output)) status = 1;
         window.controller().on_cancel_clicked();
         QTimer::singleShot(300, &application, &QApplication::quit);
-    });
+    };
+    if (!when_done) {
+        QTimer::singleShot(3500, &window, take);
+    } else {
+        // Once whole (at most 30 s), and a moment for the window to draw it.
+        QTimer poll;
+        int polls_left = 300;
+        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+            const bool whole = window.controller().stage() == filesend::ReceiveStage::done;
+            if (!whole && --polls_left > 0) return;
+            poll.stop();
+            if (!whole) status = 1;
+            QTimer::singleShot(200, &window, take);
+        });
+        poll.start(100);
+        application.exec();
+        return status;
+    }
     application.exec();
     return status;
 }

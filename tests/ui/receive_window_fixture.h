@@ -50,12 +50,16 @@ public:
 
 class FakeReceiveDesktop final : public ReceiveDesktop {
 public:
-    void show_in_folder(const QString& file_path) override { shown.push_back(file_path); }
+    bool show_in_folder(const QString& file_path) override {
+        shown.push_back(file_path);
+        return opens_folders;
+    }
     void notify(QWidget*, const QString& summary, const QString&) override {
         notices.push_back(summary);
     }
     std::vector<QString> shown;
     std::vector<QString> notices;
+    bool opens_folders = true;  // false: as a desktop without a file manager
 };
 
 class MemoryInTest final : public ReceiveMemory {

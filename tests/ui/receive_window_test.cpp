@@ -62,7 +62,12 @@ TEST_F(ReceiveWindowTest, PlacesTheControlsOnTheGridScaledByTheFontsTextHeight) 
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const PixelSize client = scaled(kReceiveDesignClientSize, scale);
-    EXPECT_EQ(window->size(), QSize(client.width, client.height));
+    // A status bar grown for its text's ink makes the window that much taller.
+    const PixelRect& status =
+        receive_layout(client, scale)[static_cast<std::size_t>(ReceivePart::status_bar)];
+    const int grown = status_bar()->height() - status.height;
+    EXPECT_GE(grown, 0);
+    EXPECT_EQ(window->size(), QSize(client.width, client.height + grown));
     const ReceivePlaces places = receive_layout(client, scale);
     const struct {
         const char* name;
@@ -87,9 +92,8 @@ TEST_F(ReceiveWindowTest, PlacesTheControlsOnTheGridScaledByTheFontsTextHeight) 
     const PixelRect& bar = places[static_cast<std::size_t>(ReceivePart::progress_bar)];
     EXPECT_EQ(progress_bar()->geometry().translated(window->centralWidget()->pos()),
               QRect(bar.left, bar.top, bar.width, bar.height));
-    const PixelRect& status = places[static_cast<std::size_t>(ReceivePart::status_bar)];
     EXPECT_EQ(status_bar()->geometry(),
-              QRect(status.left, status.top, status.width, status.height));
+              QRect(status.left, status.top, status.width, status.height + grown));
 }
 
 TEST_F(ReceiveWindowTest, ARunOnItsOwnThreadShowsProgressAsksAndEndsWithTheFileRow) {
@@ -233,9 +237,10 @@ TEST_F(ReceiveWindowTest, RefusedInputIsABoxAndBrowseSetsTheFolder) {
     EXPECT_TRUE(runner.requests.empty());
     expect_enabled(true, true, false, true, false);
 
-    // As in the send window, Enter presses no button.
+    // Enter in the host box presses Receive, which refuses the address again.
     QTest::keyClick(host_box()->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[1], dialogs.boxes[0]);
 
     dialogs.folder_answer = QStringLiteral("/srv/chosen");
     browse_button()->click();

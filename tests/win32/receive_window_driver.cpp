@@ -54,7 +54,7 @@ public:
     std::optional<std::wstring> choose_folder(HWND, const std::wstring&) override {
         return std::nullopt;
     }
-    void show_in_folder(const std::wstring&) override {}
+    bool show_in_folder(const std::wstring&) override { return true; }
 
     bool unexpected = false;
     ReceiveWindow* window = nullptr;

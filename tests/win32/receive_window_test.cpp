@@ -9,6 +9,7 @@
 // After <windows.h>, which it needs.
 #include <shlobj.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "tests/win32/window_fixture.h"
 #include "win32/receive_window.h"
 #include "win32/registry_receive_memory.h"
+#include "win32/system_receive_dialogs.h"
 #include "win32/taskbar_progress.h"
 
 namespace filesend::win32::test {
@@ -54,14 +56,16 @@ public:
         folder_answers.pop_front();
         return answer;
     }
-    void show_in_folder(const std::wstring& file_path) override {
+    bool show_in_folder(const std::wstring& file_path) override {
         shown_files.push_back(file_path);
+        return opens_folders;
     }
 
     std::vector<ReceiveBox> boxes;
     std::vector<HWND> box_owners;
     std::deque<std::size_t> box_answers;
     std::vector<std::wstring> start_folders;
+    bool opens_folders = true;  // false: as a desktop without a file manager
     std::deque<std::optional<std::wstring>> folder_answers;
     std::vector<std::wstring> shown_files;
 };
@@ -214,7 +218,7 @@ class ReceiveWindowLayoutTest : public ReceiveWindowTest,
 TEST_P(ReceiveWindowLayoutTest, EachControlHasItsPlaceScaledToTheDensity) {
     const unsigned dpi = GetParam();
     if (dpi != window->dpi()) {
-        RECT frame{0, 0, at_dpi(434, dpi), at_dpi(218, dpi)};
+        RECT frame{0, 0, at_dpi(434, dpi), at_dpi(250, dpi)};
         AdjustWindowRectExForDpi(&frame,
                                  static_cast<DWORD>(GetWindowLongW(window->handle(), GWL_STYLE)),
                                  FALSE, 0, GetDpiForWindow(window->handle()));
@@ -225,7 +229,7 @@ TEST_P(ReceiveWindowLayoutTest, EachControlHasItsPlaceScaledToTheDensity) {
     ASSERT_EQ(window->dpi(), dpi);
     RECT client{};
     GetClientRect(window->handle(), &client);
-    EXPECT_EQ(text(client), text(at_dpi(RECT{0, 0, 434, 218}, dpi)));
+    EXPECT_EQ(text(client), text(at_dpi(RECT{0, 0, 434, 250}, dpi)));
     const std::pair<ReceivePart, RECT> places[] = {
         {ReceivePart::port_edit, {248, 24, 248 + 73, 24 + 20}},
         {ReceivePart::folder_edit, {16, 72, 16 + 305, 72 + 20}},
@@ -233,11 +237,11 @@ TEST_P(ReceiveWindowLayoutTest, EachControlHasItsPlaceScaledToTheDensity) {
         {ReceivePart::receive_button, {16, 104, 16 + 75, 104 + 25}},
         {ReceivePart::cancel_button, {104, 104, 104 + 75, 104 + 25}},
         {ReceivePart::exit_button, {336, 104, 336 + 75, 104 + 25}},
-        {ReceivePart::sha256_edit, {16, 152, 16 + 217, 152 + 20}},
-        {ReceivePart::copy_button, {248, 152, 248 + 75, 152 + 25}},
-        {ReceivePart::open_folder_button, {336, 152, 336 + 75, 152 + 25}},
-        {ReceivePart::progress_bar, {0, 183, 434, 183 + 16}},
-        {ReceivePart::status_bar, {0, 199, 434, 199 + 19}},
+        {ReceivePart::sha256_edit, {16, 152, 16 + 395, 152 + 20}},
+        {ReceivePart::copy_button, {248, 184, 248 + 75, 184 + 25}},
+        {ReceivePart::open_folder_button, {336, 184, 336 + 75, 184 + 25}},
+        {ReceivePart::progress_bar, {0, 215, 434, 215 + 16}},
+        {ReceivePart::status_bar, {0, 231, 434, 231 + 19}},
     };
     for (const auto& [which, at_96] : places) {
         EXPECT_EQ(text(place_of(part(which))), text(at_dpi(at_96, dpi)))
@@ -354,6 +358,55 @@ INSTANTIATE_TEST_SUITE_P(Names, ReceiveWindowStatusTest,
                                            sixty_grinning_faces()),
                          [](const auto& info) { return info.index == 0 ? "ascii" : "surrogates"; });
 
+TEST_F(ReceiveWindowTest, EnterInTheHostBoxPressesReceiveAndInTheFolderBoxNothing) {
+    runner.progress = {ReceivePhase::receiving,     "report.bin", 1000, 250, 0,
+                       folder.path() / "report.bin"};
+    type_host(L"127.0.0.1:9000");
+    SetFocus(part(ReceivePart::folder_edit));
+    press_key(window->handle(), part(ReceivePart::folder_edit), VK_RETURN);
+    EXPECT_TRUE(runner.requests.empty());
+    const HWND host_edit = GetWindow(part(ReceivePart::host_box), GW_CHILD);
+    SetFocus(host_edit);
+    press_key(window->handle(), host_edit, VK_RETURN);
+    ASSERT_TRUE(run_messages_until([this] { return runner.requests.size() == 1; }));
+    EXPECT_EQ(runner.requests.back().port, 9000);
+}
+
+TEST_F(ReceiveWindowTest, CopySaysItCopiedAndAFolderThatCannotBeOpenedIsABox) {
+    start_receiving();
+    runner.finish({folder.path() / "report.bin",
+                   "report.bin",
+                   "report.bin",
+                   {},
+                   1000,
+                   std::string(64, 'b'),
+                   0});
+    ASSERT_TRUE(run_messages_until([this] { return enabled() == kDone; }));
+    runner.join();
+    // The digest box shows every digit: its text is no wider than the box.
+    const HWND digest = part(ReceivePart::sha256_edit);
+    const HDC dc = GetDC(digest);
+    const HGDIOBJ old_font =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(digest, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    const std::wstring digits = text_of(digest);
+    GetTextExtentPoint32W(dc, digits.c_str(), static_cast<int>(digits.size()), &extent);
+    SelectObject(dc, old_font);
+    ReleaseDC(digest, dc);
+    RECT room{};
+    SendMessageW(digest, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    EXPECT_LE(extent.cx, room.right - room.left);
+
+    click(ReceivePart::copy_button);
+    EXPECT_EQ(window->status_text(), wide_from_utf8(kStatusDigestCopied));
+    dialogs.opens_folders = false;
+    const std::size_t boxes_before = dialogs.boxes.size();
+    click(ReceivePart::open_folder_button);
+    ASSERT_EQ(dialogs.boxes.size(), boxes_before + 1);
+    EXPECT_EQ(dialogs.boxes.back().icon, ReceiveBox::Icon::error);
+    EXPECT_TRUE(dialogs.boxes.back().text.starts_with("No file manager could be opened on"));
+}
+
 TEST_F(ReceiveWindowTest, ClosingWhileReceivingAsksThenStopsKeepingThePartOrGoesOn) {
     start_receiving();
     dialogs.box_answers = {kGoOn};
@@ -440,6 +493,43 @@ TEST_F(ReceiveWindowTest, AFolderDroppedOnTheWindowIsWhereFilesGo) {
 // stopped with the part kept, red once failed, nothing when ready or done.
 // A new receive shows as running whatever the last one's end was; the status
 // text plays no part (each case's says the receive failed).
+// The system's task dialog, shown by the receive window for a box of its own
+// buttons, ends on Esc with the box's escape button, whichever it is.
+TEST(SystemReceiveDialogsTest, EscEndsATaskDialogWithItsEscapeButton) {
+    const ReceiveBox boxes[] = {
+        existing_file_box({.path = "C:\\in\\a.bin", .shown_name = "a.bin"}, "Esc test 1"),
+        close_while_receiving_box("Esc test 2"),
+        failure_box(ReceiveFailure(ReceiveFailureKind::part_refused, "Refused"), "host:1",
+                    "Esc test 3"),
+    };
+    for (const ReceiveBox& box : boxes) {
+        SCOPED_TRACE(box.caption);
+        std::atomic<bool> found{false};
+        std::atomic<bool> ended_by_esc{false};
+        std::thread presser([&] {
+            const std::wstring caption = wide_from_utf8(box.caption);
+            HWND dialog = nullptr;
+            for (int i = 0; i < 200 && dialog == nullptr; ++i) {
+                dialog = FindWindowW(L"#32770", caption.c_str());
+                if (dialog == nullptr) std::this_thread::sleep_for(25ms);
+            }
+            if (dialog == nullptr) return;
+            found = true;
+            PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessageW(dialog, WM_KEYUP, VK_ESCAPE, 0);
+            for (int i = 0; i < 200 && IsWindow(dialog); ++i) std::this_thread::sleep_for(25ms);
+            ended_by_esc = !IsWindow(dialog);
+            // Left open: its first button ends it, so that the test goes on.
+            if (!ended_by_esc) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(100, BN_CLICKED), 0);
+        });
+        const std::size_t pressed = SystemReceiveDialogs().show_box(nullptr, box);
+        presser.join();
+        ASSERT_TRUE(found) << "no dialog showed";
+        EXPECT_TRUE(ended_by_esc);
+        EXPECT_EQ(pressed, box.escape_button);
+    }
+}
+
 TEST(TaskbarStateTest, FollowsTheStageAndHowTheLastReceiveEnded) {
     const struct {
         ReceiveStage stage;

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "win32/application.h"
+
 namespace filesend::win32::test {
 
 void FakeDialogs::show_box(HWND owner, const Box& box) {
@@ -29,6 +31,17 @@ bool run_messages_until(const std::function<bool()>& condition, std::chrono::mil
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return true;
+}
+
+void press_key(HWND window, HWND focused, WPARAM key) {
+    for (const UINT message : {WM_KEYDOWN, WM_CHAR, WM_KEYUP}) {
+        MSG pressed{focused, message, key, 0, 0, {}};
+        if (!take_window_key(window, pressed)) {
+            TranslateMessage(&pressed);
+            DispatchMessageW(&pressed);
+        }
+    }
+    run_messages_until([] { return false; }, std::chrono::milliseconds(50));
 }
 
 RECT place_of(HWND control) {

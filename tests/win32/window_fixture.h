@@ -38,6 +38,9 @@ public:
 bool run_messages_until(const std::function<bool()>& condition,
                         std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+// As the event loop hands a key to the window, the focus on focused.
+void press_key(HWND window, HWND focused, WPARAM key);
+
 // The control's place in its parent's client area.
 RECT place_of(HWND control);
 

@@ -217,18 +217,6 @@ TEST_F(WindowTest, TabMovesThroughTheControlsInOrderSkippingDisabledButtons) {
     }
 }
 
-// As the event loop hands a key to the window.
-void press_key(HWND window, HWND focused, WPARAM key) {
-    for (const UINT message : {WM_KEYDOWN, WM_CHAR, WM_KEYUP}) {
-        MSG pressed{focused, message, key, 0, 0, {}};
-        if (!take_window_key(window, pressed)) {
-            TranslateMessage(&pressed);
-            DispatchMessageW(&pressed);
-        }
-    }
-    run_messages_until([] { return false; }, std::chrono::milliseconds(50));
-}
-
 TEST_F(WindowTest, EnterAndEscPressNothingAndTabMovesTheFocus) {
     for (const Part focused : {Part::file_name_edit, Part::send_button, Part::exit_button}) {
         for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
