@@ -230,15 +230,15 @@ ReceiveBox part_found_box(const FoundPart& part, std::string caption) {
     const std::string found =
         in_quotes(file_name_of(part.path)) + ", " + bytes_of(part.length, part.size) + ".\n\n";
     if (part.left_by_change) {
-        return {.icon = ReceiveBox::Icon::question,
-                .caption = std::move(caption),
-                .text = box_text("A part of an older version of this file is in the folder: " +
-                                 found +
-                                 "The file changed on the sender while it was being received, so "
-                                 "the part cannot be continued. Start over in its place, or stop?"),
-                .buttons = {"重新開始", kStop},
-                .default_button = kStartOverInPlace,
-                .escape_button = kStopOnChangedPart};
+        return {
+            .icon = ReceiveBox::Icon::question,
+            .caption = std::move(caption),
+            .text = box_text("A part of an older version of this file is in the folder: " + found +
+                             "The file changed on the sender while it was being received, so "
+                             "the part cannot be continued. Start over in its place, or stop?"),
+            .buttons = {"重新開始", kStop},
+            .default_button = kStartOverInPlace,
+            .escape_button = kStopOnChangedPart};
     }
     return {.icon = ReceiveBox::Icon::question,
             .caption = std::move(caption),

@@ -101,8 +101,8 @@ void WindowController::show_state() {
     shown.progress_position = state.progress_position;
     shown.enabled = enabled_buttons(state.armed);
     shown.focus = focus_after(view_.focused_control(), shown.enabled);
-    shown.receivers_text = receivers_text(service_.receiver_count(), state.still_receiving,
-                                          service_.refused_count());
+    shown.receivers_text =
+        receivers_text(service_.receiver_count(), state.still_receiving, service_.refused_count());
     enabled_ = shown.enabled;
     view_.show_state(shown);
 }

@@ -4,15 +4,10 @@
 
 #include "core/errors.h"
 #include "net/listen_addresses.h"
+#include "socket/ipv4_text.h"
 
 namespace filesend {
 namespace {
-
-std::uint32_t host_order(std::uint32_t network_order) {
-    const std::array<unsigned char, 4> bytes = ipv4_bytes(network_order);
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-}
 
 bool is_multicast(std::uint32_t network_order) {
     return (ipv4_bytes(network_order)[0] >> 4) == 0xE;
@@ -37,10 +32,11 @@ bool is_directed_broadcast(std::uint32_t address, std::span<const InterfaceAddre
     for (const InterfaceAddress& interface : interfaces) {
         if (interface.address == address) return false;
     }
-    const std::uint32_t host = host_order(address);
+    const std::uint32_t host = ipv4_host_order(address);
     if (is_broadcast_of(host, kLoopbackNet, kLoopbackMask)) return true;
     for (const InterfaceAddress& interface : interfaces) {
-        if (is_broadcast_of(host, host_order(interface.address), host_order(interface.mask))) {
+        if (is_broadcast_of(host, ipv4_host_order(interface.address),
+                            ipv4_host_order(interface.mask))) {
             return true;
         }
     }

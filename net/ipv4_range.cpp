@@ -11,12 +11,6 @@
 namespace filesend {
 namespace {
 
-std::uint32_t host_order(std::uint32_t network_order) {
-    const std::array<unsigned char, 4> bytes = ipv4_bytes(network_order);
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-}
-
 std::uint32_t mask_of(int bits) { return bits == 0 ? 0 : ~std::uint32_t{0} << (32 - bits); }
 
 std::string dotted_host_order(std::uint32_t host) {
@@ -47,7 +41,7 @@ Ipv4Range Ipv4Range::from_text(const std::string& text) {
     if (slash != std::string::npos && !parse_bits(text.substr(slash + 1), range.bits_)) {
         throw NotAnAddress("'" + text + "' has no mask of 0 to 32 bits after its '/'");
     }
-    const std::uint32_t host = host_order(address);
+    const std::uint32_t host = ipv4_host_order(address);
     range.first_ = host & mask_of(range.bits_);
     if (range.first_ != host) {
         throw NotAnAddress("'" + text + "' has address bits past its mask: the range is " +
@@ -57,7 +51,7 @@ Ipv4Range Ipv4Range::from_text(const std::string& text) {
 }
 
 bool Ipv4Range::contains(std::uint32_t address) const noexcept {
-    return (host_order(address) & mask_of(bits_)) == first_;
+    return (ipv4_host_order(address) & mask_of(bits_)) == first_;
 }
 
 std::string Ipv4Range::text() const {

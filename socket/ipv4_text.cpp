@@ -10,6 +10,12 @@ std::array<unsigned char, 4> ipv4_bytes(std::uint32_t network_order) {
     return bytes;
 }
 
+std::uint32_t ipv4_host_order(std::uint32_t network_order) {
+    const std::array<unsigned char, 4> bytes = ipv4_bytes(network_order);
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+}
+
 std::string dotted_text(std::uint32_t address) {
     const std::array<unsigned char, 4> bytes = ipv4_bytes(address);
     return std::to_string(bytes[0]) + '.' + std::to_string(bytes[1]) + '.' +

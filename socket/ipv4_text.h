@@ -11,6 +11,10 @@ namespace filesend {
 // The four bytes as they go on the wire, first byte first.
 std::array<unsigned char, 4> ipv4_bytes(std::uint32_t network_order);
 
+// The address as one number whose highest byte is the first on the wire,
+// for masks and comparisons.
+std::uint32_t ipv4_host_order(std::uint32_t network_order);
+
 // "a.b.c.d".
 std::string dotted_text(std::uint32_t address);
 
