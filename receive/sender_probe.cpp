@@ -20,6 +20,8 @@ bool sender_lost_file(const SenderAddress& sender, const FileHeader& header, std
         const std::int64_t to = std::min(offset + FetchClient::kChunkSize, header.size);
         probe.fetch(offset, to, 1, [](std::int64_t, std::span<const char>) {});
         return false;
+    } catch (const FetchNothingOffered&) {
+        return true;
     } catch (const FetchConnectionEnded& ended) {
         return ended.offset() == offset && ended.bytes_arrived() == 0;
     } catch (const FetchError&) {

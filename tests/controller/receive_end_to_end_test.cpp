@@ -568,7 +568,10 @@ TEST_F(ReceiveEndToEndTest, ASenderThatGoesAwayMidFileLeavesAPartToContinue) {
         press_receive(port);
         ASSERT_TRUE(run_to_end());
         ASSERT_GE(view.boxes.size(), 1u);
-        EXPECT_TRUE(view.boxes[0].text.starts_with("A part of this file from this sender"))
+        // The part's record names the sender that went away, whose port the
+        // service serving the file now does not have.
+        EXPECT_TRUE(view.boxes[0].text.starts_with(
+            "A part of a file of this size from another sender (127.0.0.1:"))
             << view.boxes[0].text;
         expect_received_whole("report.bin");
         // Offered again once the receive's END has released it.

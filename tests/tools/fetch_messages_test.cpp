@@ -114,7 +114,8 @@ TEST_F(FetchProgram, ASenderThatGoesAwayMidFileLeavesAPartToResume) {
          "big.bin.part holds the first 32768 bytes" + resume},
         {"resets, and the file changed there", 3 * 32768, test_support::AfterStop::reset, true,
          "; the file changed on the sender (or can no longer be read there) since this fetch "
-         "began; big.bin.part holds the first 98304 bytes and is kept"},
+         "began; big.bin.part holds the first 98304 bytes of the version that changed and is "
+         "never continued"},
     };
     constexpr int kRounds = 4;
     for (const Case& c : cases) {
@@ -146,10 +147,19 @@ TEST_F(FetchProgram, ASenderThatGoesAwayMidFileLeavesAPartToResume) {
             EXPECT_FALSE(contains(run.errors, "Sending")) << run.errors;
             EXPECT_FALSE(contains(run.errors, "protocol")) << run.errors;
             ASSERT_TRUE(fs::exists(work_ / "big.bin.part"));
-            // The advice holds: served again, the file is finished from the part.
+            // The advice holds: served again, the file is finished from the
+            // part, or, when it changed, fetched anew once the part is removed.
+            if (c.file_changed) {
+                ScriptedServer again(file_server_script("big.bin", offered));
+                const FetchRun refused = run_fetch(again.port(), {"--resume"});
+                EXPECT_EQ(refused.exit_code, 1) << refused.errors;
+                EXPECT_TRUE(contains(refused.errors, "is never continued")) << refused.errors;
+                fs::remove(work_ / "big.bin.part");
+                fs::remove(work_ / "big.bin.part.size");
+            }
             ScriptedServer again(file_server_script("big.bin", offered));
-            const FetchRun resumed = run_fetch(again.port(), {"--resume"});
-            EXPECT_EQ(resumed.exit_code, 0) << resumed.errors;
+            const FetchRun fetched = run_fetch(again.port(), {"--resume"});
+            EXPECT_EQ(fetched.exit_code, 0) << fetched.errors;
             EXPECT_TRUE(test_support::read_file(work_ / "big.bin") == offered);
         }
     }

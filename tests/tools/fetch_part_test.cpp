@@ -70,8 +70,8 @@ TEST_F(FetchProgram, APartOfAFileChangedOnTheSenderIsNeverResumed) {
         EXPECT_TRUE(test_support::read_file(part) == kept);
         EXPECT_FALSE(fs::exists(work_ / "big.bin"));
     };
-    expect_refused("while the sender refuses the changed file");
-    service.cancel();  // Cancel, then Send: the new version is offered
+    // The sender gave the changed file up; Send offers the new version.
+    EXPECT_FALSE(service.display_state().armed);
     ASSERT_TRUE(service.arm(file));
     expect_refused("once the sender offers the new version");
 
