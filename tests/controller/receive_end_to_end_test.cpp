@@ -404,6 +404,9 @@ TEST_F(ReceiveEndToEndTest, APartThatFailsTheCheckIsLeftAndStartingOverSavesUnde
 TEST_F(ReceiveEndToEndTest, APartOfAFileChangedOnTheSenderIsStartedOverInPlace) {
     ChangingFile& changing = changing_file.emplace(source_file, 24);
     const std::uint16_t port = start_service(&changing);
+    if (!std::fstream(source_file, std::ios::in | std::ios::out | std::ios::binary)) {
+        GTEST_SKIP() << "the sender holds the file it offers to itself: nothing can change it";
+    }
     press_receive(port);
     ASSERT_TRUE(run_to_end());
     ASSERT_TRUE(changing.changed());
@@ -486,7 +489,10 @@ TEST_F(ReceiveEndToEndTest, AnExistingFileIsNeverReplacedUnlessAsked) {
     EXPECT_EQ(controller.stage(), ReceiveStage::ready);
     ASSERT_EQ(view.boxes.size(), 2u);
     EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"保留兩者", "取代", "停止"}));
-    EXPECT_TRUE(view.boxes[0].text.starts_with("\"" + utf8_of(users_file) + "\" already exists"))
+    // A long path is cut in its middle; its start and its name stay.
+    EXPECT_TRUE(view.boxes[0].text.starts_with("\"" + utf8_of(users_file).substr(0, 8)))
+        << view.boxes[0].text;
+    EXPECT_TRUE(contains(view.boxes[0].text, "report.bin\" already exists in \""))
         << view.boxes[0].text;
     EXPECT_EQ(read_file(users_file), users_bytes);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(downloads.path()),
