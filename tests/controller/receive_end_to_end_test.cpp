@@ -589,6 +589,7 @@ TEST_F(ReceiveEndToEndTest, ASenderThatGoesAwayMidFileLeavesAPartToContinue) {
 // A sender that offers no file (Send not pressed, or its offer ended) is
 // said to offer none, with how to go on, never called a protocol breach.
 TEST_F(ReceiveEndToEndTest, ASenderOfferingNoFileIsSaidToOfferNone) {
+    service.set_receiver_observer(&slow_chunks);
     service.start_on_any_port("127.0.0.1");
     const std::uint16_t port = service.port();
     const std::string sender = "127.0.0.1:" + std::to_string(port);
@@ -614,7 +615,6 @@ TEST_F(ReceiveEndToEndTest, ASenderOfferingNoFileIsSaidToOfferNone) {
 
     // Pressed: the file comes; its END ends the offer.
     view.boxes.clear();
-    service.set_receiver_observer(&slow_chunks);
     ASSERT_TRUE(service.arm(source_file));
     press_receive(port);
     ASSERT_TRUE(run_to_end());
