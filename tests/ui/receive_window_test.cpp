@@ -62,13 +62,12 @@ TEST_F(ReceiveWindowTest, PlacesTheControlsOnTheGridScaledByTheFontsTextHeight) 
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const PixelSize client = scaled(kReceiveDesignClientSize, scale);
+    const ReceivePlaces places = receive_layout(client, scale);
     // A status bar grown for its text's ink makes the window that much taller.
-    const PixelRect& status =
-        receive_layout(client, scale)[static_cast<std::size_t>(ReceivePart::status_bar)];
+    const PixelRect& status = places[static_cast<std::size_t>(ReceivePart::status_bar)];
     const int grown = status_bar()->height() - status.height;
     EXPECT_GE(grown, 0);
     EXPECT_EQ(window->size(), QSize(client.width, client.height + grown));
-    const ReceivePlaces places = receive_layout(client, scale);
     const struct {
         const char* name;
         ReceivePart part;
