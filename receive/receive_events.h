@@ -25,7 +25,7 @@ struct ReceiveProgress {
     std::int64_t size = -1;  // the whole file; -1 before the header
     std::int64_t done = 0;   // bytes in place, a continued part's included
     std::int64_t resumed_from = 0;  // bytes a continued part held before this run
-    // Added: where the file goes once whole; empty before it is known, and
+    // Where the file goes once whole; empty before it is known, and
     // for standard output.
     std::filesystem::path final_path;
 };
@@ -42,7 +42,7 @@ struct FoundPart {
     std::filesystem::path path;
     std::int64_t length = 0;
     std::int64_t size = 0;
-    // Added: what the part's record says of where it came from.
+    // What the part's record says of where it came from.
     enum class Sender {
         this_one,  // the record names this sender and its name for the file
         other,     // the record names another sender (recorded_sender)
@@ -50,7 +50,7 @@ struct FoundPart {
     };
     Sender sender = Sender::unknown;
     std::string recorded_sender{};  // "HOST:PORT" as recorded, printable; empty when unknown
-    // Added: the part was left when the file changed on the sender. It is
+    // The part was left when the file changed on the sender. It is
     // never continued: the only choices are to start over in its place
     // (PartChoice::start_over) or to stop.
     bool left_by_change = false;
@@ -123,7 +123,7 @@ struct ReceiveResult {
     std::int64_t resumed_from = 0;  // 0: not a continued part
 };
 
-// Added: how a front end that asks nobody (the terminal program) answers
+// How a front end that asks nobody (the terminal program) answers
 // the questions; a window leaves both at ask.
 enum class ExistingFileRule {
     ask,      // ReceiveObserver::on_existing_file
@@ -165,13 +165,13 @@ public:
     virtual void on_progress(const ReceiveProgress& progress) = 0;
     virtual ExistingFileChoice on_existing_file(const ExistingFile& existing) = 0;
     virtual PartChoice on_part_found(const FoundPart& part) = 0;
-    // Added: before anything is written; false stops the receive there. A
+    // Before anything is written; false stops the receive there. A
     // front end that asks nobody goes on, and a full disk fails the receive.
     virtual bool on_space_needed(const SpaceNeeded& needed) {
         (void)needed;
         return true;
     }
-    // Added: a part to continue matched the sender at these ranges.
+    // A part to continue matched the sender at these ranges.
     virtual void on_part_verified(const FoundPart& part, const std::vector<ByteRange>& ranges) {
         (void)part;
         (void)ranges;
