@@ -144,10 +144,10 @@ struct ReceiveRequest {
     std::chrono::seconds timeout{60};
     NameEncoding name_encoding = NameEncoding::gb18030;
 
-    // Added. A part under the name (refused before, or not to be touched) is
+    // A part under the name (refused before, or not to be touched) is
     // left as it is, and the file goes to the next free "NAME (1).ext".
     bool start_over = false;
-    // Added for the terminal program; a window leaves them as they are.
+    // For the terminal program; a window leaves them as they are.
     // A folder to write into or the file to write, in place of `folder`; with
     // neither, the offered name must be a plain name and goes into the
     // current folder.
