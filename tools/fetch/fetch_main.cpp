@@ -21,6 +21,7 @@
 #include "tools/common/program_entry.h"
 #include "tools/common/terminal_stream.h"
 #include "tools/fetch/checked_output.h"
+#include "tools/fetch/fetch_failure_text.h"
 #include "tools/fetch/fetch_interrupts.h"
 #include "tools/fetch/fetch_options.h"
 #include "tools/fetch/fetch_progress.h"
@@ -129,6 +130,14 @@ void fetch(const FetchOptions& options, const FetchStreams& streams) {
                   ("the checksum (" + final_path + " is complete)").c_str());
 }
 
+// Says why on standard error, after whatever standard output holds.
+int failed(const std::string& text) {
+    std::fflush(stdout);
+    write_text(stderr, "filesend-fetch: " + text + "\n");
+    const int signal = interrupting_signal();
+    return signal != 0 ? 128 + signal : EXIT_FAILURE;
+}
+
 }  // namespace
 }  // namespace filesend
 
@@ -145,11 +154,10 @@ int filesend::run_program(std::vector<std::string> args) {
     install_interrupt_handlers();
     try {
         fetch(options, streams);
+    } catch (const ReceiveFailure& failure) {
+        return failed(fetch_failure_text(failure));
     } catch (const std::exception& error) {
-        std::fflush(stdout);
-        write_text(stderr, std::string("filesend-fetch: ") + error.what() + "\n");
-        const int signal = interrupting_signal();
-        return signal != 0 ? 128 + signal : EXIT_FAILURE;
+        return failed(error.what());
     }
     return EXIT_SUCCESS;
 }

@@ -1,0 +1,7 @@
+#include "tools/fetch/fetch_failure_text.h"
+
+namespace filesend {
+
+std::string fetch_failure_text(const ReceiveFailure& failure) { return failure.what(); }
+
+}  // namespace filesend
