@@ -17,8 +17,9 @@ public:
     // both as "NAME (1).ext", the next free one, replace, or stop; a part
     // of the same size left by this user: resume, verified against the
     // sender, start over as a new name, or stop), the pipelined transfer
-    // with progress events (at most about ten a second, plus the last),
-    // the final move, END. Returns the result; throws ReceiveFailure with a
+    // with a progress event for each phase and for every piece of bytes the
+    // client hands over (unpaced: each front end paces what it draws), the
+    // final move, END. Returns the result; throws ReceiveFailure with a
     // kind; a part is kept where it can be resumed.
     ReceiveResult run(ReceiveObserver& observer);
 
