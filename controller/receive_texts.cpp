@@ -279,7 +279,7 @@ ReceiveBox failure_box(const ReceiveFailure& failure, std::string_view sender,
                        std::string caption) {
     const ReceiveFailureKind kind = failure.kind();
     std::string text = kind == ReceiveFailureKind::stopped ? std::string("The receive was stopped.")
-                                                           : error_box_text(failure.cause());
+                                                           : error_box_text(failure.what());
     const std::string advised = advice(kind, sender);
     if (!advised.empty()) text += "\n\n" + advised;
     if (failure.part_kept()) {
@@ -348,7 +348,7 @@ ReceiveNotice failure_notice(const ReceiveFailure& failure) {
     return {.summary =
                 std::string(failure.kind() == ReceiveFailureKind::stopped ? kStatusReceiveStopped
                                                                           : kStatusReceiveFailed),
-            .body = error_box_text(failure.cause())};
+            .body = error_box_text(failure.what())};
 }
 
 }  // namespace filesend

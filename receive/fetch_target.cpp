@@ -15,12 +15,12 @@ namespace {
 
 // The name is shown as read (or as it came, when it could not be read), with
 // every byte a terminal would act on escaped.
-[[noreturn]] void refuse(const std::string& name, const std::string& reason, const char* advice,
-                         const std::string& options_note = {}) {
-    const std::string cause =
-        "Refusing the file name \"" + printable_text(name) + "\" sent by the server: " + reason;
-    throw ReceiveFailure::advised(ReceiveFailureKind::name_refused, cause,
-                                  options_note + "; " + advice);
+[[noreturn]] void refuse(const std::string& name, const std::string& reason,
+                         FailureCase what = FailureCase::name_unusable) {
+    throw ReceiveFailure(
+        ReceiveFailureKind::name_refused,
+        "Refusing the file name \"" + printable_text(name) + "\" sent by the server: " + reason,
+        std::nullopt, {.what = what});
 }
 
 // Why the name cannot be a file's name in a folder here, or an empty text.
@@ -76,26 +76,25 @@ FetchTarget choose_target(const std::string& server_name,
         target.offered = printable_text(text ? *text : server_name);
         return target;
     }
-    const char* advice = output ? "give --output a file path" : "choose a file with --output PATH";
     const std::optional<std::string> text = received_name_text(server_name, encoding);
     if (!text) {
         refuse(server_name,
                std::string("it is not UTF-8, and not valid ") + name_encoding_label(encoding) +
                    " either",
-               advice, " (see --name-encoding)");
+               FailureCase::name_unreadable);
     }
     // A name read in the sender's code page is the name the sender gave, not
     // a change of it: a Windows sender names every file so.
     std::vector<std::string> changes;
     if (!output) {
         const std::string reason = unusable_reason(*text);
-        if (!reason.empty()) refuse(*text, "it " + reason, advice);
+        if (!reason.empty()) refuse(*text, "it " + reason);
         std::string name = in_stored_order(*text, changes);
         return {{}, std::move(name), printable_text(*text), std::move(changes)};
     }
     const std::string last(last_component(*text));
     const std::string reason = unusable_reason(last);
-    if (!reason.empty()) refuse(*text, "its last component " + reason, advice);
+    if (!reason.empty()) refuse(*text, "its last component " + reason);
     if (last != *text) {
         changes.push_back("The name " + printable_text(*text) +
                           " held folders; only its last part is used.");

@@ -12,6 +12,15 @@
 #include "receive/utf8_path.h"
 
 namespace filesend {
+namespace {
+
+ReceiveFailure refused(FailureCase what, const std::string& cause,
+                       std::filesystem::path part_record) {
+    return ReceiveFailure(ReceiveFailureKind::part_refused, cause, std::nullopt,
+                          {.what = what, .part_record = std::move(part_record)});
+}
+
+}  // namespace
 
 std::string PartFile::shown(const std::string& name) const {
     return printable_text(utf8_from_path(folder_.path_of(name)));
@@ -21,9 +30,7 @@ std::filesystem::path PartFile::path() const { return folder_.path_of(names_.par
 
 std::string PartFile::shown_name() const { return shown(names_.part); }
 
-std::string PartFile::start_over_advice() const {
-    return "remove it and " + shown(names_.record) + " to start over";
-}
+std::filesystem::path PartFile::record_path() const { return folder_.path_of(names_.record); }
 
 PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, PartRecord started_for,
                    bool resume)
@@ -36,7 +43,7 @@ PartFile::PartFile(const OutputFolder& folder, TemporaryNames names, PartRecord 
         return;
     }
     if (!resume) {
-        // A part that --resume would refuse is named as such, never advised.
+        // A part that a resume would refuse is named as such.
         refuse_if_foreign_entry(names_.part);
         refuse_if_foreign_entry(names_.record);
         const std::optional<PartRecord> recorded = read_record();
@@ -71,11 +78,11 @@ void PartFile::check_existing(std::int64_t size) {
 }
 
 void PartFile::refuse_left_by_change() const {
-    throw ReceiveFailure(ReceiveFailureKind::part_refused,
-                         shown_name() +
-                             " was left when the file changed on the sender, so it holds bytes of "
-                             "an older version and is never continued; " +
-                             start_over_advice());
+    throw refused(FailureCase::part_not_continued,
+                  shown_name() +
+                      " was left when the file changed on the sender, so it holds bytes of "
+                      "an older version and is never continued",
+                  record_path());
 }
 
 void PartFile::start_afresh() {
@@ -97,17 +104,13 @@ void PartFile::record_changed_on_sender() {
 
 void PartFile::refuse_if_foreign(const std::string& reason, const std::string& name) const {
     if (reason.empty()) return;
-    throw ReceiveFailure(
-        ReceiveFailureKind::part_refused,
-        shown(name) + " " + reason + ", so it is not one this fetch left: " + start_over_advice());
+    throw refused(FailureCase::entry_not_left,
+                  shown(name) + " " + reason + ", so it is not one this fetch left", record_path());
 }
 
 void PartFile::refuse_existing_part() const {
-    throw ReceiveFailure(ReceiveFailureKind::part_refused,
-                         shown_name() +
-                             " already exists (left by an earlier fetch?): give --resume to "
-                             "continue it, or " +
-                             start_over_advice());
+    throw refused(FailureCase::part_in_the_way,
+                  shown_name() + " already exists (left by an earlier fetch?)", record_path());
 }
 
 void PartFile::refuse_left_record() const {
@@ -123,36 +126,35 @@ void PartFile::refuse_link(const std::string& name) const {
                                  " is a symbolic link, not a part a fetch left: remove "
                                  "it, then fetch again");
     }
-    throw ReceiveFailure(ReceiveFailureKind::part_refused,
-                         shown(name) + " is a symbolic link, so it is not one this fetch left: " +
-                             start_over_advice());
+    throw refused(FailureCase::entry_not_left,
+                  shown(name) + " is a symbolic link, so it is not one this fetch left",
+                  record_path());
 }
 
 void PartFile::check_resumed_length(std::int64_t size) const {
     if (resumed_length_ > size) {
-        throw ReceiveFailure(ReceiveFailureKind::part_refused,
-                             "Size mismatch: " + shown_name() + " holds " +
-                                 std::to_string(resumed_length_) +
-                                 " bytes, the file on the server has " + std::to_string(size) +
-                                 "; " + start_over_advice());
+        throw refused(FailureCase::part_not_continued,
+                      "Size mismatch: " + shown_name() + " holds " +
+                          std::to_string(resumed_length_) + " bytes, the file on the server has " +
+                          std::to_string(size),
+                      record_path());
     }
 }
 
 void PartFile::check_record(std::int64_t size, const std::optional<PartRecord>& recorded) const {
     if (!recorded) {
-        throw ReceiveFailure(
-            ReceiveFailureKind::part_refused,
-            shown_name() +
-                " has no record of the size it was started for, so it may be part of "
-                "another file; " +
-                start_over_advice());
+        throw refused(FailureCase::part_not_continued,
+                      shown_name() +
+                          " has no record of the size it was started for, so it may be part of "
+                          "another file",
+                      record_path());
     }
     if (recorded->size != size) {
-        throw ReceiveFailure(ReceiveFailureKind::part_refused,
-                             shown_name() + " was started for a file of " +
-                                 std::to_string(recorded->size) +
-                                 " bytes, the file on the server has " + std::to_string(size) +
-                                 "; " + start_over_advice());
+        throw refused(FailureCase::part_not_continued,
+                      shown_name() + " was started for a file of " +
+                          std::to_string(recorded->size) + " bytes, the file on the server has " +
+                          std::to_string(size),
+                      record_path());
     }
 }
 
@@ -160,17 +162,15 @@ void PartFile::fail_commit(const std::string& final_name, bool final_appeared,
                            const std::string& reason) const {
     const std::string shown_final = shown(final_name);
     if (final_appeared) {
-        throw ReceiveFailure::advised(ReceiveFailureKind::other,
-                                      shown_final +
-                                          " appeared while fetching and is left as it is; " +
-                                          shown_name() + " holds the fetched file",
-                                      ": give --force with --resume to replace it");
+        throw ReceiveFailure(ReceiveFailureKind::other,
+                             shown_final + " appeared while fetching and is left as it is; " +
+                                 shown_name() + " holds the fetched file",
+                             std::nullopt, {.what = FailureCase::file_appeared});
     }
-    throw ReceiveFailure::advised(
-        ReceiveFailureKind::other,
-        "Cannot rename " + shown_name() + " to " + shown_final + ": " + reason + "; " +
-            shown_name() + " holds the whole file",
-        ": once that is mended, run the same command with --resume to finish it");
+    throw ReceiveFailure(ReceiveFailureKind::other,
+                         "Cannot rename " + shown_name() + " to " + shown_final + ": " + reason +
+                             "; " + shown_name() + " holds the whole file",
+                         std::nullopt, {.what = FailureCase::part_not_moved});
 }
 
 void PartFile::digest_prefix(std::int64_t length, Sha256Digest& digest) const {

@@ -36,10 +36,10 @@ public:
 
     // The part's path as shown to the user.
     std::string shown_name() const;
-    // What the user does to start the fetch over.
-    std::string start_over_advice() const;
     // The part's path in its folder.
     std::filesystem::path path() const;
+    // The path of its record, which goes with the part when it is removed.
+    std::filesystem::path record_path() const;
     // Bytes the file held when opened (0 unless resumed).
     std::int64_t resumed_length() const { return resumed_length_; }
     // Whether an existing part was opened to be continued.
@@ -49,8 +49,7 @@ public:
     // Whether the part opened was left when its file changed on the sender:
     // it holds bytes of an older version and is never continued.
     bool left_by_change() const { return left_by_change_; }
-    // Throws FetchError saying that the part is never continued and how to
-    // start over.
+    // Throws ReceiveFailure saying that the part is never continued.
     [[noreturn]] void refuse_left_by_change() const;
     // Empties the part opened and records it as started for this file, so
     // that the receive starts over in the same part.

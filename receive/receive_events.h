@@ -80,35 +80,53 @@ enum class ReceiveFailureKind {
     other,
 };
 
-// A failed receive: its kind, the whole message, and the part kept, if any.
+// What a failure leaves for the user to do something about, beyond its kind:
+// each front end words the way on in its own terms (options, buttons).
+enum class FailureCase {
+    none,
+    bytes_kept,             // the output holds the bytes that came: the part kept, or
+                            // sent_to_standard_output bytes
+    bytes_of_changed_file,  // the same, of a version that changed on the sender: never
+                            // continued, the part only started over (part_record)
+    part_in_the_way,        // a part of the name, which the request neither continues
+                            // nor starts over (part_record)
+    part_not_continued,     // a part that fails its checks (part_record)
+    entry_not_left,         // under the part's names, an entry no receive left (part_record)
+    file_in_the_way,        // a file of the name, which the request does not replace
+    folder_in_the_way,      // a folder of the name
+    device_in_the_way,      // a device or FIFO of the name, which is never replaced
+    name_unusable,          // the offered name cannot name a file here
+    name_unreadable,        // the offered name is in no encoding the request reads
+    name_too_long,          // the name is longer than the folder allows
+    file_appeared,          // a file of the name appeared meanwhile; the part holds the file
+    part_not_moved,         // the part holds the whole file and could not take its name
+};
+
+struct FailureDetail {
+    FailureCase what = FailureCase::none;
+    std::filesystem::path part_record{};  // the record beside the part, where one is named
+    std::int64_t sent_to_standard_output = 0;
+};
+
+// A failed receive: its kind, what went wrong (the library's words, which
+// name no front end's controls), the part kept, if any, and the detail a
+// front end words the way on from.
 class ReceiveFailure : public FetchError {
 public:
-    // cause: the message without what it says of the part kept, when it says
-    // anything (that advice names the terminal program's options).
-    ReceiveFailure(ReceiveFailureKind kind, const std::string& message,
-                   std::optional<FoundPart> part_kept = std::nullopt, std::string cause = {})
-        : FetchError(message),
+    ReceiveFailure(ReceiveFailureKind kind, const std::string& cause,
+                   std::optional<FoundPart> part_kept = std::nullopt, FailureDetail detail = {})
+        : FetchError(cause),
           kind_(kind),
           part_kept_(std::move(part_kept)),
-          cause_(std::move(cause)) {}
-    // A failure whose message is the cause followed by advice that names the
-    // terminal program's options (with its leading separator, "; " or ": "),
-    // which a window leaves out.
-    static ReceiveFailure advised(ReceiveFailureKind kind, const std::string& cause,
-                                  const std::string& advice,
-                                  std::optional<FoundPart> part_kept = std::nullopt) {
-        return ReceiveFailure(kind, cause + advice, std::move(part_kept), cause);
-    }
+          detail_(std::move(detail)) {}
     ReceiveFailureKind kind() const { return kind_; }
     const std::optional<FoundPart>& part_kept() const { return part_kept_; }
-    // What went wrong, for a front end that says itself what became of the
-    // part: the message where it says nothing of the part.
-    std::string cause() const { return cause_.empty() ? std::string(what()) : cause_; }
+    const FailureDetail& detail() const { return detail_; }
 
 private:
     ReceiveFailureKind kind_;
     std::optional<FoundPart> part_kept_;
-    std::string cause_;
+    FailureDetail detail_;
 };
 
 struct ReceiveResult {

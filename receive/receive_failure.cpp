@@ -3,12 +3,6 @@
 namespace filesend {
 namespace {
 
-// 傳送! is the send window's button; filesend-serve has none and offers its
-// file from its start.
-constexpr const char* kNothingOfferedAdvice =
-    "; ask the sender's user to press 傳送! in the send window (or to start filesend-serve "
-    "with the file), then run the same command again";
-
 ReceiveFailureKind connect_failure_kind(FetchConnectFailed::Reason reason) {
     switch (reason) {
         case FetchConnectFailed::Reason::refused:
@@ -46,15 +40,11 @@ ReceiveFailureKind failure_kind(const FetchError& failure) {
 }
 
 ReceiveFailure as_receive_failure(const FetchError& failure, std::optional<FoundPart> part_kept) {
-    if (const auto* typed = dynamic_cast<const ReceiveFailure*>(&failure); typed && !part_kept) {
-        return *typed;
+    if (const auto* typed = dynamic_cast<const ReceiveFailure*>(&failure)) {
+        if (!part_kept) return *typed;
+        return ReceiveFailure(typed->kind(), typed->what(), std::move(part_kept), typed->detail());
     }
-    const ReceiveFailureKind kind = failure_kind(failure);
-    if (kind == ReceiveFailureKind::nothing_offered) {
-        return ReceiveFailure::advised(kind, failure.what(), kNothingOfferedAdvice,
-                                       std::move(part_kept));
-    }
-    return ReceiveFailure(kind, failure.what(), std::move(part_kept));
+    return ReceiveFailure(failure_kind(failure), failure.what(), std::move(part_kept));
 }
 
 }  // namespace filesend

@@ -16,8 +16,7 @@ namespace filesend {
 // protocol for the rest of the client's, other for anything else.
 ReceiveFailureKind failure_kind(const FetchError& failure);
 
-// The failure as a ReceiveFailure of its kind with its text; for a sender
-// that offers nothing, with the terminal program's advice after it.
+// The failure as a ReceiveFailure of its kind with its text.
 ReceiveFailure as_receive_failure(const FetchError& failure,
                                   std::optional<FoundPart> part_kept = std::nullopt);
 

@@ -76,17 +76,18 @@ std::string receive_file(FetchClient& client, const ReceivePlan& plan, const Rec
     } catch (const FetchError& failure) {
         const StopCause cause = stop_cause(failure, pipeline, stop);
         const std::int64_t in_place = plan.start + pipeline.written();
+        FailureDetail detail{.what = FailureCase::bytes_kept,
+                             .part_record = plan.part_record,
+                             .sent_to_standard_output = plan.part_kept ? 0 : in_place};
         if (sender_lost_file(failure, plan, stop)) {
-            const std::string changed =
-                cause.text +
-                "; the file changed on the sender (or can no longer be read there) since this "
-                "fetch began";
-            throw ReceiveFailure::advised(ReceiveFailureKind::file_changed, changed,
-                                          "; " + plan.describe_lost(in_place),
-                                          kept_part(plan, in_place));
+            detail.what = FailureCase::bytes_of_changed_file;
+            throw ReceiveFailure(ReceiveFailureKind::file_changed,
+                                 cause.text +
+                                     "; the file changed on the sender (or can no longer be read "
+                                     "there) since this fetch began",
+                                 kept_part(plan, in_place), detail);
         }
-        throw ReceiveFailure::advised(cause.kind, cause.text, "; " + plan.describe_kept(in_place),
-                                      kept_part(plan, in_place));
+        throw ReceiveFailure(cause.kind, cause.text, kept_part(plan, in_place), detail);
     }
     return digest.hex_digest();
 }

@@ -42,35 +42,6 @@ std::string shown(const std::filesystem::path& path) {
 // the ANSI code page on Windows, and shown as other characters.
 std::string shown(const std::string& name) = delete;
 
-std::string sent_to_stdout_text(std::int64_t sent) {
-    return std::to_string(sent) + " bytes went to standard output";
-}
-
-// What a message says of the part holding `length` of the file's `size` bytes.
-std::string part_kept_text(const PartFile& part, std::int64_t length, std::int64_t size) {
-    if (length == size) {
-        return part.shown_name() +
-               " holds the whole file: run the same command with --resume to finish it";
-    }
-    return part.shown_name() + " holds the first " + std::to_string(length) +
-           " bytes: run the same command with --resume to go on from there";
-}
-
-// The same when the sender can no longer give the file it announced. That
-// may be no more than a change of the file's permissions or names there,
-// which the receive cannot tell from a change of its bytes, and a change of
-// bytes where the samples of a resume do not look would pass them: the part
-// is recorded as left by a change and never continued.
-std::string part_lost_text(const PartFile& part, std::int64_t length, std::int64_t size) {
-    const std::string holds = length == size
-                                  ? " holds the whole file"
-                                  : " holds the first " + std::to_string(length) + " bytes";
-    return part.shown_name() + holds +
-           " of the version that changed and is never continued: once the sender serves the "
-           "file again, " +
-           part.start_over_advice();
-}
-
 // One run of a session: the steps in order, on the calling thread.
 class SessionRun {
 public:
@@ -122,16 +93,22 @@ private:
     }
 
     // A stop shuts the connection down, so a step that fails after one
-    // failed because of it: it is said to be stopped, with what is in place.
+    // failed because of it: it is said to be stopped, with what is in place
+    // (`done`, or the part).
     template <typename Step>
-    std::invoke_result_t<Step> guarded(const std::string& kept, Step step,
+    std::invoke_result_t<Step> guarded(const std::string& done, Step step,
                                        std::optional<FoundPart> part = std::nullopt) {
         try {
             return step();
         } catch (const FetchError& failure) {
+            if (stop_.requested() && part) {
+                throw ReceiveFailure(
+                    ReceiveFailureKind::stopped, "Interrupted", part,
+                    {.what = FailureCase::bytes_kept, .part_record = part_->record_path()});
+            }
             if (stop_.requested()) {
                 throw ReceiveFailure(ReceiveFailureKind::stopped,
-                                     kept.empty() ? "Interrupted" : "Interrupted; " + kept, part);
+                                     done.empty() ? "Interrupted" : "Interrupted; " + done);
             }
             if (failure_kind(failure) == ReceiveFailureKind::part_refused) part.reset();
             throw as_receive_failure(failure, part);
@@ -171,11 +148,6 @@ private:
         report(ReceivePhase::receiving);
         ReceivePlan plan = plan_from(0);
         plan.write = write_to_standard_output;
-        plan.describe_kept = sent_to_stdout_text;
-        plan.describe_lost = [](std::int64_t sent) {
-            return sent_to_stdout_text(sent) +
-                   ", which cannot be resumed: fetch it again once the sender serves it anew";
-        };
         ReceiveResult result;
         result.sha256_hex = receive_file(*client_, plan, stop_);
         progress_.done = header_.size;
@@ -220,16 +192,14 @@ private:
             move_to_free_name(folder, target,
                               shown(target.final_path()) + " is there and is not a file");
         } else if (kind && *kind == EntryKind::folder) {
+            throw ReceiveFailure(ReceiveFailureKind::name_refused,
+                                 shown(target.final_path()) + " is a folder", std::nullopt,
+                                 {.what = FailureCase::folder_in_the_way});
+        } else if (kind && *kind == EntryKind::other) {
             throw ReceiveFailure(
                 ReceiveFailureKind::name_refused,
-                shown(target.final_path()) +
-                    " is a folder: give --output a file path, or move the folder away");
-        } else if (kind && *kind == EntryKind::other) {
-            throw ReceiveFailure(ReceiveFailureKind::name_refused,
-                                 shown(target.final_path()) +
-                                     " is not a regular file and is never replaced: to write the "
-                                     "bytes into it, give --output - and send standard output "
-                                     "there");
+                shown(target.final_path()) + " is not a regular file and is never replaced",
+                std::nullopt, {.what = FailureCase::device_in_the_way});
         } else if (kind && settle_existing_file(folder, target)) {
             return true;
         }
@@ -238,8 +208,8 @@ private:
                                       " is longer than the " + std::to_string(folder.name_max()) +
                                       " " + std::string(OutputFolder::name_length_unit()) +
                                       " the folder allows";
-            throw ReceiveFailure::advised(ReceiveFailureKind::name_refused, cause,
-                                          ": choose a file with --output PATH");
+            throw ReceiveFailure(ReceiveFailureKind::name_refused, cause, std::nullopt,
+                                 {.what = FailureCase::name_too_long});
         }
         // Also a file that appears meanwhile, as asked.
         return request_.existing_file == ExistingFileRule::replace;
@@ -252,10 +222,8 @@ private:
             case ExistingFileRule::replace:
                 return true;
             case ExistingFileRule::refuse:
-                throw ReceiveFailure(ReceiveFailureKind::name_refused,
-                                     existing +
-                                         " already exists: give --force to replace it, or "
-                                         "--output to choose another name");
+                throw ReceiveFailure(ReceiveFailureKind::name_refused, existing + " already exists",
+                                     std::nullopt, {.what = FailureCase::file_in_the_way});
             case ExistingFileRule::ask:
                 break;
         }
@@ -450,14 +418,13 @@ private:
         if (!part_->continued()) return;
         const FoundPart found{part_->path(), part_->resumed_length(), header_.size};
         report(ReceivePhase::checking_part);
-        const std::string kept = part_kept_text(*part_, part_->resumed_length(), header_.size);
         const auto ranges = guarded(
-            kept, [&] { return check_part_against_server(*client_, *part_, depth_of(request_)); },
+            "", [&] { return check_part_against_server(*client_, *part_, depth_of(request_)); },
             found);
         if (!ranges.empty()) observer_.on_part_verified(found, ranges);
         // From here on the part is this receive's.
         guarded(
-            kept, [&] { part_->record_started_for(); }, found);
+            "", [&] { part_->record_started_for(); }, found);
     }
 
     // A receive that ends with the part kept gives back the room reserved
@@ -473,13 +440,8 @@ private:
         };
         // The part's own length: a write cut short by a full disk may have
         // put more in place than the whole buffers counted.
-        plan.describe_kept = [this](std::int64_t) {
-            return part_kept_text(*part_, part_->current_length(), header_.size);
-        };
-        plan.describe_lost = [this](std::int64_t) {
-            return part_lost_text(*part_, part_->current_length(), header_.size);
-        };
         plan.part_kept = [this](std::int64_t) { return std::optional(found_part()); };
+        plan.part_record = part_->record_path();
         try {
             return receive_file(*client_, plan, stop_);
         } catch (const ReceiveFailure& failure) {
@@ -522,11 +484,10 @@ private:
                     " bytes, the file on the server has " + std::to_string(header_.size),
                 found_part());
         }
-        const std::string whole = part_kept_text(*part_, written, header_.size);
         guarded(
-            whole, [&] { part_->sync(); }, found_part());
+            "", [&] { part_->sync(); }, found_part());
         guarded(
-            whole, [&] { part_->commit(target.name, replace); }, found_part());
+            "", [&] { part_->commit(target.name, replace); }, found_part());
         end_transfer(shown(target.final_path()) + " is complete");
 
         result.final_path = target.final_path();

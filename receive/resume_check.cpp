@@ -85,11 +85,14 @@ void check_part_ranges(FetchClient& client, const PartFile& part,
                        const std::vector<ByteRange>& ranges, int depth) {
     for (const ByteRange& range : ranges) {
         if (range_matches(client, part, range, depth)) continue;
-        throw ReceiveFailure(ReceiveFailureKind::part_refused,
-                             part.shown_name() +
-                                 " does not match the file on the server (its bytes " +
-                                 range_text(range) + " differ), so it is part of another file; " +
-                                 part.start_over_advice());
+        throw ReceiveFailure(
+            ReceiveFailureKind::part_refused,
+            part.shown_name() +
+                " does not match the file on the server (its "
+                "bytes " +
+                range_text(range) + " differ), so it is part of another file",
+            std::nullopt,
+            {.what = FailureCase::part_not_continued, .part_record = part.record_path()});
     }
 }
 

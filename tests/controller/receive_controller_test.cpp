@@ -518,11 +518,9 @@ TEST_F(ReceiveControllerTest, ARefusedPartOffersToStartOverUnderANewNameAndLeave
 TEST_F(ReceiveControllerTest, AFailureBoxSaysTheCauseWithoutTheTerminalProgramsAdvice) {
     press_receive();
     events().on_failed(ReceiveFailure(
-        ReceiveFailureKind::sender_went_away,
-        "Connection ended at offset 512; a.bin.part holds the first 512 bytes: run the same "
-        "command with --resume to go on from there",
+        ReceiveFailureKind::sender_went_away, "Connection ended at offset 512",
         FoundPart{.path = folder.path() / "a.bin.part", .length = 512, .size = 2048},
-        "Connection ended at offset 512"));
+        {.what = FailureCase::bytes_kept, .part_record = folder.path() / "a.bin.part.size"}));
     controller.refresh_now();
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_TRUE(view.boxes[0].text.starts_with("Connection ended at offset 512.\n\nThe sender"))

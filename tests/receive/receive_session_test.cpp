@@ -579,11 +579,11 @@ TEST_F(ReceiveSessionTest, FailuresCarryTheirKind) {
         const auto failure = run(request_to(server.port()), answers);
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->kind(), ReceiveFailureKind::sender_went_away) << failure->what();
-        // The message advises the terminal program's option; the cause, for
-        // a window's own advice, does not.
-        EXPECT_NE(std::string(failure->what()).find("--resume"), std::string::npos);
-        EXPECT_EQ(failure->cause().find("--resume"), std::string::npos) << failure->cause();
-        EXPECT_TRUE(std::string(failure->what()).starts_with(failure->cause() + "; "));
+        // The cause names no front end's option; the detail says what is
+        // kept, for each front end's own advice.
+        EXPECT_EQ(std::string(failure->what()).find("--"), std::string::npos) << failure->what();
+        EXPECT_EQ(failure->detail().what, FailureCase::bytes_kept);
+        EXPECT_EQ(failure->detail().part_record, folder_ / "a.bin.part.size");
         ASSERT_TRUE(failure->part_kept().has_value());
         EXPECT_EQ(failure->part_kept()->length,
                   static_cast<std::int64_t>(read_file(folder_ / "a.bin.part").size()));
@@ -608,25 +608,28 @@ TEST_F(ReceiveSessionTest, FailuresCarryTheirKind) {
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->kind(), ReceiveFailureKind::file_changed) << failure->what();
         EXPECT_TRUE(failure->part_kept().has_value());
-        EXPECT_EQ(failure->cause().find("--resume"), std::string::npos) << failure->cause();
-        EXPECT_NE(failure->cause().find("the file changed on the sender"), std::string::npos);
+        const std::string cause = failure->what();
+        EXPECT_EQ(cause.find("--"), std::string::npos) << cause;
+        EXPECT_NE(cause.find("the file changed on the sender"), std::string::npos);
+        EXPECT_EQ(failure->detail().what, FailureCase::bytes_of_changed_file);
+        EXPECT_EQ(failure->detail().part_record, folder_ / "a.bin.part.size");
     }
 }
 
-// The messages advise the terminal program's options; the cause, which a
-// window words its own box from, names none of them.
+// The cause, which each front end words its own message from, names none
+// of the terminal program's options; the detail tells the case apart.
 TEST_F(ReceiveSessionTest, ACauseNamesNoTerminalOption) {
     struct Case {
         const char* what;
         std::string name;
         ReceiveFailureKind kind;
-        const char* option;
+        FailureCase detail;
     };
     const Case cases[] = {
         {"a name in no encoding", "\xff\xfe.bin", ReceiveFailureKind::name_refused,
-         "--name-encoding"},
+         FailureCase::name_unreadable},
         {"a name longer than the folder allows", std::string(300, 'n') + ".bin",
-         ReceiveFailureKind::name_refused, "--output"},
+         ReceiveFailureKind::name_refused, FailureCase::name_too_long},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -637,10 +640,8 @@ TEST_F(ReceiveSessionTest, ACauseNamesNoTerminalOption) {
         const auto failure = run(request_to(server.port()), answers);
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->kind(), c.kind) << failure->what();
-        EXPECT_NE(std::string(failure->what()).find(c.option), std::string::npos)
-            << failure->what();
-        EXPECT_EQ(failure->cause().find("--"), std::string::npos) << failure->cause();
-        EXPECT_TRUE(std::string(failure->what()).starts_with(failure->cause()));
+        EXPECT_EQ(failure->detail().what, c.detail);
+        EXPECT_EQ(std::string(failure->what()).find("--"), std::string::npos) << failure->what();
     }
 }
 
@@ -654,8 +655,9 @@ TEST_F(ReceiveSessionTest, ANameTooLongForTheFolderIsShownAsSent) {
     const auto failure = run(request_to(server.port()), answers);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->kind(), ReceiveFailureKind::name_refused) << failure->what();
-    EXPECT_TRUE(failure->cause().starts_with("The name " + name + " is longer than the 255 "))
-        << failure->cause();
+    EXPECT_TRUE(
+        std::string(failure->what()).starts_with("The name " + name + " is longer than the 255 "))
+        << failure->what();
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 

@@ -68,7 +68,7 @@ protected:
         try {
             ReceiveSession(request).run(observer);
         } catch (const ReceiveFailure& failure) {
-            return fetch_failure_text(failure);
+            return fetch_failure_text(failure, request.output.has_value());
         }
         return {};
     }

@@ -9,6 +9,7 @@
 namespace filesend {
 
 // The message after "filesend-fetch: ", without the line end.
-std::string fetch_failure_text(const ReceiveFailure& failure);
+// `output_given`: the fetch was given --output.
+std::string fetch_failure_text(const ReceiveFailure& failure, bool output_given);
 
 }  // namespace filesend

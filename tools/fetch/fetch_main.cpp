@@ -155,7 +155,7 @@ int filesend::run_program(std::vector<std::string> args) {
     try {
         fetch(options, streams);
     } catch (const ReceiveFailure& failure) {
-        return failed(fetch_failure_text(failure));
+        return failed(fetch_failure_text(failure, options.output.has_value()));
     } catch (const std::exception& error) {
         return failed(error.what());
     }
