@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "client/fetch_error.h"
-#include "receive/interrupt_watch.h"
 #include "receive/sha256_digest.h"
 
 namespace filesend {
@@ -14,7 +13,7 @@ ChunkPipeline::ChunkPipeline(Writer write, Sha256Digest& digest, PrefixHasher ha
     : write_(std::move(write)), digest_(digest), hash_prefix_(std::move(hash_prefix)) {
     buffers_.resize(kBufferCount);
     for (Buffer& buffer : buffers_) buffer.bytes.resize(kBufferSize);
-    writer_ = start_worker_thread([this] { run(); });
+    writer_ = std::jthread([this] { run(); });
 }
 
 ChunkPipeline::~ChunkPipeline() {

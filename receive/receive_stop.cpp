@@ -10,8 +10,7 @@ void ReceiveStop::request() {
     if (socket_ != kNoSocket) Socket::shutdown_both(socket_);
 }
 
-ReceiveStop::Watch::Watch(ReceiveStop& stop, std::intptr_t socket_handle)
-    : stop_(stop), signals_(socket_handle) {
+ReceiveStop::Watch::Watch(ReceiveStop& stop, std::intptr_t socket_handle) : stop_(stop) {
     const std::lock_guard lock(stop_.mutex_);
     previous_ = stop_.socket_;
     stop_.socket_ = socket_handle;

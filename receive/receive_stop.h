@@ -1,14 +1,12 @@
 #pragma once
-// Stopping one receive early from another thread (a window's Cancel) or by
-// an interrupting signal (see interrupt_watch.h): the request shuts the
-// connection being used down, which wakes a receive blocked on it at once,
-// and every step that fails after it is said to be stopped.
+// Stopping one receive early from another thread (a window's Cancel, a
+// terminal program's stop signal): the request shuts the connection being
+// used down, which wakes a receive blocked on it at once, and every step
+// that fails after it is said to be stopped.
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-
-#include "receive/interrupt_watch.h"
 
 namespace filesend {
 
@@ -16,11 +14,10 @@ class ReceiveStop {
 public:
     // From any thread.
     void request();
-    // A request, or an interrupting signal.
-    bool requested() const { return requested_.load() || interrupting_signal() != 0; }
+    bool requested() const { return requested_.load(); }
 
-    // While it lives, a request (or a signal) shuts the socket down; one made
-    // just before is applied at once. The socket must outlive the watch.
+    // While it lives, a request shuts the socket down; one made just before
+    // is applied at once. The socket must outlive the watch.
     class Watch {
     public:
         Watch(ReceiveStop& stop, std::intptr_t socket_handle);
@@ -31,7 +28,6 @@ public:
     private:
         ReceiveStop& stop_;
         std::intptr_t previous_;
-        SocketInterruptWatch signals_;
     };
 
 private:

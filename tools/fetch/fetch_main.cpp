@@ -3,6 +3,7 @@
 // standard output. The receive itself is the receiving library's
 // (receive/receive_session.h); this program words what it tells.
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,15 +15,14 @@
 #include "base/standard_streams.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
-#include "receive/interrupt_watch.h"
 #include "receive/receive_session.h"
 #include "receive/resume_check.h"
 #include "receive/utf8_path.h"
 #include "tools/common/program_entry.h"
+#include "tools/common/stop_signals.h"
 #include "tools/common/terminal_stream.h"
 #include "tools/fetch/checked_output.h"
 #include "tools/fetch/fetch_failure_text.h"
-#include "tools/fetch/fetch_interrupts.h"
 #include "tools/fetch/fetch_options.h"
 #include "tools/fetch/fetch_progress.h"
 
@@ -108,11 +108,20 @@ ReceiveRequest request_of(const FetchOptions& options) {
     return request;
 }
 
-void fetch(const FetchOptions& options, const FetchStreams& streams) {
+// Ctrl-C, SIGTERM (on Windows the console's events as those) stop the
+// receive, which ends in order; the program then exits with 128 + the signal.
+void fetch(const FetchOptions& options, const FetchStreams& streams,
+           std::atomic<int>& stop_signal) {
     if (options.to_stdout && streams.output.closed_at_start) {
         throw FetchError("Cannot write the file to standard output: it was closed");
     }
     ReceiveSession session(request_of(options));
+    const StopSignals stop_signals(
+        [&](int signal) {
+            stop_signal.store(signal);
+            session.stop();
+        },
+        [] {});
     std::optional<ReceiveResult> result;
     {
         // Gone before anything else is written: a bar a failure left drawn
@@ -131,11 +140,10 @@ void fetch(const FetchOptions& options, const FetchStreams& streams) {
 }
 
 // Says why on standard error, after whatever standard output holds.
-int failed(const std::string& text) {
+int failed(const std::string& text, int stop_signal) {
     std::fflush(stdout);
     write_text(stderr, "filesend-fetch: " + text + "\n");
-    const int signal = interrupting_signal();
-    return signal != 0 ? 128 + signal : EXIT_FAILURE;
+    return stop_signal != 0 ? 128 + stop_signal : EXIT_FAILURE;
 }
 
 }  // namespace
@@ -151,13 +159,15 @@ int filesend::run_program(std::vector<std::string> args) {
     std::vector<char*> argv = argument_pointers(args);
     const int argc = static_cast<int>(args.size());
     if (const auto exit_code = parse_fetch_options(argc, argv.data(), options)) return *exit_code;
-    install_interrupt_handlers();
+    // Before any thread starts, so that only the stop's own thread takes them.
+    StopSignals::block_in_every_thread();
+    std::atomic<int> stop_signal{0};
     try {
-        fetch(options, streams);
+        fetch(options, streams, stop_signal);
     } catch (const ReceiveFailure& failure) {
-        return failed(fetch_failure_text(failure, options.output.has_value()));
+        return failed(fetch_failure_text(failure, options.output.has_value()), stop_signal.load());
     } catch (const std::exception& error) {
-        return failed(error.what());
+        return failed(error.what(), stop_signal.load());
     }
     return EXIT_SUCCESS;
 }
