@@ -160,58 +160,84 @@ void FetchClient::check_range(std::int64_t from, std::int64_t to, int depth) con
     }
 }
 
+// Where a fetch of [from, to) stands.
+struct FetchClient::Run {
+    std::int64_t to;
+    std::int64_t next_request;  // the first offset not yet requested
+    std::int64_t next_chunk;    // the first chunk not yet whole
+    std::size_t pending = 0;    // bytes of it (and beyond) in the sink's memory
+    DepthControl control;
+};
+
 void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink& sink) {
     check_range(from, to, depth);
-    DepthControl control =
-        depth == kDepthFollowsLink
-            ? DepthControl(kChunkSize, DepthControl::Clock::now(), begin_round_trip_)
-            : DepthControl::fixed(depth);
-    requests_.reserve(static_cast<std::size_t>(control.most_depth()) * (kOffsetTextRoom + 1));
-
-    std::int64_t next_request = from;
-    std::int64_t next_chunk = from;  // the first chunk not yet whole
-    std::size_t pending = 0;         // bytes of it (and beyond) in the sink's memory
-    while (next_chunk < to) {
-        while (next_request < to && (next_request - next_chunk) / kChunkSize < control.depth()) {
-            queue_request(next_request);
-            next_request += kChunkSize;
-        }
-        send_requests(next_chunk, pending);
-
-        const std::span<char> space = sink.receive_space(pending);
-        if (space.size() < static_cast<std::size_t>(kChunkSize)) {
-            throw std::logic_error("A chunk sink offered less than one chunk");
-        }
-        const std::size_t got = receive_chunk_bytes(space.subspan(pending), next_chunk, pending);
-        if (got == 0) {
-            throw FetchConnectionEnded(
-                "The connection closed at offset " + offset_text(next_chunk) + ": " +
-                    std::to_string(pending) + " of " + std::to_string(chunk_length(next_chunk)) +
-                    " bytes of that chunk had arrived",
-                next_chunk, pending);
-        }
-        pending += got;
-        // Every chunk that is whole goes at once, so that the requests they
-        // free go out together in one send.
-        std::size_t whole = 0;
-        std::size_t useful = 0;
-        int chunks = 0;
-        while (next_chunk < to) {
-            const auto length = static_cast<std::size_t>(chunk_length(next_chunk));
-            if (pending - whole < length) break;
-            useful = whole + static_cast<std::size_t>(std::min<std::int64_t>(
-                                 static_cast<std::int64_t>(length), to - next_chunk));
-            whole += length;
-            next_chunk += kChunkSize;
-            ++chunks;
-        }
-        if (useful > 0) sink.take(useful);
-        if (chunks > 0 && control.follows_link()) {
-            control.on_chunks(chunks, static_cast<std::int64_t>(whole), DepthControl::Clock::now());
-        }
-        pending -= whole;
+    Run run{.to = to,
+            .next_request = from,
+            .next_chunk = from,
+            .control = depth == kDepthFollowsLink
+                           ? DepthControl(kChunkSize, DepthControl::Clock::now(), begin_round_trip_)
+                           : DepthControl::fixed(depth)};
+    requests_.reserve(static_cast<std::size_t>(run.control.most_depth()) * (kOffsetTextRoom + 1));
+    while (run.next_chunk < to) {
+        request_ahead(run);
+        receive_into(sink, run);
+        take_whole_chunks(sink, run);
     }
-    // Bytes beyond the last chunk, or sent unasked after the header line.
+    refuse_surplus(run.pending);
+}
+
+// The offset requests that keep the depth in flight, in one send.
+void FetchClient::request_ahead(Run& run) {
+    while (run.next_request < run.to &&
+           (run.next_request - run.next_chunk) / kChunkSize < run.control.depth()) {
+        queue_request(run.next_request);
+        run.next_request += kChunkSize;
+    }
+    send_requests(run.next_chunk, run.pending);
+}
+
+// One receive, straight into the sink's memory behind the bytes pending.
+void FetchClient::receive_into(ChunkSink& sink, Run& run) {
+    const std::span<char> space = sink.receive_space(run.pending);
+    if (space.size() < static_cast<std::size_t>(kChunkSize)) {
+        throw std::logic_error("A chunk sink offered less than one chunk");
+    }
+    const std::size_t got =
+        receive_chunk_bytes(space.subspan(run.pending), run.next_chunk, run.pending);
+    if (got == 0) {
+        throw FetchConnectionEnded(
+            "The connection closed at offset " + offset_text(run.next_chunk) + ": " +
+                std::to_string(run.pending) + " of " +
+                std::to_string(chunk_length(run.next_chunk)) + " bytes of that chunk had arrived",
+            run.next_chunk, run.pending);
+    }
+    run.pending += got;
+}
+
+// Every chunk that is whole goes to the sink at once, so that the requests
+// they free go out together in one send.
+void FetchClient::take_whole_chunks(ChunkSink& sink, Run& run) {
+    std::size_t whole = 0;
+    std::size_t useful = 0;
+    int chunks = 0;
+    while (run.next_chunk < run.to) {
+        const auto length = static_cast<std::size_t>(chunk_length(run.next_chunk));
+        if (run.pending - whole < length) break;
+        useful = whole + static_cast<std::size_t>(std::min<std::int64_t>(
+                             static_cast<std::int64_t>(length), run.to - run.next_chunk));
+        whole += length;
+        run.next_chunk += kChunkSize;
+        ++chunks;
+    }
+    if (useful > 0) sink.take(useful);
+    if (chunks > 0 && run.control.follows_link()) {
+        run.control.on_chunks(chunks, static_cast<std::int64_t>(whole), DepthControl::Clock::now());
+    }
+    run.pending -= whole;
+}
+
+// Bytes beyond the last chunk, or sent unasked after the header line.
+void FetchClient::refuse_surplus(std::size_t pending) const {
     const std::size_t surplus = pending + buffered();
     if (surplus != 0) {
         throw FetchError("The server sent " + std::to_string(surplus) +

@@ -73,6 +73,14 @@ public:
     const std::optional<FileHeader>& header() const { return header_; }
 
 private:
+    struct Run;
+    // The steps of a fetch, as the protocol runs: the requests that keep
+    // the depth in flight, a receive of the bytes that answer them, and the
+    // chunks made whole handed to the sink.
+    void request_ahead(Run& run);
+    void receive_into(ChunkSink& sink, Run& run);
+    void take_whole_chunks(ChunkSink& sink, Run& run);
+    void refuse_surplus(std::size_t pending) const;
     std::size_t buffered() const { return data_end_ - data_begin_; }
     std::int64_t chunk_length(std::int64_t offset) const;
     void queue_request(std::int64_t offset);
