@@ -29,67 +29,76 @@ StopCause stop_cause(const FetchError& failure, ChunkPipeline& pipeline, const R
     return cause;
 }
 
-bool sender_lost_file(const FetchError& failure, const ReceivePlan& plan, const ReceiveStop& stop) {
-    const auto* ended = dynamic_cast<const FetchConnectionEnded*>(&failure);
-    return ended != nullptr && !stop.requested() && plan.sender_lost_file &&
-           plan.sender_lost_file(ended->offset());
-}
-
-// The pipeline's memory for the client's receives, with the progress told
-// and a stop heard as the bytes arrive.
-class ProgressSink final : public ChunkSink {
-public:
-    ProgressSink(ChunkPipeline& pipeline, const ReceivePlan& plan, const ReceiveStop& stop)
-        : pipeline_(pipeline), plan_(plan), stop_(stop), position_(plan.start) {}
-
-    std::span<char> receive_space(std::size_t pending) override {
-        return pipeline_.receive_space(pending);
-    }
-
-    void take(std::size_t count) override {
-        if (stop_.requested()) throw FetchError("Interrupted");
-        pipeline_.take(count);
-        position_ += static_cast<std::int64_t>(count);
-        if (plan_.on_progress) plan_.on_progress(position_);
-    }
-
-private:
-    ChunkPipeline& pipeline_;
-    const ReceivePlan& plan_;
-    const ReceiveStop& stop_;
-    std::int64_t position_;
-};
-
-std::optional<FoundPart> kept_part(const ReceivePlan& plan, std::int64_t in_place) {
-    return plan.part_kept ? plan.part_kept(in_place) : std::nullopt;
-}
-
 }  // namespace
 
-std::string receive_file(FetchClient& client, const ReceivePlan& plan, const ReceiveStop& stop) {
+ReceiveRun::ReceiveRun(FetchClient& client, SenderAddress sender, ReceiveStop& stop,
+                       ReceiveObserver& observer, ReceiveProgress& progress)
+    : client_(client),
+      sender_(std::move(sender)),
+      stop_(stop),
+      observer_(observer),
+      progress_(progress) {}
+
+std::string ReceiveRun::receive(RunOutput& output, std::int64_t start, int depth) {
     Sha256Digest digest;
-    ChunkPipeline pipeline(plan.write, digest, plan.hash_prefix);
+    ChunkPipeline pipeline([&output](std::span<const char> bytes) { output.write(bytes); }, digest,
+                           [&output, start](Sha256Digest& prefix) {
+                               if (start > 0) output.digest_prefix(start, prefix);
+                           });
+    pipeline_ = &pipeline;
+    progress_.done = start;
     try {
-        ProgressSink sink(pipeline, plan, stop);
-        client.fetch(plan.start, plan.size, plan.depth, sink);
+        client_.fetch(start, client_.header()->size, depth, *this);
         pipeline.finish();
     } catch (const FetchError& failure) {
-        const StopCause cause = stop_cause(failure, pipeline, stop);
-        const std::int64_t in_place = plan.start + pipeline.written();
-        FailureDetail detail{.what = FailureCase::bytes_kept,
-                             .part_record = plan.part_record,
-                             .sent_to_standard_output = plan.part_kept ? 0 : in_place};
-        if (sender_lost_file(failure, plan, stop)) {
-            detail.what = FailureCase::bytes_of_changed_file;
-            throw ReceiveFailure(ReceiveFailureKind::file_changed,
-                                 cause.text +
-                                     "; the file changed on the sender (or can no longer be read "
-                                     "there) since this fetch began",
-                                 kept_part(plan, in_place), detail);
-        }
-        throw ReceiveFailure(cause.kind, cause.text, kept_part(plan, in_place), detail);
+        fail(failure, output, start);
     }
     return digest.hex_digest();
+}
+
+// The pipeline's memory for the client's receives.
+std::span<char> ReceiveRun::receive_space(std::size_t pending) {
+    return pipeline_->receive_space(pending);
+}
+
+// Every receive's bytes are told, so that a sender that pauses after a
+// burst never leaves a front end showing fewer bytes than are in place; the
+// front ends pace what they draw. The last bytes are told by the session's
+// finishing event.
+void ReceiveRun::take(std::size_t count) {
+    if (stop_.requested()) throw FetchError("Interrupted");
+    pipeline_->take(count);
+    progress_.done += static_cast<std::int64_t>(count);
+    if (progress_.done < progress_.size) {
+        progress_.phase = ReceivePhase::receiving;
+        observer_.on_progress(progress_);
+    }
+}
+
+void ReceiveRun::fail(const FetchError& failure, const RunOutput& output, std::int64_t start) {
+    const StopCause cause = stop_cause(failure, *pipeline_, stop_);
+    const std::int64_t in_place = start + pipeline_->written();
+    const std::optional<FoundPart> kept = output.part_kept();
+    FailureDetail detail{.what = FailureCase::bytes_kept,
+                         .part_record = output.part_record(),
+                         .sent_to_standard_output = kept ? 0 : in_place};
+    if (sender_lost_file(failure)) {
+        detail.what = FailureCase::bytes_of_changed_file;
+        throw ReceiveFailure(ReceiveFailureKind::file_changed,
+                             cause.text +
+                                 "; the file changed on the sender (or can no longer be read "
+                                 "there) since this fetch began",
+                             kept, detail);
+    }
+    throw ReceiveFailure(cause.kind, cause.text, kept, detail);
+}
+
+// Asked after the connection ended at an offset: whether the sender can no
+// longer give the file it announced (a resume would end there again).
+bool ReceiveRun::sender_lost_file(const FetchError& failure) {
+    const auto* ended = dynamic_cast<const FetchConnectionEnded*>(&failure);
+    return ended != nullptr && !stop_.requested() &&
+           filesend::sender_lost_file(sender_, *client_.header(), ended->offset(), stop_);
 }
 
 }  // namespace filesend

@@ -42,6 +42,41 @@ std::string shown(const std::filesystem::path& path) {
 // the ANSI code page on Windows, and shown as other characters.
 std::string shown(const std::string& name) = delete;
 
+// The bytes of a receive to standard output: no part, no name.
+class StandardOutput final : public RunOutput {
+public:
+    void write(std::span<const char> bytes) override { write_to_standard_output(bytes); }
+    void digest_prefix(std::int64_t, Sha256Digest&) const override {}
+    std::optional<FoundPart> part_kept() const override { return std::nullopt; }
+    std::filesystem::path part_record() const override { return {}; }
+};
+
+// The bytes of a receive into its part, from `start` on.
+class PartOutput final : public RunOutput {
+public:
+    PartOutput(PartFile& part, std::int64_t start, std::int64_t size)
+        : part_(part), offset_(start), size_(size) {}
+
+    void write(std::span<const char> bytes) override {
+        part_.write_at(offset_, bytes);
+        offset_ += static_cast<std::int64_t>(bytes.size());
+    }
+    void digest_prefix(std::int64_t length, Sha256Digest& digest) const override {
+        part_.digest_prefix(length, digest);
+    }
+    // The part's own length: a write cut short by a full disk may have put
+    // more in place than the whole buffers counted.
+    std::optional<FoundPart> part_kept() const override {
+        return FoundPart{part_.path(), part_.current_length(), size_};
+    }
+    std::filesystem::path part_record() const override { return part_.record_path(); }
+
+private:
+    PartFile& part_;
+    std::int64_t offset_;  // where the next bytes go (the writing thread's own)
+    std::int64_t size_;
+};
+
 // One run of a session: the steps in order, on the calling thread.
 class SessionRun {
 public:
@@ -65,15 +100,6 @@ private:
     void report(ReceivePhase phase) {
         progress_.phase = phase;
         observer_.on_progress(progress_);
-    }
-
-    // Told for every receive's bytes, so that a sender that pauses after a
-    // burst never leaves a front end showing fewer bytes than are in place;
-    // the front ends pace what they draw. The last bytes are told by the
-    // finishing event.
-    void report_bytes(std::int64_t done) {
-        progress_.done = done;
-        if (done < progress_.size) report(ReceivePhase::receiving);
     }
 
     void stop_if_asked(const std::string& text, std::optional<FoundPart> part = std::nullopt) {
@@ -115,9 +141,8 @@ private:
         }
     }
 
-    bool sender_lost(std::int64_t offset) {
-        const SenderAddress sender{request_.host, request_.port, timeout()};
-        return sender_lost_file(sender, header_, offset, stop_);
+    ReceiveRun transfer() {
+        return {*client_, {request_.host, request_.port, timeout()}, stop_, observer_, progress_};
     }
 
     // The sender is told the transfer is done only once the file is in
@@ -133,23 +158,12 @@ private:
         }
     }
 
-    ReceivePlan plan_from(std::int64_t start) {
-        ReceivePlan plan;
-        plan.start = start;
-        plan.size = header_.size;
-        plan.depth = depth_of(request_);
-        plan.on_progress = [this](std::int64_t done) { report_bytes(done); };
-        plan.sender_lost_file = [this](std::int64_t offset) { return sender_lost(offset); };
-        return plan;
-    }
-
     ReceiveResult to_standard_output() {
         progress_.done = 0;
         report(ReceivePhase::receiving);
-        ReceivePlan plan = plan_from(0);
-        plan.write = write_to_standard_output;
+        StandardOutput output;
         ReceiveResult result;
-        result.sha256_hex = receive_file(*client_, plan, stop_);
+        result.sha256_hex = transfer().receive(output, 0, depth_of(request_));
         progress_.done = header_.size;
         report(ReceivePhase::finishing);
         end_transfer("every byte went to standard output");
@@ -430,20 +444,9 @@ private:
     // A receive that ends with the part kept gives back the room reserved
     // past its bytes: what it holds is all the disk it takes until a resume.
     std::string receive_into_part(std::int64_t start) {
-        ReceivePlan plan = plan_from(start);
-        plan.write = [this, offset = start](std::span<const char> bytes) mutable {
-            part_->write_at(offset, bytes);
-            offset += static_cast<std::int64_t>(bytes.size());
-        };
-        plan.hash_prefix = [this, start](Sha256Digest& digest) {
-            part_->digest_prefix(start, digest);
-        };
-        // The part's own length: a write cut short by a full disk may have
-        // put more in place than the whole buffers counted.
-        plan.part_kept = [this](std::int64_t) { return std::optional(found_part()); };
-        plan.part_record = part_->record_path();
+        PartOutput output(*part_, start, header_.size);
         try {
-            return receive_file(*client_, plan, stop_);
+            return transfer().receive(output, start, depth_of(request_));
         } catch (const ReceiveFailure& failure) {
             part_->release_unwritten_space();
             if (failure.kind() == ReceiveFailureKind::file_changed) {
