@@ -30,8 +30,8 @@ public:
     // cannot write; it is continued when it is no longer than the file and
     // its record says the file's size, and it is left by a change (see
     // left_by_change) when its record says so. An empty record (its fetch
-    // never started) is replaced. Throws FetchError saying what to do,
-    // having changed nothing, when the part may not be used.
+    // never started) is replaced. Throws ReceiveFailure (part_refused)
+    // saying why, having changed nothing, when the part may not be used.
     PartFile(const OutputFolder& folder, TemporaryNames names, PartRecord started_for, bool resume);
 
     // The part's path as shown to the user.

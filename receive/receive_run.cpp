@@ -2,6 +2,7 @@
 
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
+#include "receive/chunk_pipeline.h"
 #include "receive/receive_failure.h"
 #include "receive/receive_stop.h"
 #include "receive/sha256_digest.h"

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "client/chunk_sink.h"
-#include "receive/chunk_pipeline.h"
 #include "receive/receive_events.h"
 #include "receive/sender_probe.h"
 
 namespace filesend {
 
+class ChunkPipeline;
 class FetchClient;
 class ReceiveStop;
 class Sha256Digest;
