@@ -399,19 +399,36 @@ INSTANTIATE_TEST_SUITE_P(Names, ReceiveWindowStatusTest,
                                            sixty_grinning_faces()),
                          [](const auto& info) { return info.index == 0 ? "ascii" : "surrogates"; });
 
-TEST_F(ReceiveWindowTest, EnterInTheHostBoxPressesReceiveAndInTheFolderBoxNothing) {
+// Enter where the sender is typed (the host box's edit field or the port
+// box) presses Receive; in the folder box it presses nothing.
+class ReceiveWindowEnterTest : public ReceiveWindowTest,
+                               public ::testing::WithParamInterface<ReceivePart> {
+protected:
+    // The control that has the focus when the user types into the part.
+    HWND typing_control(ReceivePart which) const {
+        return which == ReceivePart::host_box ? GetWindow(part(which), GW_CHILD) : part(which);
+    }
+};
+
+TEST_P(ReceiveWindowEnterTest, EnterInASendersBoxPressesReceiveAndInTheFolderBoxNothing) {
     runner.progress = {ReceivePhase::receiving,     "report.bin", 1000, 250, 0,
                        folder.path() / "report.bin"};
     type_host(L"127.0.0.1:9000");
     SetFocus(part(ReceivePart::folder_edit));
     press_key(window->handle(), part(ReceivePart::folder_edit), VK_RETURN);
     EXPECT_TRUE(runner.requests.empty());
-    const HWND host_edit = GetWindow(part(ReceivePart::host_box), GW_CHILD);
-    SetFocus(host_edit);
-    press_key(window->handle(), host_edit, VK_RETURN);
+    const HWND typing = typing_control(GetParam());
+    SetFocus(typing);
+    press_key(window->handle(), typing, VK_RETURN);
     ASSERT_TRUE(run_messages_until([this] { return runner.requests.size() == 1; }));
     EXPECT_EQ(runner.requests.back().port, 9000);
 }
+
+INSTANTIATE_TEST_SUITE_P(SendersBoxes, ReceiveWindowEnterTest,
+                         ::testing::Values(ReceivePart::host_box, ReceivePart::port_edit),
+                         [](const auto& info) {
+                             return info.param == ReceivePart::host_box ? "host" : "port";
+                         });
 
 TEST_F(ReceiveWindowTest, CopySaysItCopiedAndAFolderThatCannotBeOpenedIsABox) {
     start_receiving();
