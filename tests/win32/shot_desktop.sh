@@ -11,7 +11,7 @@ start_shot_desktop() {
   work=$(mktemp -d)
   export WINEPREFIX=$work/prefix WINEDEBUG=-all DISPLAY=$1
   export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 1280x800x24 >/dev/null 2>&1 &
   shot_xvfb=$!
 
   wineboot --init >/dev/null 2>&1
