@@ -18,11 +18,12 @@ FILESEND_PACKAGES=(
 )
 
 # On top of those, the Windows build: the MinGW-w64 compilers, GoogleTest's
-# sources (built for Windows), Wine to run the programs and tests, python3 for
-# the window's receiver test, icoutils for the icon and NSIS for the setup
+# sources (built for Windows), Wine to run the programs and tests with its own
+# fonts (Tahoma for the dialogs, scripts/wine-fonts), python3 for the
+# window's receiver test, icoutils for the icon and NSIS for the setup
 # program.
 FILESEND_WINDOWS_PACKAGES=(
-  g++-mingw-w64-x86-64-posix googletest wine wine64 python3
+  g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine python3
   icoutils nsis
 )
 

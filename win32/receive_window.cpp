@@ -10,7 +10,9 @@
 
 #include "base/wide_text.h"
 #include "controller/receive_states.h"
+#include "win32/name_in_line.h"
 #include "win32/status_bar.h"
+#include "win32/tooltips.h"
 
 namespace filesend::win32 {
 namespace {
@@ -45,6 +47,10 @@ ReceiveWindow::~ReceiveWindow() {
 }
 
 void ReceiveWindow::show(int show_command) { show_with_focus(show_command, ReceivePart::host_box); }
+
+std::wstring ReceiveWindow::tooltip_text(ReceivePart part) const {
+    return tooltip_of(tooltips_, control(part));
+}
 
 std::wstring ReceiveWindow::from_text() const {
     if (from_text_.empty()) return {};
@@ -111,7 +117,10 @@ void ReceiveWindow::on_files_dropped(HDROP drop) { controller_.on_drop(dropped_i
 
 void ReceiveWindow::show_state(const ReceiveWindowState& state) {
     set_text_if_changed(window_, wide_from_utf8(state.title));
-    status_line_ = wide_from_utf8(state.status_text);
+    const std::wstring status_line = wide_from_utf8(state.status_text);
+    if (std::exchange(status_line_, status_line) != status_line) {
+        set_tooltip(tooltips_, control(ReceivePart::status_bar), status_line_);
+    }
     status_name_ = wide_from_utf8(state.status_name);
     const std::wstring from = wide_from_utf8(state.from_text);
     if (std::exchange(from_text_, from) != from) {
@@ -122,11 +131,11 @@ void ReceiveWindow::show_state(const ReceiveWindowState& state) {
     show_progress(control(ReceivePart::progress_bar), progress_max_, state.progress_max,
                   state.progress_position);
     taskbar_.show(window_, taskbar_state(state), state.progress_position, state.progress_max);
-    const HWND received = control(ReceivePart::received_label);
-    const std::wstring summary = wide_from_utf8(state.received.summary);
-    if (window_text(received) != summary) {
-        SetWindowTextW(received, summary.c_str());
-        place_controls();  // the label is as wide as its text
+    const std::wstring received_line = wide_from_utf8(state.received.summary);
+    received_name_ = wide_from_utf8(state.received.summary_name);
+    if (std::exchange(received_line_, received_line) != received_line) {
+        set_tooltip(tooltips_, control(ReceivePart::received_label), received_line_);
+        place_controls();  // the label is as wide as the text it shows
     }
     set_text_if_changed(control(ReceivePart::sha256_edit),
                         wide_from_utf8(state.received.sha256_hex));
@@ -147,6 +156,13 @@ void ReceiveWindow::show_status_parts() {
 void ReceiveWindow::show_status_line() {
     set_status_line(control(ReceivePart::status_bar), fonts_.status.get(), status_line_,
                     status_name_);
+}
+
+// The row has the width the layout gives it; a name too long for it is cut.
+void ReceiveWindow::show_received_line(int room) {
+    const HWND label = control(ReceivePart::received_label);
+    set_text_if_changed(
+        label, line_fitted_by_name(label, fonts_.big5.get(), received_line_, received_name_, room));
 }
 
 std::optional<ReceiveControl> ReceiveWindow::focused_control() const {

@@ -54,6 +54,9 @@ public:
     std::wstring from_text() const;
     // The whole status line, of which the bar may show the name cut short.
     const std::wstring& status_line() const { return status_line_; }
+    // The tooltip over a part: the whole line where the part may show a name
+    // cut short; empty for a part without one.
+    std::wstring tooltip_text(ReceivePart part) const;
 
 private:
     // ReceiveView
@@ -85,12 +88,18 @@ private:
     void place_controls();
     void show_status_parts();
     void show_status_line();
+    void show_received_line(int room);
     HWND control_of(ReceiveControl control) const;
 
     ReceiveWindowParts parts_;
     std::wstring from_text_;
     std::wstring status_line_;
-    std::wstring status_name_;  // where it leads status_line_, else empty
+    std::wstring status_name_;  // within status_line_, else empty
+    // The saved file's row, whole, and the name within it.
+    std::wstring received_line_;
+    std::wstring received_name_;
+    // Owned by the window, which destroys it with itself.
+    HWND tooltips_ = nullptr;
     TaskbarProgress taskbar_;
     // Last: its destructor stops a receive still going and joins its thread
     // while the window it posts refreshes to still exists.

@@ -6,6 +6,7 @@
 
 #include "base/wide_text.h"
 #include "controller/receive_texts.h"
+#include "win32/tooltips.h"
 #include "win32/window_frame.h"
 
 namespace filesend::win32 {
@@ -28,7 +29,8 @@ const ControlKind<ReceivePart> kControls[] = {
     {ReceivePart::receive_button, WC_BUTTONW, L"接收!", WS_TABSTOP | BS_PUSHBUTTON, 0},
     {ReceivePart::cancel_button, WC_BUTTONW, L"取消", WS_TABSTOP | BS_PUSHBUTTON, 0},
     {ReceivePart::exit_button, WC_BUTTONW, L"退出", WS_TABSTOP | BS_PUSHBUTTON, 0},
-    {ReceivePart::received_label, WC_STATICW, L"", SS_NOPREFIX, 0},
+    // Takes the mouse (SS_NOTIFY), so that its tooltip shows the whole line.
+    {ReceivePart::received_label, WC_STATICW, L"", SS_NOPREFIX | SS_NOTIFY, 0},
     // Read-only, so the digest can be selected and copied but not changed.
     {ReceivePart::sha256_edit, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY,
      WS_EX_CLIENTEDGE},
@@ -63,6 +65,7 @@ void ReceiveWindow::create_controls() {
                  reinterpret_cast<LPARAM>(L"SHA-256"));
     SendMessageW(control(ReceivePart::progress_bar), PBM_SETRANGE32, 0, 100);
     progress_max_ = 100;
+    tooltips_ = create_tooltips(window_.load());
 }
 
 // The window's fonts at its density: the buttons take the window font, the
@@ -80,6 +83,7 @@ void ReceiveWindow::place_controls() {
     for (std::size_t i = 0; i < places.size(); ++i) {
         PixelRect place = places[i];
         const auto part = static_cast<ReceivePart>(i);
+        if (part == ReceivePart::received_label) show_received_line(place.width);
         // A label is as large as its text.
         if (is_label(part)) place = sized_to_text(controls_[i], fonts_.big5.get(), place);
         // A combo box's height takes in its drop-down list; the box itself

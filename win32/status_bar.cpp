@@ -7,6 +7,7 @@
 
 #include "base/wide_text.h"
 #include "controller/window_layout.h"
+#include "win32/name_in_line.h"
 #include "win32/window_controls.h"
 
 namespace filesend::win32 {
@@ -26,18 +27,6 @@ void set_status_text(HWND status_bar, const std::string& text) {
 
 namespace {
 
-bool is_low_surrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// name with all but `kept` of its units cut from its middle, an ellipsis in
-// their place; never half of a surrogate pair.
-std::wstring cut_in_middle(const std::wstring& name, std::size_t kept) {
-    std::size_t head = (kept + 1) / 2;
-    std::size_t tail = kept / 2;
-    if (head < name.size() && is_low_surrogate(name[head])) --head;
-    if (tail > 0 && is_low_surrogate(name[name.size() - tail])) --tail;
-    return name.substr(0, head) + L"\u2026" + name.substr(name.size() - tail);
-}
-
 // The width the first part has for its text.
 int first_part_room(HWND status_bar) {
     RECT part{};
@@ -51,26 +40,8 @@ int first_part_room(HWND status_bar) {
 
 void set_status_line(HWND status_bar, HFONT font, const std::wstring& line,
                      const std::wstring& name) {
-    const int room = first_part_room(status_bar);
-    const auto fits = [&](const std::wstring& text) {
-        return text_extent(status_bar, font, text).cx <= room;
-    };
-    std::wstring shown = line;
-    if (!name.empty() && line.starts_with(name) && !fits(line)) {
-        const std::wstring after = line.substr(name.size());
-        // The most units of the name that fit beside what follows it.
-        std::size_t fitting = 0;
-        for (std::size_t low = 1, high = name.size() - 1; low <= high;) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (fits(cut_in_middle(name, middle) + after)) {
-                fitting = middle;
-                low = middle + 1;
-            } else {
-                high = middle - 1;
-            }
-        }
-        shown = cut_in_middle(name, fitting) + after;
-    }
+    const std::wstring shown =
+        line_fitted_by_name(status_bar, font, line, name, first_part_room(status_bar));
     if (status_part_text(status_bar, 0) != shown) {
         SendMessageW(status_bar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
     }

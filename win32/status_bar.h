@@ -16,7 +16,7 @@ std::wstring status_part_text(HWND status_bar, int part);
 void set_status_text(HWND status_bar, const std::string& text);
 
 // The first part shows line; where it is too narrow for all of it and line
-// starts with name, what follows the name stays whole and the name is cut
+// holds name, what stands around the name stays whole and the name is cut
 // in its middle, so that both its start and its extension show.
 void set_status_line(HWND status_bar, HFONT font, const std::wstring& line,
                      const std::wstring& name);

@@ -3,6 +3,8 @@
 chunk of at most 32768 bytes, END. Writes the file it was served.
 
     receive.py PORT OUTPUT [--pause-after BYTES --pause SECONDS]
+
+Prints "paused" when its pause begins.
 """
 import argparse
 import socket
@@ -47,6 +49,7 @@ def main():
         with open(args.output, "wb") as output:
             for offset in range(0, size, CHUNK):
                 if args.pause_after >= 0 and offset >= args.pause_after:
+                    print("paused", flush=True)
                     time.sleep(args.pause)
                     args.pause_after = -1
                 connection.sendall(b"%d\r\n" % offset)

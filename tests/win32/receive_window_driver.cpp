@@ -114,6 +114,7 @@ int wmain(int argc, wchar_t** argv) {
             GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
         return text;
     }();
+    test::hold_for_a_picture();
     SendMessageW(window.handle(), WM_CLOSE, 0, 0);
     if (!ended || dialogs.unexpected || !window.closed()) return 1;
     if (cancel) return controller.stage() == ReceiveStage::ready ? 0 : 1;

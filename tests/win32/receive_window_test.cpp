@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "base/wide_text.h"
@@ -347,6 +348,46 @@ TEST_P(ReceiveWindowStatusTest, ANameTooLongForTheBarIsCutInItsMiddle) {
     EXPECT_EQ(window->status_text(), line);
 }
 
+// A long name that is received whole: the done line and the saved file's
+// row keep what stands around the name whole and cut the name in its middle
+// to what fits, and each holds the whole line in its tooltip.
+TEST_P(ReceiveWindowStatusTest, TheDoneLineAndTheSavedRowCutALongNameInItsMiddle) {
+    const std::wstring name = GetParam();
+    const std::string name_utf8 = utf8_from_wide(name);
+    runner.progress = {ReceivePhase::receiving, name_utf8, 1000, 250, 0, folder.path()};
+    type_host(L"127.0.0.1");
+    click(ReceivePart::receive_button);
+    ASSERT_TRUE(run_messages_until([&] { return window->status_line().starts_with(name); }));
+    const ReceiveResult result{folder.path() / name, name_utf8, name_utf8, {}, 1000,
+                               std::string(64, 'a'), 0};
+    runner.finish(result);
+    ASSERT_TRUE(run_messages_until([this] { return enabled() == kDone; }));
+    runner.join();
+
+    const std::wstring done_line = wide_from_utf8(kStatusReceiveDone) + L" " + name;
+    const std::wstring saved_line = wide_from_utf8(received_summary(result));
+    const HWND saved = part(ReceivePart::received_label);
+    const auto places = receive_layout(client_size(window->handle()), dpi_scale(window->dpi()));
+    const int saved_room = places[static_cast<std::size_t>(ReceivePart::received_label)].width;
+    for (const auto& [shown, whole, tip] :
+         {std::tuple{window->status_text(), done_line,
+                     window->tooltip_text(ReceivePart::status_bar)},
+          std::tuple{text_of(saved), saved_line,
+                     window->tooltip_text(ReceivePart::received_label)}}) {
+        const std::size_t at = whole.find(name);
+        ASSERT_NE(at, std::wstring::npos);
+        const std::wstring before = whole.substr(0, at) + name.substr(0, 2);
+        const std::wstring after = name.substr(name.size() - 2) + whole.substr(at + name.size());
+        EXPECT_TRUE(shown.starts_with(before)) << utf8_from_wide(shown);
+        EXPECT_NE(shown.find(L"\u2026"), std::wstring::npos) << utf8_from_wide(shown);
+        EXPECT_TRUE(shown.ends_with(after)) << utf8_from_wide(shown);
+        EXPECT_EQ(tip, whole);
+    }
+    RECT saved_rect{};
+    GetWindowRect(saved, &saved_rect);
+    EXPECT_LE(saved_rect.right - saved_rect.left, saved_room);
+}
+
 std::wstring sixty_grinning_faces() {
     std::wstring faces;
     for (int i = 0; i < 60; ++i) faces += L"\U0001F600";
@@ -358,19 +399,36 @@ INSTANTIATE_TEST_SUITE_P(Names, ReceiveWindowStatusTest,
                                            sixty_grinning_faces()),
                          [](const auto& info) { return info.index == 0 ? "ascii" : "surrogates"; });
 
-TEST_F(ReceiveWindowTest, EnterInTheHostBoxPressesReceiveAndInTheFolderBoxNothing) {
+// Enter where the sender is typed (the host box's edit field or the port
+// box) presses Receive; in the folder box it presses nothing.
+class ReceiveWindowEnterTest : public ReceiveWindowTest,
+                               public ::testing::WithParamInterface<ReceivePart> {
+protected:
+    // The control that has the focus when the user types into the part.
+    HWND typing_control(ReceivePart which) const {
+        return which == ReceivePart::host_box ? GetWindow(part(which), GW_CHILD) : part(which);
+    }
+};
+
+TEST_P(ReceiveWindowEnterTest, EnterInASendersBoxPressesReceiveAndInTheFolderBoxNothing) {
     runner.progress = {ReceivePhase::receiving,     "report.bin", 1000, 250, 0,
                        folder.path() / "report.bin"};
     type_host(L"127.0.0.1:9000");
     SetFocus(part(ReceivePart::folder_edit));
     press_key(window->handle(), part(ReceivePart::folder_edit), VK_RETURN);
     EXPECT_TRUE(runner.requests.empty());
-    const HWND host_edit = GetWindow(part(ReceivePart::host_box), GW_CHILD);
-    SetFocus(host_edit);
-    press_key(window->handle(), host_edit, VK_RETURN);
+    const HWND typing = typing_control(GetParam());
+    SetFocus(typing);
+    press_key(window->handle(), typing, VK_RETURN);
     ASSERT_TRUE(run_messages_until([this] { return runner.requests.size() == 1; }));
     EXPECT_EQ(runner.requests.back().port, 9000);
 }
+
+INSTANTIATE_TEST_SUITE_P(SendersBoxes, ReceiveWindowEnterTest,
+                         ::testing::Values(ReceivePart::host_box, ReceivePart::port_edit),
+                         [](const auto& info) {
+                             return info.param == ReceivePart::host_box ? "host" : "port";
+                         });
 
 TEST_F(ReceiveWindowTest, CopySaysItCopiedAndAFolderThatCannotBeOpenedIsABox) {
     start_receiving();

@@ -1,5 +1,6 @@
 #include "tests/win32/window_fixture.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include "win32/application.h"
@@ -31,6 +32,12 @@ bool run_messages_until(const std::function<bool()>& condition, std::chrono::mil
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return true;
+}
+
+void hold_for_a_picture() {
+    const wchar_t* seconds = _wgetenv(L"FILESEND_SHOT_HOLD_SECONDS");
+    if (seconds == nullptr) return;
+    run_messages_until([] { return false; }, std::chrono::seconds(_wtoi(seconds)));
 }
 
 void press_key(HWND window, HWND focused, WPARAM key) {

@@ -39,6 +39,10 @@ bool run_messages_until(const std::function<bool()>& condition,
                         std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // As the event loop hands a key to the window, the focus on focused.
+// For a picture of a finished window: runs its messages for the seconds
+// FILESEND_SHOT_HOLD_SECONDS gives, none without it.
+void hold_for_a_picture();
+
 void press_key(HWND window, HWND focused, WPARAM key);
 
 // The control's place in its parent's client area.

@@ -54,6 +54,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring completed = wide_from_utf8(kStatusCompleted);
     const bool done = test::run_messages_until([&] { return window.status_text() == completed; },
                                                std::chrono::seconds(60));
+    test::hold_for_a_picture();
     SendMessageW(window.handle(), WM_CLOSE, 0, 0);
     return done && window.closed() ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "core/status_texts.h"
 #include "tools/common/byte_units.h"
 
 namespace filesend {
@@ -23,11 +24,31 @@ std::string ending_text(std::optional<Request> last_request, std::string_view re
     return "closed the connection";
 }
 
+void ConsoleDisplay::on_change(const TransferState& state) {
+    const DisplayState shown = display_state_of(state);
+    const std::lock_guard lock(mutex_);
+    // Only one version is served at a time, so the receiver whose chunk this
+    // was learns its size when it reports the chunk, right after.
+    if (state.status_kind == StatusKind::position) file_size_ = state.position_size;
+    store_change(shown);
+}
+
 void ConsoleDisplay::on_change(const DisplayState& state) {
+    const std::lock_guard lock(mutex_);
+    store_change(state);
+}
+
+void ConsoleDisplay::file_offered(std::int64_t size) {
+    const std::lock_guard lock(mutex_);
+    file_size_ = size;
+    changed();
+}
+
+// Under the lock.
+void ConsoleDisplay::store_change(const DisplayState& state) {
     // The window's words for a changed file name its Send button; the log
     // says what this program does about it instead.
     if (state.status_kind == StatusKind::file_changed) return;
-    const std::lock_guard lock(mutex_);
     status_kind_ = state.status_kind;
     progress_max_ = state.progress_max;
     progress_position_ = state.progress_position;
@@ -68,6 +89,7 @@ void ConsoleDisplay::receiver_sent(std::uint64_t id, std::int64_t bytes, std::in
     if (receiver == receivers_.end()) return;
     receiver->second.bytes += bytes;
     receiver->second.reached = reached;
+    receiver->second.file_size = file_size_;
     changed();
 }
 
@@ -134,6 +156,7 @@ void ConsoleDisplay::take_snapshot(DisplaySnapshot& snapshot) {
     snapshot.progress_position = progress_position_;
     snapshot.bytes_sent = bytes_sent_ended_;
     snapshot.refused = refused_;
+    snapshot.file_size = file_size_;
     for (const auto& [id, receiver] : receivers_) snapshot.receivers.push_back(receiver);
     snapshot.version = version_;
     version_taken_ = version_;

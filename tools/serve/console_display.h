@@ -40,6 +40,8 @@ struct ReceiverLine {
     std::uint64_t id = 0;
     std::int64_t bytes = 0;    // of chunks sent to it
     std::int64_t reached = 0;  // the offset just past the last chunk sent to it
+    // The size of the version its chunks came from; 0 before its first.
+    std::int64_t file_size = 0;
 };
 
 struct DisplaySnapshot {
@@ -55,8 +57,10 @@ struct DisplaySnapshot {
     std::vector<ReceiverLine> receivers;  // in the order they connected
     std::uint64_t bytes_sent = 0;         // to the receivers that have ended
     std::uint64_t refused = 0;            // closed at accept: not on the allow list
-    std::uint64_t version = 0;            // grows with every change
-    bool closed = false;                  // nothing will follow these events
+    // The size of the version offered last; 0 until known.
+    std::int64_t file_size = 0;
+    std::uint64_t version = 0;  // grows with every change
+    bool closed = false;        // nothing will follow these events
     SteadyClock::time_point taken_at{};
     WallClock::time_point taken_at_wall{};
 };
@@ -67,8 +71,12 @@ public:
     // that cannot write must not make the model grow without end.
     static constexpr std::size_t kMaxPendingEvents = 256;
 
-    // The transfer's change listener: called under the transfer's lock.
+    // The transfer's change listener: called under the transfer's lock. A
+    // chunk's position also gives the size of the version it came from.
+    void on_change(const TransferState& state);
     void on_change(const DisplayState& state);
+    // A version of the file is offered (at the start, and after a change).
+    void file_offered(std::int64_t size);
     void add_event(std::string text);
     // The file service's word on its receivers, from their connection threads.
     void receiver_connected(std::uint64_t id, std::string address);
@@ -94,6 +102,7 @@ public:
     void take_snapshot(DisplaySnapshot& snapshot);
 
 private:
+    void store_change(const DisplayState& state);
     void push_event(std::string text);
     void changed();
 
@@ -109,6 +118,7 @@ private:
     StatusKind status_kind_ = StatusKind::none;
     std::int32_t progress_max_ = 0;
     std::int32_t progress_position_ = 0;
+    std::int64_t file_size_ = 0;
     std::map<std::uint64_t, ReceiverLine> receivers_;
     std::uint64_t bytes_sent_ended_ = 0;
     std::uint64_t refused_ = 0;

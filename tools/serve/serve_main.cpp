@@ -99,7 +99,7 @@ int serve_until_stopped(FileService& service, ConsoleDisplay& display, StopReque
 // the program once the receiver whose END ended it has gone (its line
 // logged), or at once when the receivers an END waited for fell silent.
 void log_offer_event(ConsoleDisplay& display, StopRequest& stop, const ServeOptions& options,
-                     OfferEvent event) {
+                     const FileService& service, OfferEvent event) {
     switch (event) {
         case OfferEvent::ended:
             break;
@@ -113,6 +113,11 @@ void log_offer_event(ConsoleDisplay& display, StopRequest& stop, const ServeOpti
                 "offered once the file has stayed unchanged for a moment.");
             break;
         case OfferEvent::new_version_offered:
+            try {
+                display.file_offered(service.transfer().served_file_size());
+            } catch (const NoServedFile&) {
+                // Released already: the next version's chunks tell its size.
+            }
             display.add_event(
                 "The file has settled: its new version is offered to receivers that begin now.");
             break;
@@ -131,11 +136,11 @@ int serve_file(const ServeOptions& options) {
     FileService service(OnEnd::keep_serving, OnChange::offer_new_version);
     served = &service;
     service.set_change_listener(
-        [&display](const TransferState& state) { display.on_change(display_state_of(state)); });
+        [&display](const TransferState& state) { display.on_change(state); });
     service.set_receiver_observer(&receivers);
     service.set_allow_list(options.allowed);
-    service.set_offer_listener([&display, &stop, &options](OfferEvent event) {
-        log_offer_event(display, stop, options, event);
+    service.set_offer_listener([&display, &stop, &options, &service](OfferEvent event) {
+        log_offer_event(display, stop, options, service, event);
     });
 
     const std::optional<std::int64_t> file_size = arm(service, options.file);

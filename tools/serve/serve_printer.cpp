@@ -54,6 +54,7 @@ std::vector<std::string> ServePrinter::live_lines(const DisplaySnapshot& snapsho
     std::map<std::uint64_t, RateMeter> rates;
     double total_rate = 0;
     std::string lone_figures;
+    if (snapshot.file_size > 0) file_size_ = snapshot.file_size;
     for (const ReceiverLine& receiver : snapshot.receivers) {
         const std::chrono::duration<double> took = snapshot.taken_at - receiver.since;
         RateMeter& meter = rates[receiver.id];
@@ -62,7 +63,10 @@ std::vector<std::string> ServePrinter::live_lines(const DisplaySnapshot& snapsho
         }
         const double rate = meter.sample(receiver.bytes, snapshot.taken_at);
         total_rate += rate;
-        lone_figures = figures_text(receiver.reached, rate);
+        // A receiver's percent is of the version it receives, which a
+        // change of the file may have replaced with one of another size.
+        const std::int64_t size = receiver.file_size > 0 ? receiver.file_size : file_size_;
+        lone_figures = figures_text(receiver.reached, size, rate);
         lines.push_back(
             "  " + receiver.address + "  " + lone_figures + "  " + std::to_string(receiver.chunks) +
             (receiver.chunks == 1 ? " chunk  " : " chunks  ") + format_duration(took.count()));
@@ -78,11 +82,11 @@ std::vector<std::string> ServePrinter::live_lines(const DisplaySnapshot& snapsho
 }
 
 // "37%  1.1 MiB / 3.0 MiB  12.0 MiB/s": how far one receiver got, and how fast.
-std::string ServePrinter::figures_text(std::int64_t reached, double rate) const {
+std::string ServePrinter::figures_text(std::int64_t reached, std::int64_t file_size, double rate) {
     const double fraction =
-        file_size_ > 0 ? static_cast<double>(reached) / static_cast<double>(file_size_) : 1.0;
+        file_size > 0 ? static_cast<double>(reached) / static_cast<double>(file_size) : 1.0;
     return percent_text(fraction) + "  " + format_bytes(static_cast<double>(reached)) + " / " +
-           format_bytes(static_cast<double>(file_size_)) + "  " + format_rate(rate);
+           format_bytes(static_cast<double>(file_size)) + "  " + format_rate(rate);
 }
 
 void ServePrinter::render(const DisplaySnapshot& snapshot, int columns) {

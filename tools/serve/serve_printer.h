@@ -26,6 +26,8 @@ public:
     // often however fast they come.
     static constexpr std::chrono::seconds kRefusedInterval{1};
 
+    // file_size: the size offered at the start; the snapshots tell the
+    // size of each version offered after it.
     ServePrinter(std::FILE* out, bool terminal, std::int64_t file_size);
 
     // `columns` is the terminal's width; without a terminal it is not used.
@@ -38,7 +40,7 @@ public:
 
 private:
     std::vector<std::string> live_lines(const DisplaySnapshot& snapshot);
-    std::string figures_text(std::int64_t reached, double rate) const;
+    static std::string figures_text(std::int64_t reached, std::int64_t file_size, double rate);
     void render_on_terminal(const DisplaySnapshot& snapshot, int columns);
     void render_plain(const DisplaySnapshot& snapshot);
     // The line that tells a count of refused receivers not told yet, when
@@ -48,7 +50,7 @@ private:
 
     std::FILE* out_;
     bool terminal_;
-    std::int64_t file_size_;
+    std::int64_t file_size_;  // of the version offered last
     // Each receiver's own meter, by its id.
     std::map<std::uint64_t, RateMeter> receiver_rates_;
     double last_rate_ = 0;
