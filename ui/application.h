@@ -1,9 +1,12 @@
 #pragma once
 // The application's start and end around its one window.
 
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "controller/command_line.h"
 #include "ui/window_dialogs.h"
@@ -14,6 +17,12 @@ class QWidget;
 namespace filesend {
 
 using WindowFactory = std::function<std::unique_ptr<QWidget>()>;
+
+// Qt's arguments after the program's name, UTF-8.
+std::vector<std::string> arguments_after_program_name(const QStringList& arguments);
+
+// Prints the answer on its stream; returns its exit status.
+int print_answer(const CommandLineAnswer& answer);
 
 // Answers --help and --version before anything needs a display: the manual
 // page is made from them on machines that have none. Returns the exit status
