@@ -15,7 +15,6 @@
 #include "controller/command_line.h"
 #include "controller/start_failure.h"
 #include "ui/application_icon.h"
-#include "ui/application_title.h"
 
 namespace filesend {
 namespace {
@@ -27,6 +26,11 @@ void set_identity() {
 }
 
 }  // namespace
+
+QString application_title(const QString& executable_path) {
+    const QString file_name = executable_path.section(QLatin1Char('/'), -1);
+    return QString::fromStdString(filesend::application_title(file_name.toStdString()));
+}
 
 std::vector<std::string> arguments_after_program_name(const QStringList& arguments) {
     std::vector<std::string> after;

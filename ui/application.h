@@ -1,6 +1,7 @@
 #pragma once
 // The application's start and end around its one window.
 
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -17,6 +18,11 @@ class QWidget;
 namespace filesend {
 
 using WindowFactory = std::function<std::unique_ptr<QWidget>()>;
+
+// The name the application shows in its boxes and its task-bar entry: the
+// controller's title (controller/start_failure.h) of the executable's file
+// name, "/opt/SERVER.EXE" giving "Server".
+QString application_title(const QString& executable_path);
 
 // Qt's arguments after the program's name, UTF-8.
 std::vector<std::string> arguments_after_program_name(const QStringList& arguments);
