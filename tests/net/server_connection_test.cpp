@@ -409,7 +409,7 @@ TEST(ServerConnectionTest, AFileRewrittenWhileItsChunkWaitsForTheReceiverLeavesA
 TEST(ServerConnectionTest, WakeFromAnotherThreadEndsABlockedRead) {
     // No receive timeout here: only the wake can end this read.
     test_support::LoopbackPair pair = test_support::make_loopback_pair(0ms);
-    const int accepted = pair.accepted.native_handle();
+    const int accepted = static_cast<int>(pair.accepted.native_handle());
     ConnectionFixture f(std::move(pair));
     // Half a line: the read takes it, then waits for the rest.
     f.client.send("BEG");
