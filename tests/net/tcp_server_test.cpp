@@ -16,7 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -249,11 +248,7 @@ TEST(TcpServerTest, StopClosesIdleAndBusyClientsAndStopsListening) {
     busy.send("flood\n");
     ASSERT_TRUE(wait_until([&] { return server->connection_count() == 2; }));
     // The socket buffers are full once the flood's writes stop returning.
-    int writes_seen = -1;
-    ASSERT_TRUE(wait_until([&] {
-        const int writes = flood_writes.load();
-        return writes > 0 && std::exchange(writes_seen, writes) == writes;
-    }));
+    ASSERT_TRUE(test_support::wait_until_stalled([&] { return flood_writes.load(); }));
 
     server->stop();  // a timeout would throw
     EXPECT_FALSE(server->active());
