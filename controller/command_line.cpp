@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "base/version.h"
 #include "core/errors.h"
-#include "protocol/usage_error.h"
 
 namespace filesend {
 namespace {
@@ -15,7 +13,7 @@ bool is_option(std::string_view name) {
 
 bool is_allow_option(std::string_view name) { return name == "a" || name == "allow"; }
 
-CommandLineAnswer help_text(std::string_view program) {
+std::string help_text(std::string_view program) {
     std::string text = "Usage: ";
     text.append(program).append(
         " [options]\n"
@@ -26,7 +24,7 @@ CommandLineAnswer help_text(std::string_view program) {
         "                           this range; repeatable (default: every receiver).\n"
         "  -h, --help               Show this help and exit.\n"
         "  -V, --version            Show the version and exit.\n");
-    return {.text = std::move(text)};
+    return text;
 }
 
 // The options, read as the window has always read those without a value:
@@ -100,24 +98,11 @@ private:
     AllowList allowed_;
 };
 
-CommandLineAnswer usage_answer(const std::string& mistake) {
-    return CommandLineAnswer{.stream = CommandLineAnswer::Stream::error,
-                             .text = "filesend: " + mistake + "\nTry 'filesend --help'.\n",
-                             .exit_status = kUsageError};
-}
-
 }  // namespace
 
 std::optional<CommandLineAnswer> help_or_version(const std::vector<std::string>& arguments,
                                                  std::string_view program) {
-    for (const std::string& argument : arguments) {
-        if (argument == "--") break;
-        if (argument == "-h" || argument == "--help") return help_text(program);
-        if (argument == "-V" || argument == "--version") {
-            return CommandLineAnswer{.text = "filesend " FILESEND_VERSION "\n"};
-        }
-    }
-    return std::nullopt;
+    return help_or_version(arguments, "filesend", help_text(program));
 }
 
 ReadWindowArguments read_window_arguments(const std::vector<std::string>& arguments) {
@@ -140,7 +125,7 @@ ReadWindowArguments read_window_arguments(const std::vector<std::string>& argume
     }
     std::optional<std::string> mistake = options.mistake();
     if (!mistake && first_argument) mistake = "Unexpected argument '" + *first_argument + "'.";
-    if (mistake) return {.answer = usage_answer(*mistake)};
+    if (mistake) return {.answer = usage_answer("filesend", *mistake)};
     return {.arguments = {.allowed = options.allowed()}};
 }
 

@@ -1,31 +1,19 @@
 #pragma once
-// What the window program answers on its command line before any window:
-// the help, the version or a usage error. The views print the answer.
+// The send window's command line: the help, the version, the allow list,
+// and a usage error for anything else.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "controller/command_line_answer.h"
 #include "net/ipv4_range.h"
 
 namespace filesend {
 
-struct CommandLineAnswer {
-    enum class Stream { output, error };
-
-    Stream stream = Stream::output;
-    std::string text{};  // UTF-8, lines ended with LF
-    int exit_status = 0;
-
-    bool operator==(const CommandLineAnswer&) const = default;
-};
-
-// Arguments are those after the program's name, UTF-8. Only the exact words
-// -h, --help, -V and --version before any "--" ask: the help (its usage line
-// naming program) or the version on standard output, status 0. The Qt window
-// asks before Qt has taken out its own options, whose single-dash words
-// (-stylesheet, -platform, ...) hold the letters h and V.
+// The help (its usage line naming program) or the version ("filesend
+// 0.1.0"), as help_or_version in command_line_answer.h asks for them.
 std::optional<CommandLineAnswer> help_or_version(const std::vector<std::string>& arguments,
                                                  std::string_view program);
 

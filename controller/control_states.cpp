@@ -1,62 +1,42 @@
 #include "controller/control_states.h"
 
-#include <array>
-
 namespace filesend {
 namespace {
 
-constexpr std::array kTabOrder{Control::browse_button, Control::send_button,
-                               Control::cancel_button, Control::file_name_edit,
-                               Control::exit_button,   Control::port_edit};
+constexpr Part kTabOrder[] = {Part::browse_button,  Part::send_button, Part::cancel_button,
+                              Part::file_name_edit, Part::exit_button, Part::port_edit};
 
-constexpr std::array kButtons{Control::browse_button, Control::send_button, Control::cancel_button,
-                              Control::exit_button};
+constexpr Part kButtons[] = {Part::browse_button, Part::send_button, Part::cancel_button,
+                             Part::exit_button};
 
 }  // namespace
+
+const ControlTable<Part, EnabledButtons> kSendControls{
+    .tab_order = kTabOrder, .switched = kButtons, .partners = {}, .is_enabled = is_enabled};
 
 EnabledButtons enabled_buttons(bool armed) {
     return {.browse = !armed, .send = !armed, .cancel = armed, .exit = !armed};
 }
 
-bool is_enabled(Control control, const EnabledButtons& enabled) {
+bool is_enabled(Part control, const EnabledButtons& enabled) {
     switch (control) {
-        case Control::browse_button:
+        case Part::browse_button:
             return enabled.browse;
-        case Control::send_button:
+        case Part::send_button:
             return enabled.send;
-        case Control::cancel_button:
+        case Part::cancel_button:
             return enabled.cancel;
-        case Control::exit_button:
+        case Part::exit_button:
             return enabled.exit;
-        case Control::file_name_edit:
-        case Control::port_edit:
+        case Part::file_name_edit:
+        case Part::port_edit:
+        case Part::file_name_label:
+        case Part::port_label:
+        case Part::progress_bar:
+        case Part::status_bar:
             break;
     }
     return true;  // the boxes are never disabled
-}
-
-std::optional<Control> focus_after(std::optional<Control> focused, const EnabledButtons& enabled) {
-    if (!focused || is_enabled(*focused, enabled)) return std::nullopt;
-    std::size_t at = 0;
-    while (kTabOrder[at] != *focused) ++at;
-    for (std::size_t step = 1; step < kTabOrder.size(); ++step) {
-        const Control next = kTabOrder[(at + step) % kTabOrder.size()];
-        if (is_enabled(next, enabled)) return next;
-    }
-    return std::nullopt;
-}
-
-std::vector<ControlChange> control_changes(const EnabledButtons& enabled,
-                                           std::optional<Control> focus) {
-    std::vector<ControlChange> changes;
-    for (const Control button : kButtons) {
-        if (is_enabled(button, enabled)) changes.push_back({ControlChange::Kind::enable, button});
-    }
-    if (focus) changes.push_back({ControlChange::Kind::focus, *focus});
-    for (const Control button : kButtons) {
-        if (!is_enabled(button, enabled)) changes.push_back({ControlChange::Kind::disable, button});
-    }
-    return changes;
 }
 
 }  // namespace filesend

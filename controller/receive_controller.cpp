@@ -256,7 +256,7 @@ void ReceiveController::show_state() {
     shown.stage = stage_;
     shown.last_ending = last_ending_;
     shown.enabled = receive_enabled(stage_);
-    shown.focus = receive_focus_after(view_.focused_control(), shown.enabled);
+    shown.focus = focus_after(kReceiveControls, view_.focused_control(), shown.enabled);
     view_.show_state(shown);
 }
 

@@ -1,25 +1,27 @@
 #include "controller/receive_states.h"
 
 #include <array>
+#include <utility>
 
 namespace filesend {
 namespace {
 
 constexpr std::array kTabOrder{
-    ReceiveControl::host_box,       ReceiveControl::port_edit,
-    ReceiveControl::folder_edit,    ReceiveControl::browse_button,
-    ReceiveControl::receive_button, ReceiveControl::cancel_button,
-    ReceiveControl::exit_button,    ReceiveControl::sha256_edit,
-    ReceiveControl::copy_button,    ReceiveControl::open_folder_button,
+    ReceivePart::host_box,           ReceivePart::port_edit,      ReceivePart::folder_edit,
+    ReceivePart::browse_button,      ReceivePart::receive_button, ReceivePart::cancel_button,
+    ReceivePart::exit_button,        ReceivePart::sha256_edit,    ReceivePart::copy_button,
+    ReceivePart::open_folder_button,
 };
 
-std::optional<ReceiveControl> partner_of(ReceiveControl control) {
-    if (control == ReceiveControl::receive_button) return ReceiveControl::cancel_button;
-    if (control == ReceiveControl::cancel_button) return ReceiveControl::receive_button;
-    return std::nullopt;
-}
+constexpr std::pair<ReceivePart, ReceivePart> kPartners[] = {
+    {ReceivePart::receive_button, ReceivePart::cancel_button},
+    {ReceivePart::cancel_button, ReceivePart::receive_button},
+};
 
 }  // namespace
+
+const ControlTable<ReceivePart, ReceiveEnabled> kReceiveControls{
+    .tab_order = kTabOrder, .switched = kTabOrder, .partners = kPartners, .is_enabled = is_enabled};
 
 ReceiveEnabled receive_enabled(ReceiveStage stage) {
     switch (stage) {
@@ -35,60 +37,35 @@ ReceiveEnabled receive_enabled(ReceiveStage stage) {
     return {};
 }
 
-bool is_enabled(ReceiveControl control, const ReceiveEnabled& enabled) {
+bool is_enabled(ReceivePart control, const ReceiveEnabled& enabled) {
     switch (control) {
-        case ReceiveControl::host_box:
-        case ReceiveControl::port_edit:
-        case ReceiveControl::folder_edit:
+        case ReceivePart::host_box:
+        case ReceivePart::port_edit:
+        case ReceivePart::folder_edit:
             return enabled.edits;
-        case ReceiveControl::browse_button:
+        case ReceivePart::browse_button:
             return enabled.browse;
-        case ReceiveControl::receive_button:
+        case ReceivePart::receive_button:
             return enabled.receive;
-        case ReceiveControl::cancel_button:
+        case ReceivePart::cancel_button:
             return enabled.cancel;
-        case ReceiveControl::exit_button:
+        case ReceivePart::exit_button:
             return enabled.exit;
-        case ReceiveControl::sha256_edit:
+        case ReceivePart::sha256_edit:
             return true;  // read-only, its text always selectable
-        case ReceiveControl::copy_button:
+        case ReceivePart::copy_button:
             return enabled.copy;
-        case ReceiveControl::open_folder_button:
+        case ReceivePart::open_folder_button:
             return enabled.open_folder;
+        case ReceivePart::host_label:
+        case ReceivePart::port_label:
+        case ReceivePart::folder_label:
+        case ReceivePart::received_label:
+        case ReceivePart::progress_bar:
+        case ReceivePart::status_bar:
+            break;
     }
-    return true;
-}
-
-std::optional<ReceiveControl> receive_focus_after(std::optional<ReceiveControl> focused,
-                                                  const ReceiveEnabled& enabled) {
-    if (!focused || is_enabled(*focused, enabled)) return std::nullopt;
-    if (const auto partner = partner_of(*focused); partner && is_enabled(*partner, enabled)) {
-        return partner;
-    }
-    std::size_t at = 0;
-    while (kTabOrder[at] != *focused) ++at;
-    for (std::size_t step = 1; step < kTabOrder.size(); ++step) {
-        const ReceiveControl next = kTabOrder[(at + step) % kTabOrder.size()];
-        if (is_enabled(next, enabled)) return next;
-    }
-    return std::nullopt;
-}
-
-std::vector<ReceiveControlChange> receive_control_changes(const ReceiveEnabled& enabled,
-                                                          std::optional<ReceiveControl> focus) {
-    std::vector<ReceiveControlChange> changes;
-    for (const ReceiveControl control : kTabOrder) {
-        if (is_enabled(control, enabled)) {
-            changes.push_back({ReceiveControlChange::Kind::enable, control});
-        }
-    }
-    if (focus) changes.push_back({ReceiveControlChange::Kind::focus, *focus});
-    for (const ReceiveControl control : kTabOrder) {
-        if (!is_enabled(control, enabled)) {
-            changes.push_back({ReceiveControlChange::Kind::disable, control});
-        }
-    }
-    return changes;
+    return true;  // takes no input
 }
 
 }  // namespace filesend

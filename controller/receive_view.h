@@ -11,21 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace filesend {
+#include "controller/receive_layout.h"
 
-// The receive window's controls that take the keyboard focus, in Tab order.
-enum class ReceiveControl {
-    host_box,
-    port_edit,
-    folder_edit,
-    browse_button,
-    receive_button,
-    cancel_button,
-    exit_button,
-    sha256_edit,
-    copy_button,
-    open_folder_button,
-};
+namespace filesend {
 
 // Which controls take input; the text boxes follow edits.
 struct ReceiveEnabled {
@@ -76,7 +64,7 @@ struct ReceiveWindowState {
     ReceiveEnabled enabled;
     // Where the focus goes, given before any control is disabled; nothing: it
     // stays where it is.
-    std::optional<ReceiveControl> focus{};
+    std::optional<ReceivePart> focus{};
     ReceivedFileView received{};  // empty until a file is whole
     // Where the receive stands, as a type (the status text says it in
     // words): what the desktop shows of it beside the window, such as the
@@ -117,7 +105,7 @@ public:
 
     // Window's thread, as every call but refresh_after.
     virtual void show_state(const ReceiveWindowState& state) = 0;
-    virtual std::optional<ReceiveControl> focused_control() const = 0;
+    virtual std::optional<ReceivePart> focused_control() const = 0;
     // Shows the box; returns the index of the button pressed once it closed.
     virtual std::size_t show_box(const ReceiveBox& box) = 0;
     // The system's folder dialog, opened on start_folder. Nothing: cancelled.

@@ -100,7 +100,7 @@ void WindowController::show_state() {
     shown.progress_max = std::max(state.progress_max, 1);
     shown.progress_position = state.progress_position;
     shown.enabled = enabled_buttons(state.armed);
-    shown.focus = focus_after(view_.focused_control(), shown.enabled);
+    shown.focus = focus_after(kSendControls, view_.focused_control(), shown.enabled);
     shown.receivers_text =
         receivers_text(service_.receiver_count(), state.still_receiving, service_.refused_count());
     enabled_ = shown.enabled;

@@ -24,7 +24,7 @@ struct WindowState {
     EnabledButtons enabled;
     // Where the focus goes, given before any button is disabled so that the
     // focus never lands nowhere; nothing: it stays where it is.
-    std::optional<Control> focus{};
+    std::optional<Part> focus{};
     // "2 ↓" while receivers are connected ("1 ↓ 仍在接收" while an END waits
     // for the receivers still receiving), then "refused 3 receivers not on
     // the allow list" once any were; else empty.
@@ -56,7 +56,7 @@ public:
     // An empty address hides the field.
     virtual void show_where_to_connect(const WhereToConnect& where) = 0;
     // The control that has the keyboard focus within the window, if one has.
-    virtual std::optional<Control> focused_control() const = 0;
+    virtual std::optional<Part> focused_control() const = 0;
 
     // Shows the box and returns once the user has closed it.
     virtual void show_box(const Box& box) = 0;

@@ -90,8 +90,8 @@ public:
     void commit(const std::string& final_name, bool replace);
 
 private:
-    // Each platform's file (part_file_posix.cpp, part_file_windows.cpp)
-    // makes the system calls; part_file.cpp holds what they share.
+    // Each platform makes the system calls in a file of its own; what the
+    // platforms share is written once.
 
     // Throws "ACTION NAME: the system's reason" for the last failure.
     [[noreturn]] void fail(const char* action, const std::string& name) const;

@@ -12,6 +12,7 @@
 
 #include "client/fetch_error.h"
 #include "client/name_encoding.h"
+#include "protocol/default_port.h"
 #include "receive/resume_check.h"
 
 namespace filesend {
@@ -156,7 +157,7 @@ enum class FoundPartRule {
 
 struct ReceiveRequest {
     std::string host;
-    std::uint16_t port = 9925;
+    std::uint16_t port = static_cast<std::uint16_t>(kDefaultPort);
     std::filesystem::path folder;  // where the file is saved
     std::optional<int> depth;      // none: the depth follows the link
     std::chrono::seconds timeout{60};

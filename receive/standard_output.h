@@ -1,7 +1,6 @@
 #pragma once
-// The file's bytes to standard output, unchanged, on each system
-// (fetch_console_posix.cpp, fetch_console_windows.cpp); the text streams are
-// tools/common's (terminal_stream.h).
+// The file's bytes to standard output, unchanged, on each system (one file
+// per system); the text streams are tools/common's (terminal_stream.h).
 
 #include <span>
 

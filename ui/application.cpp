@@ -15,7 +15,6 @@
 #include "controller/command_line.h"
 #include "controller/start_failure.h"
 #include "ui/application_icon.h"
-#include "ui/application_title.h"
 
 namespace filesend {
 namespace {
@@ -26,19 +25,24 @@ void set_identity() {
     QCoreApplication::setApplicationVersion(QStringLiteral(FILESEND_VERSION));
 }
 
+}  // namespace
+
+QString application_title(const QString& executable_path) {
+    const QString file_name = executable_path.section(QLatin1Char('/'), -1);
+    return QString::fromStdString(filesend::application_title(file_name.toStdString()));
+}
+
 std::vector<std::string> arguments_after_program_name(const QStringList& arguments) {
     std::vector<std::string> after;
     for (qsizetype i = 1; i < arguments.size(); ++i) after.push_back(arguments[i].toStdString());
     return after;
 }
 
-int print(const CommandLineAnswer& answer) {
+int print_answer(const CommandLineAnswer& answer) {
     std::fputs(answer.text.c_str(),
                answer.stream == CommandLineAnswer::Stream::output ? stdout : stderr);
     return answer.exit_status;
 }
-
-}  // namespace
 
 std::optional<int> answer_before_window(int& argc, char** argv) {
     const QCoreApplication core(argc, argv);
@@ -47,14 +51,14 @@ std::optional<int> answer_before_window(int& argc, char** argv) {
     const auto answer =
         help_or_version(arguments_after_program_name(arguments), arguments.first().toStdString());
     if (!answer) return std::nullopt;
-    return print(*answer);
+    return print_answer(*answer);
 }
 
 std::optional<int> refuse_unknown_arguments(const QApplication& application,
                                             WindowArguments& window) {
     ReadWindowArguments read =
         read_window_arguments(arguments_after_program_name(application.arguments()));
-    if (read.answer) return print(*read.answer);
+    if (read.answer) return print_answer(*read.answer);
     window = std::move(read.arguments);
     return std::nullopt;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The application's start and end around its one window.
 
+#include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "controller/command_line.h"
 #include "ui/window_dialogs.h"
@@ -14,6 +18,17 @@ class QWidget;
 namespace filesend {
 
 using WindowFactory = std::function<std::unique_ptr<QWidget>()>;
+
+// The name the application shows in its boxes and its task-bar entry: the
+// controller's title (controller/start_failure.h) of the executable's file
+// name, "/opt/SERVER.EXE" giving "Server".
+QString application_title(const QString& executable_path);
+
+// Qt's arguments after the program's name, UTF-8.
+std::vector<std::string> arguments_after_program_name(const QStringList& arguments);
+
+// Prints the answer on its stream; returns its exit status.
+int print_answer(const CommandLineAnswer& answer);
 
 // Answers --help and --version before anything needs a display: the manual
 // page is made from them on machines that have none. Returns the exit status

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QStringList>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,26 +20,15 @@
 
 namespace {
 
-std::vector<std::string> arguments_after_program_name(const QStringList& arguments) {
-    std::vector<std::string> after;
-    for (qsizetype i = 1; i < arguments.size(); ++i) after.push_back(arguments[i].toStdString());
-    return after;
-}
-
-int print(const filesend::CommandLineAnswer& answer) {
-    std::fputs(answer.text.c_str(),
-               answer.stream == filesend::CommandLineAnswer::Stream::output ? stdout : stderr);
-    return answer.exit_status;
-}
-
 // --help and --version need no display: the manual page is made from them.
 std::optional<int> answer_before_window(int& argc, char** argv) {
     const QCoreApplication core(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    const auto answer = filesend::receive_help_or_version(
-        arguments_after_program_name(arguments), QDir(arguments.first()).dirName().toStdString());
+    const auto answer =
+        filesend::receive_help_or_version(filesend::arguments_after_program_name(arguments),
+                                          QDir(arguments.first()).dirName().toStdString());
     if (!answer) return std::nullopt;
-    return print(*answer);
+    return filesend::print_answer(*answer);
 }
 
 QString download_folder() {
@@ -59,9 +47,9 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("filesend-receive"));
     // Qt has taken its own options (-platform, -style, ...) out by now.
     const filesend::ReadReceiveArguments read = filesend::read_receive_arguments(
-        arguments_after_program_name(QCoreApplication::arguments()),
+        filesend::arguments_after_program_name(QCoreApplication::arguments()),
         QDir(QCoreApplication::arguments().first()).dirName().toStdString());
-    if (read.answer) return print(*read.answer);
+    if (read.answer) return filesend::print_answer(*read.answer);
     filesend::install_qt_translations(application);
 
     filesend::SystemDialogs start_failure_dialogs;

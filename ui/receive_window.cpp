@@ -20,14 +20,6 @@ QString text_of(const std::string& utf8) { return QString::fromStdString(utf8); 
 // Paths go to the controller as UTF-8.
 std::string utf8_of(const QString& text) { return text.toStdString(); }
 
-constexpr ReceiveControl kFocusable[] = {
-    ReceiveControl::host_box,       ReceiveControl::port_edit,
-    ReceiveControl::folder_edit,    ReceiveControl::browse_button,
-    ReceiveControl::receive_button, ReceiveControl::cancel_button,
-    ReceiveControl::exit_button,    ReceiveControl::sha256_edit,
-    ReceiveControl::copy_button,    ReceiveControl::open_folder_button,
-};
-
 }  // namespace
 
 ReceiveWindow::ReceiveWindow(ReceiveWindowParts parts, const QString& default_folder,
@@ -91,13 +83,13 @@ void ReceiveWindow::show_state(const ReceiveWindowState& state) {
                               text_of(state.received.summary_name));
     sha256_edit_->setText(text_of(state.received.sha256_hex));
     sha256_edit_->setCursorPosition(0);
-    apply_control_changes(receive_control_changes(state.enabled, state.focus),
-                          [this](ReceiveControl control) { return widget_of(control); });
+    apply_control_changes(control_changes(kReceiveControls, state.enabled, state.focus),
+                          [this](ReceivePart control) { return widget_of(control); });
 }
 
-std::optional<ReceiveControl> ReceiveWindow::focused_control() const {
+std::optional<ReceivePart> ReceiveWindow::focused_control() const {
     const QWidget* focused = focusWidget();
-    for (const ReceiveControl control : kFocusable) {
+    for (const ReceivePart control : kReceiveControls.tab_order) {
         const QWidget* widget = widget_of(control);
         if (widget == focused || (widget != nullptr && widget->isAncestorOf(focused))) {
             return control;
@@ -106,28 +98,35 @@ std::optional<ReceiveControl> ReceiveWindow::focused_control() const {
     return std::nullopt;
 }
 
-QWidget* ReceiveWindow::widget_of(ReceiveControl control) const {
+QWidget* ReceiveWindow::widget_of(ReceivePart control) const {
     switch (control) {
-        case ReceiveControl::host_box:
+        case ReceivePart::host_box:
             return host_box_;
-        case ReceiveControl::port_edit:
+        case ReceivePart::port_edit:
             return port_edit_;
-        case ReceiveControl::folder_edit:
+        case ReceivePart::folder_edit:
             return folder_edit_;
-        case ReceiveControl::browse_button:
+        case ReceivePart::browse_button:
             return browse_button_;
-        case ReceiveControl::receive_button:
+        case ReceivePart::receive_button:
             return receive_button_;
-        case ReceiveControl::cancel_button:
+        case ReceivePart::cancel_button:
             return cancel_button_;
-        case ReceiveControl::exit_button:
+        case ReceivePart::exit_button:
             return exit_button_;
-        case ReceiveControl::sha256_edit:
+        case ReceivePart::sha256_edit:
             return sha256_edit_;
-        case ReceiveControl::copy_button:
+        case ReceivePart::copy_button:
             return copy_button_;
-        case ReceiveControl::open_folder_button:
+        case ReceivePart::open_folder_button:
             return open_folder_button_;
+        case ReceivePart::host_label:
+        case ReceivePart::port_label:
+        case ReceivePart::folder_label:
+        case ReceivePart::received_label:
+        case ReceivePart::progress_bar:
+        case ReceivePart::status_bar:
+            break;  // takes no focus
     }
     return nullptr;
 }

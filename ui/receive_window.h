@@ -63,7 +63,7 @@ private:
 
     // ReceiveView
     void show_state(const ReceiveWindowState& state) override;
-    std::optional<ReceiveControl> focused_control() const override;
+    std::optional<ReceivePart> focused_control() const override;
     std::size_t show_box(const ReceiveBox& box) override;
     std::optional<std::string> choose_folder(const std::string& start_folder) override;
     void set_host_text(const std::string& text) override;
@@ -85,7 +85,7 @@ private:
     void create_status_labels(QStatusBar* status_bar);
     void set_tab_order();
     void connect_controls();
-    QWidget* widget_of(ReceiveControl control) const;
+    QWidget* widget_of(ReceivePart control) const;
 
     ReceiveWindowParts parts_;
     QComboBox* host_box_ = nullptr;

@@ -64,8 +64,8 @@ void ServerWindow::show_state(const WindowState& state) {
     show_progress(state.progress_position, state.progress_max);
     receivers_label_->setText(QString::fromStdString(state.receivers_text));
     receivers_label_->setVisible(!state.receivers_text.empty());
-    apply_control_changes(control_changes(state.enabled, state.focus),
-                          [this](Control control) { return widget_of(control); });
+    apply_control_changes(control_changes(kSendControls, state.enabled, state.focus),
+                          [this](Part control) { return widget_of(control); });
 }
 
 void ServerWindow::show_where_to_connect(const WhereToConnect& where) {
@@ -74,30 +74,33 @@ void ServerWindow::show_where_to_connect(const WhereToConnect& where) {
     address_label_->setVisible(!where.address.empty());
 }
 
-std::optional<Control> ServerWindow::focused_control() const {
+std::optional<Part> ServerWindow::focused_control() const {
     const QWidget* focused = focusWidget();
-    for (const Control control :
-         {Control::browse_button, Control::send_button, Control::cancel_button,
-          Control::file_name_edit, Control::exit_button, Control::port_edit}) {
+    for (const Part control : kSendControls.tab_order) {
         if (widget_of(control) == focused) return control;
     }
     return std::nullopt;
 }
 
-QWidget* ServerWindow::widget_of(Control control) const {
+QWidget* ServerWindow::widget_of(Part control) const {
     switch (control) {
-        case Control::browse_button:
+        case Part::browse_button:
             return browse_button_;
-        case Control::send_button:
+        case Part::send_button:
             return send_button_;
-        case Control::cancel_button:
+        case Part::cancel_button:
             return cancel_button_;
-        case Control::file_name_edit:
+        case Part::file_name_edit:
             return file_name_edit_;
-        case Control::exit_button:
+        case Part::exit_button:
             return exit_button_;
-        case Control::port_edit:
+        case Part::port_edit:
             return port_edit_;
+        case Part::file_name_label:
+        case Part::port_label:
+        case Part::progress_bar:
+        case Part::status_bar:
+            break;  // takes no focus
     }
     return nullptr;
 }

@@ -60,7 +60,7 @@ private:
     // WindowView
     void show_state(const WindowState& state) override;
     void show_where_to_connect(const WhereToConnect& where) override;
-    std::optional<Control> focused_control() const override;
+    std::optional<Part> focused_control() const override;
     void show_box(const Box& box) override;
     std::optional<std::string> choose_file(const std::string& start_path) override;
     void set_file_name_text(const std::string& text) override;
@@ -73,7 +73,7 @@ private:
     void create_status_labels(QStatusBar* status_bar);
     void set_tab_order();
     void connect_controls();
-    QWidget* widget_of(Control control) const;
+    QWidget* widget_of(Part control) const;
 
     WindowDialogs& dialogs_;
     // The window's parts, owned by the window.

@@ -15,24 +15,6 @@
 #include "win32/tooltips.h"
 
 namespace filesend::win32 {
-namespace {
-
-// The controls the controller knows, each with the part that shows it.
-constexpr std::pair<ReceiveControl, ReceivePart> kControlParts[] = {
-    {ReceiveControl::host_box, ReceivePart::host_box},
-    {ReceiveControl::port_edit, ReceivePart::port_edit},
-    {ReceiveControl::folder_edit, ReceivePart::folder_edit},
-    {ReceiveControl::browse_button, ReceivePart::browse_button},
-    {ReceiveControl::receive_button, ReceivePart::receive_button},
-    {ReceiveControl::cancel_button, ReceivePart::cancel_button},
-    {ReceiveControl::exit_button, ReceivePart::exit_button},
-    {ReceiveControl::sha256_edit, ReceivePart::sha256_edit},
-    {ReceiveControl::copy_button, ReceivePart::copy_button},
-    {ReceiveControl::open_folder_button, ReceivePart::open_folder_button},
-};
-
-}  // namespace
-
 ReceiveWindow::ReceiveWindow(ReceiveWindowParts parts, std::string caption,
                              std::string default_folder, const ReceiveArguments& arguments)
     : parts_(parts),
@@ -141,9 +123,8 @@ void ReceiveWindow::show_state(const ReceiveWindowState& state) {
                         wide_from_utf8(state.received.sha256_hex));
 
     apply_control_changes(
-        receive_control_changes(state.enabled, state.focus),
-        [this](ReceiveControl control) { return control_of(control); },
-        [](ReceiveControl, HWND) {});
+        control_changes(kReceiveControls, state.enabled, state.focus),
+        [this](ReceivePart part) { return control(part); }, [](ReceivePart, HWND) {});
 }
 
 // The status text takes the whole width until a receive names its sender;
@@ -165,21 +146,14 @@ void ReceiveWindow::show_received_line(int room) {
         label, line_fitted_by_name(label, fonts_.big5.get(), received_line_, received_name_, room));
 }
 
-std::optional<ReceiveControl> ReceiveWindow::focused_control() const {
+std::optional<ReceivePart> ReceiveWindow::focused_control() const {
     const HWND focused = GetFocus();
-    for (const auto& [each, part] : kControlParts) {
-        const HWND control = this->control(part);
+    for (const ReceivePart part : kReceiveControls.tab_order) {
+        const HWND each = control(part);
         // The host box's focus is in the edit box inside it.
-        if (control == focused || IsChild(control, focused)) return each;
+        if (each == focused || IsChild(each, focused)) return part;
     }
     return std::nullopt;
-}
-
-HWND ReceiveWindow::control_of(ReceiveControl control) const {
-    for (const auto& [each, part] : kControlParts) {
-        if (each == control) return this->control(part);
-    }
-    return nullptr;
 }
 
 std::size_t ReceiveWindow::show_box(const ReceiveBox& box) {

@@ -61,7 +61,7 @@ public:
 private:
     // ReceiveView
     void show_state(const ReceiveWindowState& state) override;
-    std::optional<ReceiveControl> focused_control() const override;
+    std::optional<ReceivePart> focused_control() const override;
     std::size_t show_box(const ReceiveBox& box) override;
     std::optional<std::string> choose_folder(const std::string& start_folder) override;
     void set_host_text(const std::string& text) override;
@@ -89,7 +89,6 @@ private:
     void show_status_parts();
     void show_status_line();
     void show_received_line(int room);
-    HWND control_of(ReceiveControl control) const;
 
     ReceiveWindowParts parts_;
     std::wstring from_text_;

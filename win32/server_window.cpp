@@ -9,17 +9,6 @@
 #include "win32/status_bar.h"
 
 namespace filesend::win32 {
-namespace {
-
-// The controls the controller knows, each with the part that shows it.
-constexpr std::pair<Control, Part> kControlParts[] = {
-    {Control::browse_button, Part::browse_button}, {Control::send_button, Part::send_button},
-    {Control::cancel_button, Part::cancel_button}, {Control::file_name_edit, Part::file_name_edit},
-    {Control::exit_button, Part::exit_button},     {Control::port_edit, Part::port_edit},
-};
-
-}  // namespace
-
 TTTOOLINFOW where_tool(HWND status_bar) {
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -78,11 +67,11 @@ void ServerWindow::show_state(const WindowState& state) {
     if (std::exchange(receivers_text_, receivers) != receivers) show_status_parts();
 
     apply_control_changes(
-        control_changes(state.enabled, state.focus),
-        [this](Control control) { return control_of(control); },
-        [](Control control, HWND focused) {
+        control_changes(kSendControls, state.enabled, state.focus),
+        [this](Part part) { return control(part); },
+        [](Part control, HWND focused) {
             // As Tab would move it: a box it lands on selects its text.
-            if (control == Control::file_name_edit || control == Control::port_edit) {
+            if (control == Part::file_name_edit || control == Part::port_edit) {
                 SendMessageW(focused, EM_SETSEL, 0, -1);
             }
         });
@@ -123,19 +112,12 @@ std::wstring ServerWindow::where_tip_text() const {
     return text;
 }
 
-std::optional<Control> ServerWindow::focused_control() const {
+std::optional<Part> ServerWindow::focused_control() const {
     const HWND focused = GetFocus();
-    for (const auto& [control, part] : kControlParts) {
-        if (this->control(part) == focused) return control;
+    for (const Part part : kSendControls.tab_order) {
+        if (control(part) == focused) return part;
     }
     return std::nullopt;
-}
-
-HWND ServerWindow::control_of(Control control) const {
-    for (const auto& [each, part] : kControlParts) {
-        if (each == control) return this->control(part);
-    }
-    return nullptr;
 }
 
 void ServerWindow::show_box(const Box& box) { dialogs_.show_box(window_, box); }

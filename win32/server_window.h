@@ -51,7 +51,7 @@ private:
     // WindowView
     void show_state(const WindowState& state) override;
     void show_where_to_connect(const WhereToConnect& where) override;
-    std::optional<Control> focused_control() const override;
+    std::optional<Part> focused_control() const override;
     void show_box(const Box& box) override;
     std::optional<std::string> choose_file(const std::string& start_path) override;
     void set_file_name_text(const std::string& text) override;
@@ -69,7 +69,6 @@ private:
     void place_controls();
     void show_status_parts();
     void show_where_tip(const RECT& part);
-    HWND control_of(Control control) const;
 
     WindowDialogs& dialogs_;
     HWND where_tip_ = nullptr;  // owned by the window, destroyed with it

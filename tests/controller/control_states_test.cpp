@@ -19,12 +19,12 @@ TEST(EnabledButtons, ArmedEnablesOnlyCancel) {
 // Cancel, file name, Exit, port) to the next one left enabled; any other
 // focus stays.
 TEST(FocusAfter, MovesOnInTabOrderOnlyFromAControlBeingDisabled) {
-    using C = Control;
+    using C = Part;
     const struct {
         const char* name;
-        std::optional<Control> focused;
+        std::optional<Part> focused;
         bool armed;
-        std::optional<Control> expected;
+        std::optional<Part> expected;
     } cases[] = {
         {"Send on arming", C::send_button, true, C::cancel_button},
         {"Browse on arming", C::browse_button, true, C::cancel_button},
@@ -37,7 +37,8 @@ TEST(FocusAfter, MovesOnInTabOrderOnlyFromAControlBeingDisabled) {
         {"no focus", std::nullopt, true, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(focus_after(c.focused, enabled_buttons(c.armed)), c.expected) << c.name;
+        EXPECT_EQ(focus_after(kSendControls, c.focused, enabled_buttons(c.armed)), c.expected)
+            << c.name;
     }
 }
 
@@ -45,25 +46,26 @@ TEST(FocusAfter, MovesOnInTabOrderOnlyFromAControlBeingDisabled) {
 // state change only when it has moved before its control is disabled and
 // onto a control enabled before it moved.
 TEST(ControlChanges, EnableThenFocusThenDisableSoThatTheFocusNeverLandsNowhere) {
-    using C = Control;
-    using K = ControlChange::Kind;
-    EXPECT_EQ(control_changes(enabled_buttons(true), C::cancel_button),
-              (std::vector<ControlChange>{{K::enable, C::cancel_button},
-                                          {K::focus, C::cancel_button},
-                                          {K::disable, C::browse_button},
-                                          {K::disable, C::send_button},
-                                          {K::disable, C::exit_button}}));
-    EXPECT_EQ(control_changes(enabled_buttons(false), C::file_name_edit),
-              (std::vector<ControlChange>{{K::enable, C::browse_button},
-                                          {K::enable, C::send_button},
-                                          {K::enable, C::exit_button},
-                                          {K::focus, C::file_name_edit},
-                                          {K::disable, C::cancel_button}}));
-    EXPECT_EQ(control_changes(enabled_buttons(false), std::nullopt),
-              (std::vector<ControlChange>{{K::enable, C::browse_button},
-                                          {K::enable, C::send_button},
-                                          {K::enable, C::exit_button},
-                                          {K::disable, C::cancel_button}}));
+    using C = Part;
+    using Change = ControlChange<Part>;
+    using K = Change::Kind;
+    EXPECT_EQ(control_changes(kSendControls, enabled_buttons(true), C::cancel_button),
+              (std::vector<Change>{{K::enable, C::cancel_button},
+                                   {K::focus, C::cancel_button},
+                                   {K::disable, C::browse_button},
+                                   {K::disable, C::send_button},
+                                   {K::disable, C::exit_button}}));
+    EXPECT_EQ(control_changes(kSendControls, enabled_buttons(false), C::file_name_edit),
+              (std::vector<Change>{{K::enable, C::browse_button},
+                                   {K::enable, C::send_button},
+                                   {K::enable, C::exit_button},
+                                   {K::focus, C::file_name_edit},
+                                   {K::disable, C::cancel_button}}));
+    EXPECT_EQ(control_changes(kSendControls, enabled_buttons(false), std::nullopt),
+              (std::vector<Change>{{K::enable, C::browse_button},
+                                   {K::enable, C::send_button},
+                                   {K::enable, C::exit_button},
+                                   {K::disable, C::cancel_button}}));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace filesend::test_support {
 class FakeReceiveView final : public ReceiveView {
 public:
     void show_state(const ReceiveWindowState& state) override;
-    std::optional<ReceiveControl> focused_control() const override { return focused; }
+    std::optional<ReceivePart> focused_control() const override { return focused; }
     std::size_t show_box(const ReceiveBox& box) override;
     std::optional<std::string> choose_folder(const std::string& start_folder) override;
     void set_host_text(const std::string& text) override;
@@ -49,7 +49,7 @@ public:
 
     ReceiveController* controller = nullptr;  // where edits and the close go
     std::vector<ReceiveWindowState> states;
-    std::optional<ReceiveControl> focused;
+    std::optional<ReceivePart> focused;
     std::vector<ReceiveBox> boxes;
     std::vector<std::string> folder_dialog_starts;
     std::string host_text, port_text, folder_text;

@@ -18,7 +18,7 @@ class FakeView final : public WindowView {
 public:
     void show_state(const WindowState& state) override;
     void show_where_to_connect(const WhereToConnect& where) override { this->where = where; }
-    std::optional<Control> focused_control() const override { return focused; }
+    std::optional<Part> focused_control() const override { return focused; }
     void show_box(const Box& box) override { boxes.push_back(box); }
     std::optional<std::string> choose_file(const std::string& start_path) override;
     void set_file_name_text(const std::string& text) override;
@@ -30,7 +30,7 @@ public:
 
     WindowController* controller = nullptr;  // where edits and the close go
     std::vector<WindowState> states;
-    std::optional<Control> focused;  // moved as the states say
+    std::optional<Part> focused;  // moved as the states say
     WhereToConnect where;
     std::vector<Box> boxes;
     std::string file_name_text;

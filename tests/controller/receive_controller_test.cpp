@@ -42,7 +42,7 @@ class ReceiveControllerTest : public ::testing::Test {
 protected:
     ReceiveControllerTest() {
         view.controller = &controller;
-        view.focused = ReceiveControl::receive_button;
+        view.focused = ReceivePart::receive_button;
     }
 
     void start_with(const ReceiveArguments& arguments = {}) { controller.start(arguments); }
@@ -52,7 +52,7 @@ protected:
         start_with();
         view.set_host_text(host);
         view.set_folder_text(folder_text());
-        view.focused = ReceiveControl::receive_button;
+        view.focused = ReceivePart::receive_button;
         controller.on_receive_clicked();
     }
 
@@ -143,7 +143,7 @@ TEST_F(ReceiveControllerTest, ReceiveStartsTheRunWithTheBoxesAndRemembersSenderA
     EXPECT_FALSE(runner.requests[0].depth.has_value());  // the depth follows the link
     EXPECT_EQ(controller.stage(), ReceiveStage::receiving);
     EXPECT_EQ(view.shown().enabled, kReceiving);
-    EXPECT_EQ(view.focused, ReceiveControl::cancel_button);  // Receive hands it to Cancel
+    EXPECT_EQ(view.focused, ReceivePart::cancel_button);  // Receive hands it to Cancel
     EXPECT_EQ(view.shown().from_text, "sender.lan:7000");
     EXPECT_EQ(memory.senders_, (std::vector<std::string>{"sender.lan:7000", "old:1"}));
     EXPECT_EQ(view.recent_senders, memory.senders_);
@@ -237,7 +237,7 @@ TEST_F(ReceiveControllerTest, AWholeFileShowsItsRowAndEnablesCopyAndTheFolder) {
     EXPECT_EQ(view.shown().stage, ReceiveStage::done);
     EXPECT_EQ(view.shown().last_ending, ReceiveEnding::whole);
     EXPECT_EQ(view.shown().enabled, kDone);
-    EXPECT_EQ(view.focused, ReceiveControl::receive_button);  // Cancel hands it back
+    EXPECT_EQ(view.focused, ReceivePart::receive_button);  // Cancel hands it back
     EXPECT_EQ(view.shown().title, "文件傳輸---Client端");
     EXPECT_EQ(view.shown().status_text, "接收完成... 報告.bin");
     EXPECT_EQ(view.shown().status_name, "報告.bin");

@@ -289,29 +289,29 @@ TEST(ReceiveStatesTest, TheFocusNeverLandsOnADisabledControl) {
     const ReceiveEnabled receiving = receive_enabled(ReceiveStage::receiving);
     const ReceiveEnabled ready = receive_enabled(ReceiveStage::ready);
     const ReceiveEnabled stopping = receive_enabled(ReceiveStage::stopping);
-    EXPECT_EQ(receive_focus_after(ReceiveControl::receive_button, receiving),
-              ReceiveControl::cancel_button);
-    EXPECT_EQ(receive_focus_after(ReceiveControl::cancel_button, ready),
-              ReceiveControl::receive_button);
-    EXPECT_EQ(receive_focus_after(ReceiveControl::host_box, receiving),
-              ReceiveControl::cancel_button);
-    EXPECT_EQ(receive_focus_after(ReceiveControl::cancel_button, stopping),
-              ReceiveControl::exit_button);
-    EXPECT_EQ(receive_focus_after(ReceiveControl::copy_button, ready),
-              ReceiveControl::open_folder_button == ReceiveControl::copy_button
+    EXPECT_EQ(focus_after(kReceiveControls, ReceivePart::receive_button, receiving),
+              ReceivePart::cancel_button);
+    EXPECT_EQ(focus_after(kReceiveControls, ReceivePart::cancel_button, ready),
+              ReceivePart::receive_button);
+    EXPECT_EQ(focus_after(kReceiveControls, ReceivePart::host_box, receiving),
+              ReceivePart::cancel_button);
+    EXPECT_EQ(focus_after(kReceiveControls, ReceivePart::cancel_button, stopping),
+              ReceivePart::exit_button);
+    EXPECT_EQ(focus_after(kReceiveControls, ReceivePart::copy_button, ready),
+              ReceivePart::open_folder_button == ReceivePart::copy_button
                   ? std::nullopt
-                  : std::optional(ReceiveControl::host_box));
-    EXPECT_EQ(receive_focus_after(ReceiveControl::exit_button, receiving), std::nullopt);
-    EXPECT_EQ(receive_focus_after(std::nullopt, receiving), std::nullopt);
+                  : std::optional(ReceivePart::host_box));
+    EXPECT_EQ(focus_after(kReceiveControls, ReceivePart::exit_button, receiving), std::nullopt);
+    EXPECT_EQ(focus_after(kReceiveControls, std::nullopt, receiving), std::nullopt);
 
-    const auto changes = receive_control_changes(receiving, ReceiveControl::cancel_button);
-    const auto focus_at = std::find(
-        changes.begin(), changes.end(),
-        ReceiveControlChange{ReceiveControlChange::Kind::focus, ReceiveControl::cancel_button});
+    using Change = ControlChange<ReceivePart>;
+    const auto changes = control_changes(kReceiveControls, receiving, ReceivePart::cancel_button);
+    const auto focus_at = std::find(changes.begin(), changes.end(),
+                                    Change{Change::Kind::focus, ReceivePart::cancel_button});
     ASSERT_NE(focus_at, changes.end());
     for (auto it = changes.begin(); it != changes.end(); ++it) {
-        EXPECT_EQ(it->kind == ReceiveControlChange::Kind::enable, it < focus_at);
-        EXPECT_EQ(it->kind == ReceiveControlChange::Kind::disable, it > focus_at);
+        EXPECT_EQ(it->kind == Change::Kind::enable, it < focus_at);
+        EXPECT_EQ(it->kind == Change::Kind::disable, it > focus_at);
     }
 }
 

@@ -26,7 +26,7 @@ class WindowControllerTest : public ::testing::Test {
 protected:
     WindowControllerTest() {
         view.controller = &controller;
-        view.focused = Control::browse_button;
+        view.focused = Part::browse_button;
         controller.refresh_now();  // as the view does once its controls exist
     }
 
@@ -34,7 +34,7 @@ protected:
     void press_send(const std::string& path, const std::string& port_text) {
         controller.on_file_name_edited(path);
         controller.on_port_edited(port_text);
-        view.focused = Control::send_button;
+        view.focused = Part::send_button;
         controller.on_send_clicked();
     }
     std::string port_text(std::uint16_t port) const { return std::to_string(port); }
@@ -83,7 +83,7 @@ TEST_F(WindowControllerTest, SendArmsListensShowsWhereToConnectAndPassesTheFocus
     EXPECT_TRUE(view.boxes.empty());
     EXPECT_EQ(
         shown(),
-        (WindowState{.progress_max = 100000, .enabled = kArmed, .focus = Control::cancel_button}));
+        (WindowState{.progress_max = 100000, .enabled = kArmed, .focus = Part::cancel_button}));
     ASSERT_TRUE(controller.service().listening());
     EXPECT_EQ(controller.service().port(), port);
     EXPECT_EQ(view.where, where_to_connect(controller.service().connect_addresses(),
@@ -93,7 +93,7 @@ TEST_F(WindowControllerTest, SendArmsListensShowsWhereToConnectAndPassesTheFocus
     // Cancel ends the armed state; the focus leaves Cancel for the name box.
     controller.on_cancel_clicked();
     EXPECT_EQ(shown().enabled, kIdle);
-    EXPECT_EQ(shown().focus, Control::file_name_edit);
+    EXPECT_EQ(shown().focus, Part::file_name_edit);
     EXPECT_TRUE(controller.service().listening()) << "Cancel leaves the service running";
     EXPECT_FALSE(view.where.address.empty());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -407,9 +408,17 @@ TEST(ServerConnectionTest, AFileRewrittenWhileItsChunkWaitsForTheReceiverLeavesA
 
 TEST(ServerConnectionTest, WakeFromAnotherThreadEndsABlockedRead) {
     // No receive timeout here: only the wake can end this read.
-    ConnectionFixture f(test_support::make_loopback_pair(0ms));
+    test_support::LoopbackPair pair = test_support::make_loopback_pair(0ms);
+    const int accepted = static_cast<int>(pair.accepted.native_handle());
+    ConnectionFixture f(std::move(pair));
+    // Half a line: the read takes it, then waits for the rest.
+    f.client.send("BEG");
     std::jthread waker([&] {
-        std::this_thread::sleep_for(100ms);
+        const bool taken = wait_until([&] {
+            int queued = -1;
+            return ::ioctl(accepted, FIONREAD, &queued) == 0 && queued == 0;
+        });
+        EXPECT_TRUE(taken);
         f.connection.wake();
     });
     EXPECT_THROW(f.connection.read_line(), ConnectionClosed);

@@ -232,18 +232,23 @@ TEST(TcpServerTest, RestartOnTheSamePortRightAfterAStopWithOpenConnections) {
 }
 
 TEST(TcpServerTest, StopClosesIdleAndBusyClientsAndStopsListening) {
-    auto server = started_server([](ConnectionId, Connection& connection) {
+    std::atomic<int> flood_writes{0};
+    auto server = started_server([&](ConnectionId, Connection& connection) {
         std::string line = connection.read_line();
         if (line != "flood") return;
         // Writes until the stop breaks the connection: the client never reads.
-        for (int i = 0; i < 100000; ++i) connection.write_bytes(connection.send_buffer());
+        for (int i = 0; i < 100000; ++i) {
+            connection.write_bytes(connection.send_buffer());
+            ++flood_writes;
+        }
     });
     const std::uint16_t port = server->bound_port();
     LoopbackClient idle(port);
     LoopbackClient busy(port);
     busy.send("flood\n");
     ASSERT_TRUE(wait_until([&] { return server->connection_count() == 2; }));
-    std::this_thread::sleep_for(100ms);  // let the flood fill the socket buffers
+    // The socket buffers are full once the flood's writes stop returning.
+    ASSERT_TRUE(test_support::wait_until_stalled([&] { return flood_writes.load(); }));
 
     server->stop();  // a timeout would throw
     EXPECT_FALSE(server->active());

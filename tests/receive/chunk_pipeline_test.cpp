@@ -7,14 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "client/fetch_error.h"
 #include "receive/sha256_digest.h"
 #include "tests/support/pattern.h"
 #include "tests/support/sha256.h"
+#include "tests/support/wait_until.h"
 
 namespace filesend {
 namespace {
@@ -66,13 +67,20 @@ TEST(FetchPipeline, WritesAndHashesEveryByteInOrder) {
 TEST(FetchPipeline, FinishWaitsForThePrefixWhenNothingWasPushed) {
     const std::string prefix = pattern_bytes(0, 3 * 65536);
     Sha256Digest digest;
+    std::atomic<bool> finishing{false};
+    std::atomic<bool> prefix_hashed{false};
     {
-        ChunkPipeline pipeline([](std::span<const char>) {}, digest,
-                               [&](Sha256Digest& prefix_digest) {
-                                   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                                   prefix_digest.update(prefix);
-                               });
+        ChunkPipeline pipeline(
+            [](std::span<const char>) {}, digest,
+            [&](Sha256Digest& prefix_digest) {
+                // The prefix is hashed only once finish() is called.
+                EXPECT_TRUE(test_support::wait_until([&] { return finishing.load(); }));
+                prefix_digest.update(prefix);
+                prefix_hashed = true;
+            });
+        finishing = true;
         pipeline.finish();
+        EXPECT_TRUE(prefix_hashed);
         EXPECT_EQ(digest.hex_digest(), sha256_of(prefix));
     }
 }

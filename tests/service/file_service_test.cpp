@@ -153,7 +153,9 @@ TEST(FileServiceTest, TheFileGoesAtCancelOrEndWhileAReceiverStallsASend) {
         for (std::size_t i = 0; i < kChunks; ++i) requests += std::to_string(i * kChunk) + "\n";
         stalled.send(requests);
         ASSERT_TRUE(wait_until([&] { return service.display_state().progress_position > 0; }));
-        std::this_thread::sleep_for(200ms);  // until the sends wait for the receiver
+        // Until the sends wait for the receiver: the progress stops changing.
+        ASSERT_TRUE(
+            test_support::wait_until_stalled([&] { return service.display_state().change_count; }));
 
         c.give_up(service);
         EXPECT_TRUE(wait_until([&] {

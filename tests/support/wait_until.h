@@ -17,4 +17,21 @@ bool wait_until(Condition condition,
     return true;
 }
 
+// Polls a count that grows while work goes on until two looks in a row find
+// it the same, above zero: the work has started and is now held up (a send
+// waiting for a receiver that does not read).
+template <typename Count>
+bool wait_until_stalled(Count count,
+                        std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+    auto seen = count();
+    return wait_until(
+        [&] {
+            const auto now = count();
+            const bool stalled = now > 0 && now == seen;
+            seen = now;
+            return stalled;
+        },
+        limit);
+}
+
 }  // namespace filesend::test_support

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "ui/application_title.h"
+#include "ui/application.h"
 
 namespace filesend {
 namespace {
