@@ -47,7 +47,7 @@ constexpr auto kLongestRun = 120s;  // a receive that takes longer has failed
 class PacedView final : public ReceiveView {
 public:
     void show_state(const ReceiveWindowState& state) override { stage_ = state.stage; }
-    std::optional<ReceiveControl> focused_control() const override { return std::nullopt; }
+    std::optional<ReceivePart> focused_control() const override { return std::nullopt; }
     std::size_t show_box(const ReceiveBox& box) override {
         if (failure_.empty()) failure_ = box.text;
         return box.escape_button;
