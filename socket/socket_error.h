@@ -5,8 +5,8 @@
 // program asks of an error are answered here, per platform
 // (socket_error_posix.cpp, socket_error_windows.cpp).
 
+#include "base/error.h"
 #include "base/winsock_start.h"
-#include "core/errors.h"
 
 namespace filesend {
 
