@@ -3,30 +3,15 @@
 // a request comes on, the listener and its threads.
 
 #include <string>
-#include <string_view>
 
 #include "base/error.h"
 
 namespace filesend {
 
-// Text is no integer text: "'%s' is not a valid integer value".
-class NotANumber : public Error {
-public:
-    explicit NotANumber(const std::string& message) : Error("NotANumber", message) {}
-    // The message for a text that is no integer text.
-    static NotANumber of_text(std::string_view text) {
-        std::string message;
-        message.reserve(text.size() + 32);
-        message.append("'").append(text).append("' is not a valid integer value");
-        return NotANumber(message);
-    }
-};
 // The served file cannot be opened: "Cannot open file "%s". %s".
 FILESEND_ERROR_KIND(OpenFailed);
 // A request that needs the served file while none is open.
 FILESEND_FIXED_TEXT_ERROR_KIND(NoServedFile, "No file is being served");
-// A port outside 1 to 65535: "Port %d is outside 1 to 65535".
-FILESEND_ERROR_KIND(PortOutOfRange);
 // A listening address that is no IPv4 address: "'%s' is not an IPv4 address".
 FILESEND_ERROR_KIND(NotAnAddress);
 FILESEND_FIXED_TEXT_ERROR_KIND(ConnectionClosed, "Connection Closed Gracefully.");

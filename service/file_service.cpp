@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "core/port.h"
 #include "net/ipv4_address.h"
 #include "net/listen_addresses.h"
+#include "protocol/port.h"
 
 namespace filesend {
 

@@ -1,5 +1,3 @@
-#include "core/integer_text.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "protocol/checked_integer_text.h"
 #include "protocol/command_word.h"
 
 namespace filesend {

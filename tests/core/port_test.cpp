@@ -1,4 +1,4 @@
-#include "core/port.h"
+#include "protocol/port.h"
 
 #include <gtest/gtest.h>
 

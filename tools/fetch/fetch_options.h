@@ -10,7 +10,7 @@
 
 #include "client/fetch_client.h"
 #include "client/name_encoding.h"
-#include "core/port.h"
+#include "protocol/port.h"
 #include "protocol/usage_error.h"
 
 namespace filesend {

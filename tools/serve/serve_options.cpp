@@ -7,8 +7,8 @@
 
 #include "base/version.h"
 #include "core/errors.h"
-#include "core/port.h"
 #include "net/ipv4_address.h"
+#include "protocol/port.h"
 #include "tools/common/port_option.h"
 
 namespace filesend {

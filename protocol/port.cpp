@@ -1,8 +1,7 @@
-#include "core/port.h"
+#include "protocol/port.h"
 
 #include <cstdio>
 
-#include "core/errors.h"
 #include "protocol/integer_text.h"
 
 namespace filesend {

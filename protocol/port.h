@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/error.h"
 #include "protocol/default_port.h"
 
 namespace filesend {
+
+// A port outside 1 to 65535: "Port %d is outside 1 to 65535".
+FILESEND_ERROR_KIND(PortOutOfRange);
 
 // The port box's text read as a 32-bit integer text, else kDefaultPort.
 std::int32_t port_from_text(std::string_view text);

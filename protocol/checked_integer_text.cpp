@@ -1,6 +1,4 @@
-#include "core/integer_text.h"
-
-#include "core/errors.h"
+#include "protocol/checked_integer_text.h"
 
 namespace filesend {
 
