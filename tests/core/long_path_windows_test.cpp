@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/long_path.h"
+#include "base/long_path.h"
 
 namespace filesend {
 namespace {

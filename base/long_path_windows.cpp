@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "core/long_path.h"
+#include "base/long_path.h"
 
 namespace filesend {
 namespace {
