@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/fetch_error.h"
-#include "client/utf8_text.h"
+#include "names/utf8_text.h"
 
 namespace filesend {
 

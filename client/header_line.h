@@ -13,7 +13,7 @@
 namespace filesend {
 
 // A longer header line is taken as a misbehaving server, not read on. The
-// name of a FileHeader is raw bytes; see received_name.h.
+// name of a FileHeader is raw bytes; see names/received_name.h.
 inline constexpr auto kMaxHeaderLineLength = static_cast<std::size_t>(kMaxLineLength);
 
 // Parses the line without its line end (read_header_line). Throws

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "client/fetch_client.h"
-#include "client/name_encoding.h"
+#include "names/name_encoding.h"
 #include "protocol/port.h"
 #include "protocol/usage_error.h"
 

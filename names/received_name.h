@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/name_encoding.h"
+#include "names/name_encoding.h"
 
 namespace filesend {
 
@@ -24,7 +24,7 @@ std::string_view last_component(std::string_view name);
 // (C0, DEL or C1, as UTF-8 or as a lone byte of the C1 range).
 std::string unusable_name_reason(std::string_view name);
 
-// The name with each bidirectional control (see client/utf8_text.h)
+// The name with each bidirectional control (see names/utf8_text.h)
 // replaced by '_': a folder lists the name in the order its characters are
 // stored, so "invoice<U+202E>fdp.exe" never shows as "invoiceexe.pdf".
 std::string without_direction_controls(std::string_view name);

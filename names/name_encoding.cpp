@@ -1,4 +1,4 @@
-#include "client/name_encoding.h"
+#include "names/name_encoding.h"
 
 namespace filesend {
 

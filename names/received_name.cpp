@@ -1,6 +1,6 @@
-#include "client/received_name.h"
+#include "names/received_name.h"
 
-#include "client/utf8_text.h"
+#include "names/utf8_text.h"
 
 namespace filesend {
 namespace {

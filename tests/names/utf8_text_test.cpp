@@ -1,7 +1,7 @@
 // Text from the network measured and cut as a folder and a box need it:
 // never inside a character, whatever its length in bytes.
 
-#include "client/utf8_text.h"
+#include "names/utf8_text.h"
 
 #include <gtest/gtest.h>
 

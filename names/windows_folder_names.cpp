@@ -1,4 +1,4 @@
-#include "client/windows_folder_names.h"
+#include "names/windows_folder_names.h"
 
 #include <algorithm>
 #include <array>

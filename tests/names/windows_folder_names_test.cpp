@@ -1,7 +1,7 @@
 // The names a Windows folder cannot hold, checked on every system: a fetch
 // on Windows refuses them before it creates anything.
 
-#include "client/windows_folder_names.h"
+#include "names/windows_folder_names.h"
 
 #include <gtest/gtest.h>
 

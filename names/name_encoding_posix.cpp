@@ -4,7 +4,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "client/name_encoding.h"
+#include "names/name_encoding.h"
 
 namespace filesend {
 namespace {

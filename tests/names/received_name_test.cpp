@@ -1,7 +1,7 @@
 // What a fetch makes of the name a server sends: whether it can be used as
 // a file name here, and its last path component.
 
-#include "client/received_name.h"
+#include "names/received_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/utf8_text.h"
+#include "names/utf8_text.h"
 
 namespace filesend {
 namespace {

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "base/wide_text.h"
-#include "client/name_encoding.h"
+#include "names/name_encoding.h"
 
 namespace filesend {
 namespace {
