@@ -3,7 +3,7 @@
 #include "base/long_path.h"
 #include "base/system_error_text.h"
 #include "client/fetch_error.h"
-#include "client/header_line.h"
+#include "names/printable_text.h"
 #include "names/utf8_text.h"
 #include "names/windows_folder_names.h"
 #include "receive/output_folder.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/header_line.h"
+#include "names/printable_text.h"
 #include "names/received_name.h"
 #include "names/utf8_text.h"
 #include "names/windows_folder_names.h"

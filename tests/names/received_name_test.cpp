@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "client/header_line.h"
+#include "names/printable_text.h"
 
 namespace filesend {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "client/header_line.h"
+#include "names/printable_text.h"
 
 namespace filesend {
 namespace {

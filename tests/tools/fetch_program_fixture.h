@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/unique_fd.h"
-#include "client/header_line.h"
+#include "names/printable_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/contains.h"
 #include "tests/support/scripted_server.h"

@@ -13,7 +13,7 @@
 
 #include "base/standard_streams.h"
 #include "client/fetch_error.h"
-#include "client/header_line.h"
+#include "names/printable_text.h"
 #include "receive/interrupt_watch.h"
 #include "receive/receive_session.h"
 #include "receive/resume_check.h"
