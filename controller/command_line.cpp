@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/usage_error.h"
 #include "base/version.h"
 #include "core/errors.h"
-#include "protocol/usage_error.h"
 
 namespace filesend {
 namespace {

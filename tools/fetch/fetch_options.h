@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "base/usage_error.h"
 #include "client/fetch_client.h"
 #include "names/name_encoding.h"
 #include "protocol/port.h"
-#include "protocol/usage_error.h"
 
 namespace filesend {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "base/usage_error.h"
 #include "net/ipv4_range.h"
 #include "protocol/default_port.h"
-#include "protocol/usage_error.h"
 
 namespace filesend {
 
