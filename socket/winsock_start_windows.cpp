@@ -1,6 +1,6 @@
 #include <winsock2.h>
 
-#include "base/winsock_start.h"
+#include "socket/winsock_start.h"
 
 namespace filesend {
 

@@ -1,4 +1,4 @@
-#include "base/winsock_start.h"
+#include "socket/winsock_start.h"
 
 namespace filesend {
 
