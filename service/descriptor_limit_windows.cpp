@@ -1,4 +1,4 @@
-#include "net/descriptor_limit.h"
+#include "service/descriptor_limit.h"
 
 namespace filesend {
 

@@ -1,6 +1,6 @@
 #include <sys/resource.h>
 
-#include "net/descriptor_limit.h"
+#include "service/descriptor_limit.h"
 
 namespace filesend {
 
