@@ -154,6 +154,8 @@ void FileService::start_on(const std::string& address, std::uint16_t port) {
 
 void FileService::stop() { server_.stop(); }
 
+void check_listen_address(const std::string& address) { listen_address_from_text(address); }
+
 std::vector<std::string> FileService::connect_addresses() const {
     if (!server_.active()) return {};
     const std::uint32_t bound = server_.bound_address();

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/usage_error.h"
-#include "net/ipv4_range.h"
 #include "protocol/default_port.h"
+#include "service/file_service.h"
 
 namespace filesend {
 
