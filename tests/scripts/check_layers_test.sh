@@ -36,6 +36,7 @@ socket/connect.cpp      core/errors.h             refused
 client/fetch_client.cpp core/errors.h             refused
 receive/part_file.cpp   core/transfer.h           refused
 tools/fetch/main.cpp    core/served_file.h        refused
+tools/fetch/main.cpp    client/fetch_client.h     refused
 tools/serve/main.cpp    net/ipv4_address.h        refused
 ui/main.cpp             net/descriptor_limit.h    refused
 receive/part_file.cpp   client/fetch_client.h     allowed

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/standard_streams.h"
-#include "client/fetch_error.h"
 #include "names/printable_text.h"
 #include "receive/interrupt_watch.h"
+#include "receive/receive_events.h"
 #include "receive/receive_session.h"
 #include "receive/resume_check.h"
 #include "receive/utf8_path.h"
