@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-
 namespace filesend {
 namespace {
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "protocol/checked_integer_text.h"
 #include "protocol/command_word.h"
 
