@@ -16,7 +16,7 @@
 #include "base/wide_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/serve_child.h"
+#include "tests/tools/serve/serve_child.h"
 
 namespace filesend {
 namespace {

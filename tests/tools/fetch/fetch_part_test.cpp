@@ -13,7 +13,7 @@
 #include "receive/part_file.h"
 #include "service/file_service.h"
 #include "tests/support/changing_file.h"
-#include "tests/tools/fetch_program_fixture.h"
+#include "tests/tools/fetch/fetch_program_fixture.h"
 
 namespace filesend {
 namespace {

@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "tests/tools/fetch_program_fixture.h"
+#include "tests/tools/fetch/fetch_program_fixture.h"
 
 namespace filesend {
 namespace {

@@ -8,7 +8,7 @@
 #include <cctype>
 
 #include "service/file_service.h"
-#include "tests/tools/fetch_program_fixture.h"
+#include "tests/tools/fetch/fetch_program_fixture.h"
 
 namespace filesend {
 namespace {

@@ -1,6 +1,6 @@
 #include <csignal>
 
-#include "tests/tools/serve_stop_events.h"
+#include "tests/tools/serve/serve_stop_events.h"
 
 namespace filesend {
 

@@ -15,7 +15,7 @@
 #include "tests/support/loopback_client.h"
 #include "tests/support/pattern.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/serve_child.h"
+#include "tests/tools/serve/serve_child.h"
 
 namespace filesend {
 namespace {

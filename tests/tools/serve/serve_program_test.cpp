@@ -18,8 +18,8 @@
 #include "tests/support/contains.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/serve_child.h"
-#include "tests/tools/serve_stop_events.h"
+#include "tests/tools/serve/serve_child.h"
+#include "tests/tools/serve/serve_stop_events.h"
 
 namespace filesend {
 
