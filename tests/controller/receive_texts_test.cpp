@@ -18,6 +18,7 @@
 #include "controller/receive_rate.h"
 #include "controller/receive_states.h"
 #include "controller/sender_address.h"
+#include "controller/window_layout.h"
 #include "names/utf8_text.h"
 #include "receive/utf8_path.h"
 
