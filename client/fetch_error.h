@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "core/errors.h"
+#include "base/error.h"
 #include "socket/connect.h"
 
 namespace filesend {

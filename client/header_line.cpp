@@ -1,10 +1,9 @@
 #include "client/header_line.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "client/fetch_error.h"
-#include "client/utf8_text.h"
+#include "names/printable_text.h"
 
 namespace filesend {
 
@@ -24,28 +23,6 @@ FileHeader parse_header_line(std::string_view line) {
                              std::string(line.substr(0, line.find('|'))));
     }
     return std::move(reading.header);
-}
-
-std::string printable_text(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    while (!bytes.empty()) {
-        const Utf8Char c = decode_utf8(bytes);
-        const bool shown_as_is =
-            c.length > 0 && !is_control(c.code_point) && !changes_layout(c.code_point);
-        const std::size_t length = c.length > 0 ? c.length : 1;
-        if (shown_as_is) {
-            text.append(bytes.substr(0, length));
-        } else {
-            for (const char byte : bytes.substr(0, length)) {
-                char escaped[5];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(byte));
-                text += escaped;
-            }
-        }
-        bytes.remove_prefix(length);
-    }
-    return text;
 }
 
 }  // namespace filesend

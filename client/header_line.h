@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "protocol/header_line.h"
@@ -13,16 +12,11 @@
 namespace filesend {
 
 // A longer header line is taken as a misbehaving server, not read on. The
-// name of a FileHeader is raw bytes; see received_name.h.
+// name of a FileHeader is raw bytes; see names/received_name.h.
 inline constexpr auto kMaxHeaderLineLength = static_cast<std::size_t>(kMaxLineLength);
 
 // Parses the line without its line end (read_header_line). Throws
 // FetchError saying what is wrong.
 FileHeader parse_header_line(std::string_view line);
-
-// The text shown to the user for bytes that came from the network: printable
-// UTF-8 stays; every byte of a control character (C0, DEL, C1), of a
-// character that changes the layout, or that is no valid UTF-8 becomes \xNN.
-std::string printable_text(std::string_view bytes);
 
 }  // namespace filesend

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <span>
 
-#include "controller/window_layout.h"
+#include "controller/window_geometry.h"
 
 namespace filesend {
 

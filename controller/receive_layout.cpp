@@ -1,6 +1,7 @@
 #include "controller/receive_layout.h"
 
 #include "controller/bottom_bars_layout.h"
+#include "controller/window_layout.h"
 
 namespace filesend {
 namespace {

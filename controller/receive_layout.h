@@ -1,10 +1,10 @@
 #pragma once
 // Where the receive window's controls go, on the same 12 px design grid and
-// with the same scaling rule as the send window (window_layout.h).
+// with the same scaling rule as the send window (window_geometry.h).
 
 #include <array>
 
-#include "controller/window_layout.h"
+#include "controller/window_geometry.h"
 
 namespace filesend {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "client/utf8_text.h"
 #include "controller/error_box_text.h"
+#include "names/utf8_text.h"
 
 namespace filesend {
 namespace {

@@ -4,7 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "core/port.h"
+#include "protocol/checked_integer_text.h"
+#include "protocol/port.h"
 
 namespace filesend {
 namespace {

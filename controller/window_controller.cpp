@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "controller/error_box_text.h"
-#include "core/port.h"
 #include "core/status_texts.h"
+#include "protocol/port.h"
 
 namespace filesend {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 #include "core/header_file_name.h"
-#include "core/integer_text.h"
+#include "protocol/checked_integer_text.h"
 #include "protocol/command_word.h"
 #include "protocol/header_line.h"
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/long_path.h"
 #include "base/wide_text.h"
-#include "core/long_path.h"
 #include "core/open_failure.h"
 #include "core/served_file.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "client/fetch_error.h"
-#include "client/header_line.h"
-#include "client/received_name.h"
+#include "names/printable_text.h"
+#include "names/received_name.h"
 #include "receive/output_folder.h"
 #include "receive/receive_events.h"
 #include "receive/utf8_path.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/name_encoding.h"
+#include "names/name_encoding.h"
 #include "receive/utf8_path.h"
 
 namespace filesend {
@@ -26,7 +26,7 @@ struct FetchTarget {
 // current folder. An output that is a folder: the last component of the name
 // inside it. Any other output: that path, whatever the name. Throws
 // FetchError saying why a name is refused. A server's name that is not
-// UTF-8 is read in `encoding` (see client/received_name.h), and the rules
+// UTF-8 is read in `encoding` (see names/received_name.h), and the rules
 // apply to what it reads as, with this system's own (see output_folder.h).
 FetchTarget choose_target(const std::string& server_name,
                           const std::optional<std::filesystem::path>& output,

@@ -20,7 +20,7 @@ namespace filesend {
 
 // Why a folder of this system cannot hold the name (to follow "it"), or an
 // empty text when it can: beyond the rules of every system (see
-// client/received_name.h), the names Windows reserves, on Windows.
+// names/received_name.h), the names Windows reserves, on Windows.
 std::string local_unusable_name_reason(std::string_view name);
 
 // Whether this system's folders refuse the names Windows reserves.

@@ -6,7 +6,7 @@
 
 #include "base/system_error_text.h"
 #include "client/fetch_error.h"
-#include "client/header_line.h"
+#include "names/printable_text.h"
 #include "receive/output_folder.h"
 #include "receive/receive_events.h"
 

@@ -1,11 +1,11 @@
 #include <windows.h>
 
+#include "base/long_path.h"
 #include "base/system_error_text.h"
 #include "client/fetch_error.h"
-#include "client/header_line.h"
-#include "client/utf8_text.h"
-#include "client/windows_folder_names.h"
-#include "core/long_path.h"
+#include "names/printable_text.h"
+#include "names/utf8_text.h"
+#include "names/windows_folder_names.h"
 #include "receive/output_folder.h"
 #include "receive/receive_events.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/fetch_error.h"
-#include "client/header_line.h"
+#include "names/printable_text.h"
 #include "receive/output_folder.h"
 #include "receive/receive_events.h"
 #include "receive/sha256_digest.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/long_path.h"
 #include "base/system_error_text.h"
 #include "client/fetch_error.h"
-#include "core/long_path.h"
 #include "receive/output_folder.h"
 #include "receive/part_file.h"
 #include "receive/receive_events.h"

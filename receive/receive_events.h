@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/fetch_error.h"
-#include "client/name_encoding.h"
+#include "names/name_encoding.h"
 #include "protocol/default_port.h"
 #include "receive/resume_check.h"
 

@@ -14,6 +14,7 @@
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
 #include "client/header_line.h"
+#include "names/printable_text.h"
 #include "receive/fetch_target.h"
 #include "receive/free_name.h"
 #include "receive/output_folder.h"

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "core/port.h"
 #include "net/ipv4_address.h"
 #include "net/listen_addresses.h"
+#include "protocol/port.h"
 
 namespace filesend {
 
@@ -153,6 +153,8 @@ void FileService::start_on(const std::string& address, std::uint16_t port) {
 }
 
 void FileService::stop() { server_.stop(); }
+
+void check_listen_address(const std::string& address) { listen_address_from_text(address); }
 
 std::vector<std::string> FileService::connect_addresses() const {
     if (!server_.active()) return {};

@@ -150,4 +150,10 @@ private:
     TcpServer server_;  // last: stopped and joined before what it calls goes away
 };
 
+// Nothing when the text is a dotted IPv4 address FileService::start could
+// listen on; NotAnAddress, as start would throw, for any other text (an empty
+// one too: every interface is asked for by giving no address). For a front
+// end that reads its options before it starts the service.
+void check_listen_address(const std::string& address);
+
 }  // namespace filesend

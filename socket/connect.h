@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "core/errors.h"
+#include "base/error.h"
 #include "socket/socket.h"
 
 namespace filesend {

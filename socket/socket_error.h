@@ -5,8 +5,8 @@
 // program asks of an error are answered here, per platform
 // (socket_error_posix.cpp, socket_error_windows.cpp).
 
-#include "base/winsock_start.h"
-#include "core/errors.h"
+#include "base/error.h"
+#include "socket/winsock_start.h"
 
 namespace filesend {
 
@@ -31,7 +31,7 @@ private:
 SocketError socket_error(int errno_value);
 
 // Starts Winsock before the first socket call (see
-// base/winsock_start.h; nothing to start on POSIX); throws SocketError when
+// socket/winsock_start.h; nothing to start on POSIX); throws SocketError when
 // it cannot.
 inline void start_winsock() {
     if (const int error = start_winsock_once(); error != 0) throw socket_error(error);

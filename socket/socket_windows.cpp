@@ -13,10 +13,10 @@
 
 #include "base/system_error_text.h"
 #include "base/wide_text.h"
-#include "base/winsock_start.h"
 #include "socket/connect_steps.h"
 #include "socket/ipv4_text.h"
 #include "socket/socket_error.h"
+#include "socket/winsock_start.h"
 
 namespace filesend {
 namespace {

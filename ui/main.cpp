@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "base/standard_streams.h"
-#include "net/descriptor_limit.h"
+#include "service/descriptor_limit.h"
 #include "ui/application.h"
 #include "ui/qt_translations.h"
 #include "ui/server_window.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "controller/window_layout.h"
+#include "controller/window_geometry.h"
 
 class QFont;
 class QLabel;

@@ -3,7 +3,7 @@
 
 #include <QFont>
 
-#include "controller/window_layout.h"
+#include "controller/window_geometry.h"
 
 namespace filesend {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "base/wide_text.h"
-#include "controller/window_layout.h"
+#include "controller/window_geometry.h"
 #include "win32/name_in_line.h"
 #include "win32/window_controls.h"
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "controller/window_layout.h"
+#include "controller/window_geometry.h"
 #include "win32/status_bar.h"
 #include "win32/window_controls.h"
 

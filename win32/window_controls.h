@@ -19,7 +19,7 @@
 
 #include "base/wide_text.h"
 #include "controller/dropped_file.h"
-#include "controller/window_layout.h"
+#include "controller/window_geometry.h"
 #include "win32/window_fonts.h"
 
 namespace filesend::win32 {

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "controller/window_layout.h"
+#include "controller/window_geometry.h"
 
 namespace filesend::win32 {
 namespace {

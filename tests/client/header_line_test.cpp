@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/fetch_error.h"
+#include "names/printable_text.h"
 
 namespace filesend {
 namespace {

@@ -33,7 +33,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_socket.h"
 #include "tests/support/wait_until.h"
-#include "tests/tools/serve_child.h"
+#include "tests/tools/serve/serve_child.h"
 
 namespace filesend::test_support {
 namespace {

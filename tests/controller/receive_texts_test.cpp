@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "base/version.h"
-#include "client/utf8_text.h"
 #include "controller/receive_command_line.h"
 #include "controller/receive_layout.h"
 #include "controller/receive_rate.h"
 #include "controller/receive_states.h"
 #include "controller/sender_address.h"
+#include "controller/window_layout.h"
+#include "names/utf8_text.h"
 #include "receive/utf8_path.h"
 
 namespace filesend {

@@ -8,6 +8,7 @@
 
 #include "client/fetch_error.h"
 #include "client/header_line.h"
+#include "names/printable_text.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/printable_check.h"
 

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "core/errors.h"
-#include "core/integer_text.h"
-#include "core/port.h"
+#include "protocol/checked_integer_text.h"
+#include "protocol/port.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace filesend {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "client/utf8_text.h"
+#include "names/utf8_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace filesend::fuzz {

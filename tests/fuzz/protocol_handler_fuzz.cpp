@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/integer_text.h"
 #include "core/protocol_handler.h"
 #include "core/transfer.h"
+#include "protocol/checked_integer_text.h"
 #include "protocol/chunk_size.h"
 #include "protocol/command_word.h"
 #include "tests/fuzz/fuzz_check.h"

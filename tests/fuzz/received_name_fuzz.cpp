@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "client/header_line.h"
-#include "client/received_name.h"
-#include "client/utf8_text.h"
-#include "client/windows_folder_names.h"
+#include "names/printable_text.h"
+#include "names/received_name.h"
+#include "names/utf8_text.h"
+#include "names/windows_folder_names.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/printable_check.h"
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/integer_text.h"
 #include "net/ipv4_address.h"
 #include "net/ipv4_range.h"
 #include "net/tcp_server.h"
+#include "protocol/checked_integer_text.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/wait_until.h"
 

@@ -24,6 +24,7 @@
 #include "net/ipv4_address.h"
 #include "net/run_buffer_pool.h"
 #include "net/server_connection.h"
+#include "protocol/checked_integer_text.h"
 #include "socket/socket_error.h"
 #include "tests/net/process_resources.h"
 #include "tests/support/loopback_client.h"

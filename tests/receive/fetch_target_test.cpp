@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/fetch_error.h"
-#include "client/header_line.h"
+#include "names/printable_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 

@@ -32,6 +32,13 @@ core/port.cpp           receive/part_file.h       refused
 base/unique_fd.h        protocol/chunk_size.h     refused
 client/fetch_client.cpp service/file_service.h    refused
 tools/fetch/main.cpp    tools/serve/serve_main.h  refused
+socket/connect.cpp      core/errors.h             refused
+client/fetch_client.cpp core/errors.h             refused
+receive/part_file.cpp   core/transfer.h           refused
+tools/fetch/main.cpp    core/served_file.h        refused
+tools/fetch/main.cpp    client/fetch_client.h     refused
+tools/serve/main.cpp    net/ipv4_address.h        refused
+ui/main.cpp             net/descriptor_limit.h    refused
 receive/part_file.cpp   client/fetch_client.h     allowed
 tools/fetch/main.cpp    tools/common/port.h       allowed
 tests/core/a_test.cpp   ui/receive_window.h       allowed

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "core/errors.h"
 #include "socket/socket_error.h"
 
 namespace filesend {

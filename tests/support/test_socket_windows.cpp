@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "base/system_error_text.h"
-#include "base/winsock_start.h"
+#include "socket/winsock_start.h"
 #include "tests/support/test_socket.h"
 
 namespace filesend::test_support {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/long_path.h"
 #include "base/unique_handle_windows.h"
 #include "base/wide_text.h"
-#include "core/long_path.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/serve_child.h"
+#include "tests/tools/serve/serve_child.h"
 
 namespace filesend {
 namespace {

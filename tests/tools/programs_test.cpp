@@ -27,7 +27,7 @@
 #include "tests/support/scripted_server.h"
 #include "tests/support/sha256.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/serve_child.h"
+#include "tests/tools/serve/serve_child.h"
 
 namespace filesend {
 namespace {

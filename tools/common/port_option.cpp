@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/errors.h"
-#include "core/port.h"
+#include "protocol/checked_integer_text.h"
+#include "protocol/port.h"
 
 namespace filesend {
 

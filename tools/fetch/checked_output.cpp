@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "base/system_error_text.h"
-#include "client/fetch_error.h"
+#include "receive/receive_events.h"
 
 namespace filesend {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "client/header_line.h"
+#include "names/printable_text.h"
 #include "receive/utf8_path.h"
 
 namespace filesend {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/standard_streams.h"
-#include "client/fetch_error.h"
-#include "client/header_line.h"
+#include "names/printable_text.h"
+#include "receive/receive_events.h"
 #include "receive/receive_session.h"
 #include "receive/resume_check.h"
 #include "receive/utf8_path.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/error.h"
 #include "base/version.h"
-#include "client/fetch_error.h"
-#include "core/errors.h"
 #include "receive/output_folder.h"
+#include "receive/receive_events.h"
 #include "receive/utf8_path.h"
 #include "tools/common/port_option.h"
 

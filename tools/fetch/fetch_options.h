@@ -8,10 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "client/fetch_client.h"
-#include "client/name_encoding.h"
-#include "core/port.h"
-#include "protocol/usage_error.h"
+#include "base/usage_error.h"
+#include "protocol/port.h"
+#include "receive/receive_events.h"
 
 namespace filesend {
 
@@ -20,7 +19,7 @@ struct FetchOptions {
     std::uint16_t port = static_cast<std::uint16_t>(kDefaultPort);
     std::optional<std::filesystem::path> output;  // a folder or a file; none: the offered name
     bool to_stdout = false;                       // --output -
-    int depth = FetchClient::kDepthFollowsLink;   // --depth K fixes it
+    std::optional<int> depth;                     // none: follows the link; --depth K
     bool resume = false;
     bool force = false;
     bool quiet = false;

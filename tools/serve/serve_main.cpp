@@ -18,7 +18,7 @@
 #include "base/standard_streams.h"
 #include "core/errors.h"
 #include "core/status_texts.h"
-#include "net/descriptor_limit.h"
+#include "service/descriptor_limit.h"
 #include "service/file_service.h"
 #include "tools/common/program_entry.h"
 #include "tools/common/stop_signals.h"

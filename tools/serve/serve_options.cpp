@@ -7,8 +7,8 @@
 
 #include "base/version.h"
 #include "core/errors.h"
-#include "core/port.h"
-#include "net/ipv4_address.h"
+#include "protocol/port.h"
+#include "service/file_service.h"
 #include "tools/common/port_option.h"
 
 namespace filesend {
@@ -16,7 +16,7 @@ namespace {
 
 // The text as given when the service can listen on it; NotAnAddress otherwise.
 std::string ipv4_address_option(const char* text) {
-    listen_address_from_text(text);
+    check_listen_address(text);
     return text;
 }
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "net/ipv4_range.h"
+#include "base/usage_error.h"
 #include "protocol/default_port.h"
-#include "protocol/usage_error.h"
+#include "service/file_service.h"
 
 namespace filesend {
 

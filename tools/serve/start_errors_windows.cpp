@@ -1,9 +1,9 @@
 #include <windows.h>
 
+#include "base/long_path.h"
 #include "base/system_error_text.h"
 #include "base/unique_handle_windows.h"
 #include "base/wide_text.h"
-#include "core/long_path.h"
 #include "tools/serve/start_errors.h"
 
 namespace filesend {

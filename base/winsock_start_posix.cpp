@@ -1,7 +1,0 @@
-#include "base/winsock_start.h"
-
-namespace filesend {
-
-int start_winsock_once() noexcept { return 0; }
-
-}  // namespace filesend

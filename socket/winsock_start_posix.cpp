@@ -1,0 +1,7 @@
+#include "socket/winsock_start.h"
+
+namespace filesend {
+
+int start_winsock_once() noexcept { return 0; }
+
+}  // namespace filesend
