@@ -108,7 +108,7 @@ void ReceiveController::on_exit_clicked() { view_.close_window(); }
 void ReceiveController::on_copy_clicked() {
     if (received_.sha256_hex.empty()) return;
     view_.copy_to_clipboard(received_.sha256_hex);
-    status_after_ = kStatusDigestCopied;
+    status_after_ = digest_copied_status();
     refresh_.refresh_now();
 }
 

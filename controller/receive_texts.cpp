@@ -8,6 +8,7 @@
 
 #include "client/utf8_text.h"
 #include "controller/error_box_text.h"
+#include "texts/catalog.h"
 
 namespace filesend {
 namespace {
@@ -125,6 +126,10 @@ ReceiveBox one_button_box(ReceiveBox::Icon icon, std::string_view text, std::str
 }
 
 }  // namespace
+
+std::string digest_copied_status() {
+    return translated("The SHA-256 digest is copied to the clipboard.");
+}
 
 std::string size_text(std::int64_t bytes) {
     constexpr std::array kUnits{"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};

@@ -18,8 +18,6 @@ inline constexpr std::string_view kStatusReceiveDone = "接收完成...";
 inline constexpr std::string_view kStatusReceiveStopped = "接收取消...";
 inline constexpr std::string_view kStatusReceiveFailed = "接收失败...";
 inline constexpr std::string_view kStatusStopping = "正在停止...";
-inline constexpr std::string_view kStatusDigestCopied =
-    "The SHA-256 digest is copied to the clipboard.";
 
 // The most characters a box shows of one word (a name, a path, a run of
 // escaped bytes): a box wraps its text at blanks only, so a longer word is
@@ -39,6 +37,9 @@ enum CloseButton : std::size_t { kStopAndClose, kGoOn };
 enum RefusedPartButton : std::size_t { kStartOverAsNew, kLeaveRefusedPart };
 enum MissingFolderButton : std::size_t { kMakeFolder, kStopOnMissingFolder };
 enum LittleSpaceButton : std::size_t { kReceiveAnyway, kStopOnLittleSpace };
+
+// What the status bar says once the digest is on the clipboard.
+std::string digest_copied_status();
 
 // "0 B", "1023 B", "1.0 KiB", "286.1 MiB", "4.0 GiB".
 std::string size_text(std::int64_t bytes);

@@ -7,6 +7,7 @@
 #include "controller/error_box_text.h"
 #include "core/port.h"
 #include "core/status_texts.h"
+#include "texts/catalog.h"
 
 namespace filesend {
 namespace {
@@ -18,14 +19,16 @@ std::string receivers_text(std::size_t receivers, std::int32_t still_receiving,
                            std::uint64_t refused) {
     std::string text;
     if (still_receiving > 0) {
-        text = std::to_string(still_receiving) + " ↓ 仍在接收";
+        text =
+            translated("{count} ↓ still receiving", {{"count", std::to_string(still_receiving)}});
     } else if (receivers != 0) {
         text = std::to_string(receivers) + " ↓";
     }
     if (refused == 0) return text;
     if (!text.empty()) text += "  ";
-    return text + "refused " + std::to_string(refused) +
-           (refused == 1 ? " receiver" : " receivers") + " not on the allow list";
+    return text + translated(refused == 1 ? "refused {count} receiver not on the allow list"
+                                          : "refused {count} receivers not on the allow list",
+                             {{"count", std::to_string(refused)}});
 }
 
 }  // namespace

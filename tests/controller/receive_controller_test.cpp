@@ -251,7 +251,7 @@ TEST_F(ReceiveControllerTest, AWholeFileShowsItsRowAndEnablesCopyAndTheFolder) {
 
     controller.on_copy_clicked();
     EXPECT_EQ(view.clipboard, std::string(64, 'a'));
-    EXPECT_EQ(view.shown().status_text, kStatusDigestCopied);  // the copy says it happened
+    EXPECT_EQ(view.shown().status_text, digest_copied_status());  // the copy says it happened
     controller.on_open_folder_clicked();
     EXPECT_EQ(view.shown_in_folder, utf8_of(folder.path() / u8"報告.bin"));
     EXPECT_TRUE(view.boxes.empty());

@@ -59,9 +59,7 @@ TEST_F(ReceiveWindowShowsTest, CopySaysItCopiedAndAFolderThatCannotBeOpenedIsABo
     finish_receive("a_b_c_gjpqy.bin");
     copy_button()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString(64, QLatin1Char('d')));
-    EXPECT_EQ(window->status_text(),
-              QString::fromUtf8(kStatusDigestCopied.data(),
-                                static_cast<qsizetype>(kStatusDigestCopied.size())));
+    EXPECT_EQ(window->status_text(), QString::fromStdString(digest_copied_status()));
     EXPECT_TRUE(dialogs.boxes.empty());
 
     desktop.opens_folders = false;

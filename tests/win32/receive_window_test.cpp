@@ -398,7 +398,7 @@ TEST_F(ReceiveWindowTest, CopySaysItCopiedAndAFolderThatCannotBeOpenedIsABox) {
     EXPECT_LE(extent.cx, room.right - room.left);
 
     click(ReceivePart::copy_button);
-    EXPECT_EQ(window->status_text(), wide_from_utf8(kStatusDigestCopied));
+    EXPECT_EQ(window->status_text(), wide_from_utf8(digest_copied_status()));
     dialogs.opens_folders = false;
     const std::size_t boxes_before = dialogs.boxes.size();
     click(ReceivePart::open_folder_button);
