@@ -308,7 +308,7 @@ TEST_F(ReceiveWindowTest, ReceivingShowsProgressFromTheReceivingThreadThenTheFin
     EXPECT_EQ(text_of(part(ReceivePart::sha256_edit)), wide_from_utf8(digest));
     EXPECT_NE(GetWindowLongW(part(ReceivePart::sha256_edit), GWL_STYLE) & ES_READONLY, 0);
     EXPECT_NE(text_of(part(ReceivePart::received_label)).find(L"report.bin"), std::wstring::npos);
-    EXPECT_NE(window->status_text().find(wide_from_utf8(kStatusReceiveDone)), std::wstring::npos);
+    EXPECT_NE(window->status_text().find(wide_from_utf8(receive_done_status())), std::wstring::npos);
 
     click(ReceivePart::copy_button);
     EXPECT_EQ(clipboard_text(window->handle()), wide_from_utf8(digest));
@@ -550,7 +550,7 @@ TEST(TaskbarStateTest, FollowsTheStageAndHowTheLastReceiveEnded) {
         state.stage = c.stage;
         state.last_ending = c.last_ending;
         state.enabled = receive_enabled(c.stage);
-        state.status_text = kStatusReceiveFailed;  // whatever the stage
+        state.status_text = receive_failed_status();  // whatever the stage
         EXPECT_EQ(taskbar_state(state), c.expected)
             << static_cast<int>(c.stage) << " " << static_cast<int>(c.last_ending);
     }
