@@ -308,7 +308,8 @@ TEST_F(ReceiveWindowTest, ReceivingShowsProgressFromTheReceivingThreadThenTheFin
     EXPECT_EQ(text_of(part(ReceivePart::sha256_edit)), wide_from_utf8(digest));
     EXPECT_NE(GetWindowLongW(part(ReceivePart::sha256_edit), GWL_STYLE) & ES_READONLY, 0);
     EXPECT_NE(text_of(part(ReceivePart::received_label)).find(L"report.bin"), std::wstring::npos);
-    EXPECT_NE(window->status_text().find(wide_from_utf8(receive_done_status())), std::wstring::npos);
+    EXPECT_NE(window->status_text().find(wide_from_utf8(receive_done_status())),
+              std::wstring::npos);
 
     click(ReceivePart::copy_button);
     EXPECT_EQ(clipboard_text(window->handle()), wide_from_utf8(digest));
