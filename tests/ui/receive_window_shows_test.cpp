@@ -67,7 +67,7 @@ TEST_F(ReceiveWindowShowsTest, CopySaysItCopiedAndAFolderThatCannotBeOpenedIsABo
     ASSERT_EQ(desktop.shown.size(), 1u);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].icon, ReceiveBox::Icon::error);
-    EXPECT_TRUE(dialogs.boxes[0].text.starts_with("No file manager could be opened on"))
+    EXPECT_NE(dialogs.boxes[0].text.find("“a_b_c_gjpqy.bin”"), std::string::npos)
         << dialogs.boxes[0].text;
 }
 

@@ -494,14 +494,17 @@ TEST_F(ReceiveWindowTest, AFolderDroppedOnTheWindowIsWhereFilesGo) {
 // stopped with the part kept, red once failed, nothing when ready or done.
 // A new receive shows as running whatever the last one's end was; the status
 // text plays no part (each case's says the receive failed).
-// The system's task dialog, shown by the receive window for a box of its own
-// buttons, ends on Esc with the box's escape button, whichever it is.
+// The system's task dialog, shown by the receive window for each box (its
+// own buttons, its details folded away), ends on Esc with the box's escape
+// button, whichever it is.
 TEST(SystemReceiveDialogsTest, EscEndsATaskDialogWithItsEscapeButton) {
     const ReceiveBox boxes[] = {
         existing_file_box({.path = "C:\\in\\a.bin", .shown_name = "a.bin"}, "Esc test 1"),
         close_while_receiving_box("Esc test 2"),
         failure_box(ReceiveFailure(ReceiveFailureKind::part_refused, "Refused"), "host:1",
                     "Esc test 3"),
+        failure_box(ReceiveFailure(ReceiveFailureKind::disk_full, "No space at offset 512"),
+                    "host:1", "Esc test 4"),
     };
     for (const ReceiveBox& box : boxes) {
         SCOPED_TRACE(box.caption);
