@@ -187,6 +187,9 @@ std::string receive_stopped_status() { return translated("Receive cancelled...")
 std::string receive_failed_status() { return translated("Receive failed..."); }
 std::string stopping_status() { return translated("Stopping..."); }
 
+std::string copy_button_label() { return translated("Copy"); }
+std::string open_folder_button_label() { return translated("Open folder"); }
+
 std::string digest_copied_status() {
     return translated("The SHA-256 digest is copied to the clipboard.");
 }

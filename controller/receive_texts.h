@@ -42,6 +42,11 @@ enum RefusedPartButton : std::size_t { kStartOverAsNew, kLeaveRefusedPart };
 enum MissingFolderButton : std::size_t { kMakeFolder, kStopOnMissingFolder };
 enum LittleSpaceButton : std::size_t { kReceiveAnyway, kStopOnLittleSpace };
 
+// The buttons of the done row: the digest's copy button and the one that
+// opens the saved file's folder.
+std::string copy_button_label();
+std::string open_folder_button_label();
+
 // What the status bar says once the digest is on the clipboard.
 std::string digest_copied_status();
 

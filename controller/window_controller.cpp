@@ -99,7 +99,12 @@ bool WindowController::on_close_requested() {
 void WindowController::show_state() {
     const DisplayState state = service_.display_state();
     WindowState shown;
-    shown.status_text = state.status_text;
+    // The one status of the window's own: the others are the transfer's
+    // fixed texts, the same in every language.
+    shown.status_text =
+        state.status_kind == StatusKind::file_changed
+            ? translated("The file changed: press 傳送! to offer the new version...")
+            : state.status_text;
     shown.progress_max = std::max(state.progress_max, 1);
     shown.progress_position = state.progress_position;
     shown.enabled = enabled_buttons(state.armed);

@@ -422,25 +422,30 @@ TEST_F(ReceiveControllerTest, EachFailureKindIsABoxWithItsAdviceAndTheWindowIsRe
         std::vector<std::string> key_words;
         bool part_continues;
     } cases[] = {
-        {ReceiveFailureKind::refused, false, ReceiveBox::Icon::error, {sender, "傳送!", "接收!"}},
+        {ReceiveFailureKind::refused,
+         false,
+         ReceiveBox::Icon::error,
+         {sender, "傳送!", "接收!"},
+         false},
         {ReceiveFailureKind::nothing_offered,
          false,
          ReceiveBox::Icon::warning,
-         {sender, "傳送!", "filesend-serve", "接收!"}},
-        {ReceiveFailureKind::unreachable, false, ReceiveBox::Icon::error, {sender}},
+         {sender, "傳送!", "filesend-serve", "接收!"},
+         false},
+        {ReceiveFailureKind::unreachable, false, ReceiveBox::Icon::error, {sender}, false},
         {ReceiveFailureKind::timed_out, true, ReceiveBox::Icon::warning, {sender, "接收!"}, true},
         {ReceiveFailureKind::sender_went_away, true, ReceiveBox::Icon::warning, {"接收!"}, true},
         {ReceiveFailureKind::file_changed, true, ReceiveBox::Icon::error, {"接收!"}, false},
         {ReceiveFailureKind::disk_full, true, ReceiveBox::Icon::warning, {"接收!"}, true},
-        {ReceiveFailureKind::folder_not_writable, false, ReceiveBox::Icon::error, {"瀏覽"}},
-        {ReceiveFailureKind::name_refused, false, ReceiveBox::Icon::error, {}},
+        {ReceiveFailureKind::folder_not_writable, false, ReceiveBox::Icon::error, {"瀏覽"}, false},
+        {ReceiveFailureKind::name_refused, false, ReceiveBox::Icon::error, {}, false},
         {ReceiveFailureKind::part_refused,
          true,
          ReceiveBox::Icon::error,
          {"另存新檔", "NAME (1).ext"},
          false},
-        {ReceiveFailureKind::protocol, false, ReceiveBox::Icon::error, {}},
-        {ReceiveFailureKind::other, false, ReceiveBox::Icon::error, {}},
+        {ReceiveFailureKind::protocol, false, ReceiveBox::Icon::error, {}, false},
+        {ReceiveFailureKind::other, false, ReceiveBox::Icon::error, {}, false},
     };
     std::set<std::string> texts;
     for (const auto& c : cases) {

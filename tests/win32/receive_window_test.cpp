@@ -280,8 +280,8 @@ TEST_F(ReceiveWindowTest, StartsReadyWithItsCaptionsAndTheDefaultFolder) {
         {ReceivePart::receive_button, L"接收!"},
         {ReceivePart::cancel_button, L"取消"},
         {ReceivePart::exit_button, L"退出"},
-        {ReceivePart::copy_button, L"複製"},
-        {ReceivePart::open_folder_button, L"打開目錄"},
+        {ReceivePart::copy_button, wide_from_utf8(copy_button_label())},
+        {ReceivePart::open_folder_button, wide_from_utf8(open_folder_button_label())},
         {ReceivePart::port_edit, L"9925"},
         {ReceivePart::folder_edit, folder.path().wstring()},
     };
