@@ -172,7 +172,7 @@ ReceiveBox::Icon icon_of(ReceiveFailureKind kind) {
 }
 
 ReceiveBox one_button_box(ReceiveBox::Icon icon, std::string_view text, std::string caption,
-                          std::string details = {}) {
+                          std::string_view details = {}) {
     return {.icon = icon,
             .caption = std::move(caption),
             .text = std::string(text),
@@ -372,7 +372,7 @@ ReceiveBox failure_box(const ReceiveFailure& failure, std::string_view sender,
         joined(what_happened(kind, sender), what_to_do(kind, failure.part_kept().has_value()));
     if (failure.part_kept()) text += "\n\n" + part_kept_text(*failure.part_kept(), kind);
     std::string details = kind == ReceiveFailureKind::stopped ? std::string() : failure.cause();
-    ReceiveBox box = one_button_box(icon_of(kind), text, std::move(caption), std::move(details));
+    ReceiveBox box = one_button_box(icon_of(kind), text, std::move(caption), details);
     if (kind == ReceiveFailureKind::part_refused) {
         box.buttons = {"另存新檔", ok_button()};
         box.default_button = kStartOverAsNew;
@@ -392,7 +392,7 @@ std::optional<ReceiveBox> name_changed_box(const ReceiveResult& result, std::str
         translated("The file is saved as \"{name}\", not under the name the sender gave "
                    "(\"{offered}\").",
                    {{"name", shown(result.name)}, {"offered", shown(result.offered_name)}}),
-        std::move(caption), std::move(details));
+        std::move(caption), details);
 }
 
 ReceiveBox missing_folder_box(const std::string& folder, std::string caption) {
@@ -432,7 +432,7 @@ ReceiveBox open_folder_failed_box(const std::string& file_path, std::string capt
         std::move(caption));
 }
 
-ReceiveBox input_error_box(std::string message, std::string caption, std::string details) {
+ReceiveBox input_error_box(std::string message, std::string caption, std::string_view details) {
     // Messages come without their full stop, as the terminal programs print
     // them; the box ends the sentence as its language does, unless it ends
     // with a blank where a value was empty.
@@ -441,7 +441,7 @@ ReceiveBox input_error_box(std::string message, std::string caption, std::string
                      [&message](const char* end) { return message.ends_with(end); })) {
         message += translated(".");
     }
-    return one_button_box(ReceiveBox::Icon::error, message, std::move(caption), std::move(details));
+    return one_button_box(ReceiveBox::Icon::error, message, std::move(caption), details);
 }
 
 ReceiveNotice done_notice(const ReceiveResult& result) {

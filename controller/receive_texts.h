@@ -96,7 +96,7 @@ ReceiveBox little_space_box(const SpaceNeeded& needed, std::int64_t free_bytes,
 ReceiveBox open_folder_failed_box(const std::string& file_path, std::string caption);
 // A box with an error's message and one button, for refused input: the
 // message is already in the user's language.
-ReceiveBox input_error_box(std::string message, std::string caption, std::string details = {});
+ReceiveBox input_error_box(std::string message, std::string caption, std::string_view details = {});
 
 ReceiveNotice done_notice(const ReceiveResult& result);
 // What happened, without the detail a box would give.
