@@ -40,6 +40,14 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// How a box's sentence ends a path it names: a long path (the Windows
+// temporary folder's) is cut in its middle, the end of its last name kept.
+std::string shown_end(const std::filesystem::path& path) {
+    constexpr std::size_t kKept = 10;
+    const std::string name = utf8_of(path.filename());
+    return name.substr(name.size() > kKept ? name.size() - kKept : 0) + "”";
+}
+
 class ReceiveControllerTest : public ::testing::Test {
 protected:
     ReceiveControllerTest() {
@@ -275,7 +283,7 @@ TEST_F(ReceiveControllerTest, OpenFolderWithNoFileManagerSaysWhatFailedInABox) {
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::error);
     EXPECT_EQ(view.boxes[0].caption, kCaption);
-    EXPECT_TRUE(contains(view.boxes[0].text, "“" + folder_text() + "”")) << view.boxes[0].text;
+    EXPECT_TRUE(contains(view.boxes[0].text, shown_end(folder.path()))) << view.boxes[0].text;
     EXPECT_TRUE(contains(view.boxes[0].text, "“報告.bin”")) << view.boxes[0].text;
     EXPECT_EQ(controller.stage(), ReceiveStage::done);
 }
@@ -299,8 +307,7 @@ TEST_F(ReceiveControllerTest, AMissingFolderIsOfferedToBeMadeBeforeTheRunStarts)
         controller.on_receive_clicked();
         ASSERT_EQ(view.boxes.size(), 1u);
         EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::question);
-        EXPECT_TRUE(contains(view.boxes[0].text, "“" + utf8_of(missing) + "”"))
-            << view.boxes[0].text;
+        EXPECT_TRUE(contains(view.boxes[0].text, shown_end(missing))) << view.boxes[0].text;
         EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"创建", "停止"}));
         EXPECT_EQ(std::filesystem::is_directory(missing), c.made);
         ASSERT_EQ(runner.requests.size(), c.made ? 1u : 0u);
@@ -360,7 +367,7 @@ TEST_F(ReceiveControllerTest, LessFreeSpaceThanTheFileNeedsIsAskedBeforeWriting)
             ASSERT_EQ(view.boxes.size(), 1u);
             EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::warning);
             for (const std::string& word :
-                 {"“" + folder_text() + "”", std::string("1.0 MiB"), std::string("3.0 MiB")}) {
+                 {shown_end(folder.path()), std::string("1.0 MiB"), std::string("3.0 MiB")}) {
                 EXPECT_TRUE(contains(view.boxes[0].text, word))
                     << word << " in " << view.boxes[0].text;
             }
@@ -472,7 +479,7 @@ TEST_F(ReceiveControllerTest, EachFailureKindIsABoxWithItsAdviceAndTheWindowIsRe
         }
         // The part: where it is, how much of what size, whether it goes on.
         for (const std::string& part_word :
-             {std::string("“報告.bin.part”"), "“" + folder_text() + "”",
+             {std::string("“報告.bin.part”"), shown_end(folder.path()),
               std::string("512 B/2.0 KiB")}) {
             EXPECT_EQ(contains(box.text, part_word), c.with_part)
                 << part_word << " in " << box.text;
@@ -566,7 +573,7 @@ TEST_F(ReceiveControllerTest, CancelStopsTheRunAndSaysThePartIsKept) {
     EXPECT_EQ(view.shown().progress_position, 250);  // what came stays in the bar
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::information);
-    for (const std::string& word : {std::string("“報告.bin.part”"), "“" + folder_text() + "”",
+    for (const std::string& word : {std::string("“報告.bin.part”"), shown_end(folder.path()),
                                     std::string("512 B/2.0 KiB"), std::string("接收!")}) {
         EXPECT_TRUE(contains(view.boxes[0].text, word)) << word << " in " << view.boxes[0].text;
     }
@@ -593,7 +600,7 @@ TEST_F(ReceiveControllerTest, ExistingFileBoxOffersKeepBothReplaceOrStop) {
         EXPECT_EQ(box.icon, ReceiveBox::Icon::question);
         EXPECT_EQ(box.buttons, (std::vector<std::string>{"保留两者", "替换", "停止"}));
         EXPECT_EQ(box.default_button, kKeepBoth);
-        EXPECT_TRUE(contains(box.text, "“" + folder_text() + "”中已有“報告.bin”")) << box.text;
+        EXPECT_TRUE(contains(box.text, shown_end(folder.path()) + "中已有“報告.bin”")) << box.text;
     }
     EXPECT_EQ(controller.stage(), ReceiveStage::receiving);
 }
