@@ -497,7 +497,7 @@ TEST_F(ReceiveControllerTest, ARefusedPartOffersToStartOverUnderANewNameAndLeave
         "報告.bin.part does not match the file on the server (its bytes 0-99 differ)");
     view.set_port_text("7000");
     press_receive("sender.lan");
-    // 確定 leaves it at that.
+    // OK (确定) leaves it at that.
     view.answer_box(kLeaveRefusedPart);
     events().on_failed(refused);
     controller.refresh_now();
