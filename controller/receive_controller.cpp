@@ -9,6 +9,7 @@
 
 #include "controller/receive_texts.h"
 #include "controller/sender_address.h"
+#include "texts/catalog.h"
 
 namespace filesend {
 namespace {
@@ -108,7 +109,7 @@ void ReceiveController::on_exit_clicked() { view_.close_window(); }
 void ReceiveController::on_copy_clicked() {
     if (received_.sha256_hex.empty()) return;
     view_.copy_to_clipboard(received_.sha256_hex);
-    status_after_ = kStatusDigestCopied;
+    status_after_ = digest_copied_status();
     refresh_.refresh_now();
 }
 
@@ -240,7 +241,7 @@ void ReceiveController::show_state() {
             break;
         }
         case ReceiveStage::stopping:
-            shown.status_text = kStatusStopping;
+            shown.status_text = stopping_status();
             shown.progress_position = progress_position(progress.done, progress.size);
             break;
         case ReceiveStage::done:
@@ -309,7 +310,7 @@ void ReceiveController::end_run() {
 
 void ReceiveController::show_result(const ReceiveResult& result) {
     stage_ = ReceiveStage::done;
-    status_after_ = std::string(kStatusReceiveDone) + " " + result.name;
+    status_after_ = receive_done_status() + " " + result.name;
     last_ending_ = ReceiveEnding::whole;
     final_path_ = utf8_of(result.final_path);
     received_ = {.summary = received_summary(result),
@@ -324,11 +325,11 @@ void ReceiveController::show_result(const ReceiveResult& result) {
 void ReceiveController::show_failure(const ReceiveFailure& failure) {
     stage_ = ReceiveStage::ready;
     const bool stopped = failure.kind() == ReceiveFailureKind::stopped;
-    status_after_ = stopped ? kStatusReceiveStopped : kStatusReceiveFailed;
+    status_after_ = stopped ? receive_stopped_status() : receive_failed_status();
     last_ending_ = stopped ? ReceiveEnding::stopped : ReceiveEnding::failed;
     refresh_.refresh_now();
     if (closing_) return;
-    if (!view_.is_in_front()) view_.notify(failure_notice(failure));
+    if (!view_.is_in_front()) view_.notify(failure_notice(failure, sender_));
     const std::size_t button = show_box(failure_box(failure, sender_, caption_));
     if (failure.kind() == ReceiveFailureKind::part_refused && button == kStartOverAsNew) {
         // The part stays as it is; the file goes to the next free name.
@@ -365,16 +366,19 @@ bool ReceiveController::folder_ready() {
     const std::filesystem::path folder = path_of(folder_text_);
     std::error_code error;
     if (folder_text_.empty()) {
-        throw BadSenderAddress("Type a folder into 保存到, or choose one with 瀏覽");
+        throw BadSenderAddress(translated("Type a folder into 保存到, or choose one with 瀏覽"));
     }
     if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) {
-        throw BadSenderAddress("\"" + folder_text_ + "\" is not a folder: choose one with 瀏覽");
+        throw BadSenderAddress(translated("\"{folder}\" is not a folder: choose one with 瀏覽",
+                                          {{"folder", folder_text_}}));
     }
     if (show_box(missing_folder_box(folder_text_, caption_)) != kMakeFolder) return false;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        throw BadSenderAddress("The folder \"" + folder_text_ +
-                               "\" could not be made: " + error.message());
+        show_box(input_error_box(
+            translated("The folder \"{folder}\" could not be made", {{"folder", folder_text_}}),
+            caption_, error.message()));
+        return false;
     }
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The receive window's own texts: the title, the status bar, and the boxes
-// with their buttons, made from the receiving library's typed events.
+// with their buttons, made from the receiving library's typed events in the
+// user's language (texts/catalog.h). The title stays as it is in every
+// language.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +16,12 @@
 namespace filesend {
 
 inline constexpr std::string_view kReceiveTitle = "文件傳輸---Client端";
-inline constexpr std::string_view kStatusReceiveDone = "接收完成...";
-inline constexpr std::string_view kStatusReceiveStopped = "接收取消...";
-inline constexpr std::string_view kStatusReceiveFailed = "接收失败...";
-inline constexpr std::string_view kStatusStopping = "正在停止...";
-inline constexpr std::string_view kStatusDigestCopied =
-    "The SHA-256 digest is copied to the clipboard.";
+
+// The status bar once a receive has ended, and while it stops.
+std::string receive_done_status();
+std::string receive_stopped_status();
+std::string receive_failed_status();
+std::string stopping_status();
 
 // The most characters a box shows of one word (a name, a path, a run of
 // escaped bytes): a box wraps its text at blanks only, so a longer word is
@@ -39,6 +41,14 @@ enum CloseButton : std::size_t { kStopAndClose, kGoOn };
 enum RefusedPartButton : std::size_t { kStartOverAsNew, kLeaveRefusedPart };
 enum MissingFolderButton : std::size_t { kMakeFolder, kStopOnMissingFolder };
 enum LittleSpaceButton : std::size_t { kReceiveAnyway, kStopOnLittleSpace };
+
+// The buttons of the done row: the digest's copy button and the one that
+// opens the saved file's folder.
+std::string copy_button_label();
+std::string open_folder_button_label();
+
+// What the status bar says once the digest is on the clipboard.
+std::string digest_copied_status();
 
 // "0 B", "1023 B", "1.0 KiB", "286.1 MiB", "4.0 GiB".
 std::string size_text(std::int64_t bytes);
@@ -68,12 +78,13 @@ ReceiveBox part_found_box(const FoundPart& part, std::string caption);
 // The choice a button of part_found_box(part) stands for.
 PartChoice part_choice_of(const FoundPart& part, std::size_t button);
 ReceiveBox close_while_receiving_box(std::string caption);
-// A failure as a box with advice, and what became of the part received. A
-// part refused offers RefusedPartButton's choices; any other failure has one
-// button.
+// A failure as a box: what happened and what to do in words, what became of
+// the part received, and the receiving library's own message (system error
+// texts, protocol detail) as the box's details. A part refused offers
+// RefusedPartButton's choices; any other failure has one button.
 ReceiveBox failure_box(const ReceiveFailure& failure, std::string_view sender, std::string caption);
-// What was changed of the sender's name for the file, and why; nothing when
-// it was saved as offered.
+// What was changed of the sender's name for the file, the reasons as
+// details; nothing when it was saved as offered.
 std::optional<ReceiveBox> name_changed_box(const ReceiveResult& result, std::string caption);
 // A folder to save into that is not there, offered to be made.
 ReceiveBox missing_folder_box(const std::string& folder, std::string caption);
@@ -83,10 +94,12 @@ ReceiveBox little_space_box(const SpaceNeeded& needed, std::int64_t free_bytes,
                             std::string caption);
 // The desktop opened no file manager on the saved file's folder.
 ReceiveBox open_folder_failed_box(const std::string& file_path, std::string caption);
-// A box with an error's message and one button, for refused input.
-ReceiveBox input_error_box(std::string message, std::string caption);
+// A box with an error's message and one button, for refused input: the
+// message is already in the user's language.
+ReceiveBox input_error_box(std::string message, std::string caption, std::string_view details = {});
 
 ReceiveNotice done_notice(const ReceiveResult& result);
-ReceiveNotice failure_notice(const ReceiveFailure& failure);
+// What happened, without the detail a box would give.
+ReceiveNotice failure_notice(const ReceiveFailure& failure, std::string_view sender);
 
 }  // namespace filesend

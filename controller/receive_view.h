@@ -84,6 +84,10 @@ struct ReceiveBox {
     Icon icon = Icon::information;
     std::string caption{};
     std::string text{};
+    // What the text leaves out for the user who wants it: the system's own
+    // error text, protocol detail, the library's message. Shown folded away
+    // beneath the text; empty when there is none.
+    std::string details{};
     std::vector<std::string> buttons{};  // never empty
     std::size_t default_button = 0;
     std::size_t escape_button = 0;

@@ -8,22 +8,23 @@
 #                             # under Wine, and the setup program
 
 # The Linux build, its tests, the benchmarks (strace), the checks of CI
-# (formatting, clang-tidy) and its fuzz targets (clang's libFuzzer).
+# (formatting, clang-tidy) and its fuzz targets (clang's libFuzzer); python3
+# makes the text catalogs into tables and gettext checks them.
 FILESEND_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libssl-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-arphic-uming
   xvfb xauth strace clang-format-14 clang-tidy-14 clang libclang-rt-14-dev
   librsvg2-bin help2man dpkg-dev binutils desktop-file-utils appstream lintian
+  python3 gettext
 )
 
 # On top of those, the Windows build: the MinGW-w64 compilers, GoogleTest's
 # sources (built for Windows), Wine to run the programs and tests with its own
-# fonts (Tahoma for the dialogs, scripts/wine-fonts), python3 for the
-# window's receiver test, icoutils for the icon and NSIS for the setup
-# program.
+# fonts (Tahoma for the dialogs, scripts/wine-fonts), icoutils for the icon and
+# NSIS for the setup program.
 FILESEND_WINDOWS_PACKAGES=(
-  g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine python3
+  g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine
   icoutils nsis
 )
 

@@ -5,7 +5,14 @@
 #include <QTranslator>
 #include <memory>
 
+#include "texts/catalog.h"
+
 namespace filesend {
+
+QLocale window_locale() {
+    if (text_language() == Language::chinese) return QLocale(QLocale::Chinese, QLocale::China);
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
 
 bool install_qt_translations(QCoreApplication& application, const QLocale& locale) {
     auto translator = std::make_unique<QTranslator>();

@@ -86,10 +86,10 @@ void ReceiveWindow::create_received_row(QWidget* client, const ReceivePlaces& pl
     sha256_edit_ = make_edit(client, place_of(places, ReceivePart::sha256_edit), "sha256_edit");
     sha256_edit_->setReadOnly(true);
     sha256_edit_->setPlaceholderText(QStringLiteral("SHA-256"));
-    copy_button_ = make_button(client, QStringLiteral("複製"),
+    copy_button_ = make_button(client, QString::fromStdString(copy_button_label()),
                                place_of(places, ReceivePart::copy_button), "copy_button");
     open_folder_button_ =
-        make_button(client, QStringLiteral("打開目錄"),
+        make_button(client, QString::fromStdString(open_folder_button_label()),
                     place_of(places, ReceivePart::open_folder_button), "open_folder_button");
 }
 

@@ -35,6 +35,7 @@ std::size_t SystemReceiveDialogs::show_box(QWidget* parent, const ReceiveBox& bo
     QMessageBox message(icon_of(box.icon), QString::fromStdString(box.caption),
                         QString::fromStdString(box.text), QMessageBox::NoButton, parent);
     message.setTextFormat(Qt::PlainText);
+    if (!box.details.empty()) message.setDetailedText(QString::fromStdString(box.details));
     std::vector<QPushButton*> buttons;
     for (const std::string& caption : box.buttons) {
         buttons.push_back(

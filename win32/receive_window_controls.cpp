@@ -34,8 +34,9 @@ const ControlKind<ReceivePart> kControls[] = {
     // Read-only, so the digest can be selected and copied but not changed.
     {ReceivePart::sha256_edit, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY,
      WS_EX_CLIENTEDGE},
-    {ReceivePart::copy_button, WC_BUTTONW, L"複製", WS_TABSTOP | BS_PUSHBUTTON, 0},
-    {ReceivePart::open_folder_button, WC_BUTTONW, L"打開目錄", WS_TABSTOP | BS_PUSHBUTTON, 0},
+    // Named in the window's language once made.
+    {ReceivePart::copy_button, WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {ReceivePart::open_folder_button, WC_BUTTONW, L"", WS_TABSTOP | BS_PUSHBUTTON, 0},
     {ReceivePart::progress_bar, PROGRESS_CLASSW, L"", 0, 0},
     // Placed by the window, not by itself, so that it keeps its described height.
     {ReceivePart::status_bar, STATUSCLASSNAMEW, L"",
@@ -61,6 +62,9 @@ void ReceiveWindow::create_window() {
 void ReceiveWindow::create_controls() {
     create_controls_of(window_.load(), kControls,
                        wide_from_utf8(ReceiveController::kInitialPortText), controls_);
+    SetWindowTextW(control(ReceivePart::copy_button), wide_from_utf8(copy_button_label()).c_str());
+    SetWindowTextW(control(ReceivePart::open_folder_button),
+                   wide_from_utf8(open_folder_button_label()).c_str());
     SendMessageW(control(ReceivePart::sha256_edit), EM_SETCUEBANNER, TRUE,
                  reinterpret_cast<LPARAM>(L"SHA-256"));
     SendMessageW(control(ReceivePart::progress_bar), PBM_SETRANGE32, 0, 100);

@@ -11,7 +11,6 @@
 
 #include "base/wide_text.h"
 #include "win32/open_dialog.h"
-#include "win32/system_dialogs.h"
 
 namespace filesend::win32 {
 namespace {
@@ -46,11 +45,10 @@ PCWSTR task_dialog_icon(ReceiveBox::Icon icon) {
     return nullptr;
 }
 
-// A box whose buttons are its own words: MessageBoxW knows only its fixed
-// sets (OK, Yes/No, ...), so the box is a task dialog of the same kind.
 std::size_t show_task_dialog(HWND owner, const ReceiveBox& box) {
     const std::wstring caption = wide_from_utf8(box.caption);
     const std::wstring text = wide_from_utf8(box.text);
+    const std::wstring details = wide_from_utf8(box.details);
     std::vector<std::wstring> labels;
     for (const std::string& button : box.buttons) labels.push_back(wide_from_utf8(button));
     std::vector<TASKDIALOG_BUTTON> buttons;
@@ -65,6 +63,7 @@ std::size_t show_task_dialog(HWND owner, const ReceiveBox& box) {
     config.pszWindowTitle = caption.c_str();
     config.pszMainIcon = task_dialog_icon(box.icon);
     config.pszContent = text.c_str();
+    if (!details.empty()) config.pszExpandedInformation = details.c_str();
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
     config.nDefaultButton = button_id(box, box.default_button);
@@ -75,26 +74,11 @@ std::size_t show_task_dialog(HWND owner, const ReceiveBox& box) {
 
 }  // namespace
 
-UINT receive_message_box_style(const ReceiveBox& box) {
-    const UINT style = kMessageBoxStyle;
-    switch (box.icon) {
-        case ReceiveBox::Icon::information:
-            return style | MB_ICONINFORMATION;
-        case ReceiveBox::Icon::question:
-            return style | MB_ICONQUESTION;
-        case ReceiveBox::Icon::warning:
-            return style | MB_ICONWARNING;
-        case ReceiveBox::Icon::error:
-            return style | MB_ICONERROR;
-    }
-    return style;
-}
-
+// Every box is a task dialog, one button or several: its buttons are then the
+// window's own words in the window's language (MessageBoxW names its OK in
+// the system's), and its details fold away beneath the text.
 std::size_t SystemReceiveDialogs::show_box(HWND owner, const ReceiveBox& box) {
-    if (box.buttons.size() > 1) return show_task_dialog(owner, box);
-    MessageBoxW(owner, wide_from_utf8(box.text).c_str(), wide_from_utf8(box.caption).c_str(),
-                receive_message_box_style(box));
-    return 0;
+    return show_task_dialog(owner, box);
 }
 
 std::optional<std::wstring> SystemReceiveDialogs::choose_folder(HWND owner,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <future>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "fake_receive_view.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
+#include "tests/texts/language_scope.h"
 
 namespace filesend::test_support {
 namespace {
@@ -36,6 +38,14 @@ std::string utf8_of(const std::filesystem::path& path) {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// How a box's sentence ends a path it names: a long path (the Windows
+// temporary folder's) is cut in its middle, the end of its last name kept.
+std::string shown_end(const std::filesystem::path& path) {
+    constexpr std::size_t kKept = 10;
+    const std::string name = utf8_of(path.filename());
+    return name.substr(name.size() > kKept ? name.size() - kKept : 0) + "”";
 }
 
 class ReceiveControllerTest : public ::testing::Test {
@@ -92,6 +102,8 @@ protected:
         return whole;
     }
 
+    // The status texts and buttons these tests pin are the Chinese desktop's.
+    LanguageScope chinese{Language::chinese};
     TempDir folder;
     FakeReceiveView view;
     FakeReceiveRunner runner;
@@ -164,6 +176,7 @@ TEST_F(ReceiveControllerTest, APortAfterTheHostWinsOverThePortBoxAndShowsThere) 
 }
 
 TEST_F(ReceiveControllerTest, InputThatNamesNoSenderOrFolderIsRefusedInABoxAndStartsNothing) {
+    const LanguageScope english{Language::english};
     const struct {
         const char* host;
         const char* port;
@@ -251,7 +264,7 @@ TEST_F(ReceiveControllerTest, AWholeFileShowsItsRowAndEnablesCopyAndTheFolder) {
 
     controller.on_copy_clicked();
     EXPECT_EQ(view.clipboard, std::string(64, 'a'));
-    EXPECT_EQ(view.shown().status_text, kStatusDigestCopied);  // the copy says it happened
+    EXPECT_EQ(view.shown().status_text, digest_copied_status());  // the copy says it happened
     controller.on_open_folder_clicked();
     EXPECT_EQ(view.shown_in_folder, utf8_of(folder.path() / u8"報告.bin"));
     EXPECT_TRUE(view.boxes.empty());
@@ -270,8 +283,8 @@ TEST_F(ReceiveControllerTest, OpenFolderWithNoFileManagerSaysWhatFailedInABox) {
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::error);
     EXPECT_EQ(view.boxes[0].caption, kCaption);
-    EXPECT_EQ(view.boxes[0].text, "No file manager could be opened on \"" + folder_text() +
-                                      "\". The file is saved there as \"報告.bin\".");
+    EXPECT_TRUE(contains(view.boxes[0].text, shown_end(folder.path()))) << view.boxes[0].text;
+    EXPECT_TRUE(contains(view.boxes[0].text, "“報告.bin”")) << view.boxes[0].text;
     EXPECT_EQ(controller.stage(), ReceiveStage::done);
 }
 
@@ -294,10 +307,8 @@ TEST_F(ReceiveControllerTest, AMissingFolderIsOfferedToBeMadeBeforeTheRunStarts)
         controller.on_receive_clicked();
         ASSERT_EQ(view.boxes.size(), 1u);
         EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::question);
-        EXPECT_EQ(view.boxes[0].text, "The folder \"" + utf8_of(missing) +
-                                          "\" does not exist.\n\nMake it and save the file "
-                                          "there, or stop?");
-        EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"建立", "停止"}));
+        EXPECT_TRUE(contains(view.boxes[0].text, shown_end(missing))) << view.boxes[0].text;
+        EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"创建", "停止"}));
         EXPECT_EQ(std::filesystem::is_directory(missing), c.made);
         ASSERT_EQ(runner.requests.size(), c.made ? 1u : 0u);
         EXPECT_EQ(controller.stage(), c.made ? ReceiveStage::receiving : ReceiveStage::ready);
@@ -320,7 +331,11 @@ TEST_F(ReceiveControllerTest, AFolderThatCannotBeMadeIsRefusedInABox) {
     controller.on_receive_clicked();
     ASSERT_EQ(view.boxes.size(), 2u);
     EXPECT_EQ(view.boxes[1].icon, ReceiveBox::Icon::error);
-    EXPECT_TRUE(contains(view.boxes[1].text, "could not be made: ")) << view.boxes[1].text;
+    // The system's reason, in whatever language the system speaks, is the
+    // box's details.
+    EXPECT_TRUE(contains(view.boxes[1].text, "“" + file_there + "/below”")) << view.boxes[1].text;
+    EXPECT_FALSE(view.boxes[1].details.empty());
+    EXPECT_FALSE(contains(view.boxes[1].text, view.boxes[1].details));
     EXPECT_TRUE(runner.requests.empty());
     EXPECT_EQ(controller.stage(), ReceiveStage::ready);
 }
@@ -351,11 +366,11 @@ TEST_F(ReceiveControllerTest, LessFreeSpaceThanTheFileNeedsIsAskedBeforeWriting)
             went_on = ask_on_receiving_thread([&] { return events().on_space_needed(needed); });
             ASSERT_EQ(view.boxes.size(), 1u);
             EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::warning);
-            EXPECT_EQ(view.boxes[0].text,
-                      "\"" + folder_text() +
-                          "\" has 1.0 MiB free, but the file still needs 3.0 MiB.\n\nReceive "
-                          "anyway (if the disk fills, the part received is kept, to be continued "
-                          "once space is freed), or stop before anything is written?");
+            for (const std::string& word :
+                 {shown_end(folder.path()), std::string("1.0 MiB"), std::string("3.0 MiB")}) {
+                EXPECT_TRUE(contains(view.boxes[0].text, word))
+                    << word << " in " << view.boxes[0].text;
+            }
             EXPECT_EQ(view.boxes[0].default_button, kStopOnLittleSpace);
             EXPECT_EQ(view.boxes[0].escape_button, kStopOnLittleSpace);
         } else {
@@ -396,56 +411,50 @@ TEST_F(ReceiveControllerTest, ANameChangedFromTheOfferedOneIsToldInABox) {
     controller.refresh_now();
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::information);
-    EXPECT_EQ(view.boxes[0].text,
-              "The file is saved as \"CON_.txt\", not as the sender named it (\"CON.txt\"):\n"
-              "- \"CON\" names a device here, so \"_\" was added.");
+    EXPECT_TRUE(contains(view.boxes[0].text, "“CON_.txt”")) << view.boxes[0].text;
+    EXPECT_TRUE(contains(view.boxes[0].text, "“CON.txt”")) << view.boxes[0].text;
+    EXPECT_EQ(view.boxes[0].details, "- \"CON\" names a device here, so \"_\" was added.");
 }
 
+// Each kind says what happened and what to do in the window's language,
+// naming the buttons as the windows show them; the library's own message
+// is the box's details, never its text.
 TEST_F(ReceiveControllerTest, EachFailureKindIsABoxWithItsAdviceAndTheWindowIsReadyAgain) {
     const FoundPart part{.path = folder.path() / u8"報告.bin.part", .length = 512, .size = 2048};
-    const std::string resumable_part =
-        "The part received (512 B of 2.0 KiB) is kept as "
-        "\"報告.bin.part\" in \"" +
-        folder_text() + "\": press 接收! again to continue it.";
-    const std::string lost_part =
-        "The part received (512 B of 2.0 KiB) is kept as "
-        "\"報告.bin.part\" in \"" +
-        folder_text() + "\", but it cannot be continued.";
+    const std::string sender = "192.0.2.2:9925";
     const struct {
         ReceiveFailureKind kind;
         bool with_part;
         ReceiveBox::Icon icon;
-        std::string advice;
-        std::string part_text;
+        std::vector<std::string> key_words;
+        bool part_continues;
     } cases[] = {
-        {ReceiveFailureKind::refused, false, ReceiveBox::Icon::error,
-         "Nothing answers at 192.0.2.2:9925: is Send pressed on the sender?", ""},
-        {ReceiveFailureKind::nothing_offered, false, ReceiveBox::Icon::warning,
-         "192.0.2.2:9925 offers no file at the moment: 傳送! is not pressed there, or its offer "
-         "ended. Ask the sender's user to press 傳送!",
-         ""},
-        {ReceiveFailureKind::unreachable, false, ReceiveBox::Icon::error,
-         "192.0.2.2:9925 cannot be reached: check the address", ""},
-        {ReceiveFailureKind::timed_out, true, ReceiveBox::Icon::warning,
-         "192.0.2.2:9925 sent nothing for too long.", resumable_part},
-        {ReceiveFailureKind::sender_went_away, true, ReceiveBox::Icon::warning,
-         "The sender went away before the file was whole.", resumable_part},
-        {ReceiveFailureKind::file_changed, true, ReceiveBox::Icon::error,
-         "The file changed on the sender while it was being received", lost_part},
-        {ReceiveFailureKind::disk_full, true, ReceiveBox::Icon::warning,
-         "The disk is full. Free some space, then press 接收! again", resumable_part},
-        {ReceiveFailureKind::folder_not_writable, false, ReceiveBox::Icon::error,
-         "Choose a folder you may write to with 瀏覽", ""},
-        {ReceiveFailureKind::name_refused, false, ReceiveBox::Icon::error,
-         "No safe name could be made for the file", ""},
-        {ReceiveFailureKind::part_refused, true, ReceiveBox::Icon::error,
-         "The part in the folder was not continued and is left as it is. Press 另存新檔 to "
-         "receive the file anew under the next free name",
-         lost_part},
-        {ReceiveFailureKind::protocol, false, ReceiveBox::Icon::error,
-         "The sender does not keep to the protocol", ""},
-        {ReceiveFailureKind::other, false, ReceiveBox::Icon::error, "", ""},
+        {ReceiveFailureKind::refused,
+         false,
+         ReceiveBox::Icon::error,
+         {sender, "傳送!", "接收!"},
+         false},
+        {ReceiveFailureKind::nothing_offered,
+         false,
+         ReceiveBox::Icon::warning,
+         {sender, "傳送!", "filesend-serve", "接收!"},
+         false},
+        {ReceiveFailureKind::unreachable, false, ReceiveBox::Icon::error, {sender}, false},
+        {ReceiveFailureKind::timed_out, true, ReceiveBox::Icon::warning, {sender, "接收!"}, true},
+        {ReceiveFailureKind::sender_went_away, true, ReceiveBox::Icon::warning, {"接收!"}, true},
+        {ReceiveFailureKind::file_changed, true, ReceiveBox::Icon::error, {"接收!"}, false},
+        {ReceiveFailureKind::disk_full, true, ReceiveBox::Icon::warning, {"接收!"}, true},
+        {ReceiveFailureKind::folder_not_writable, false, ReceiveBox::Icon::error, {"瀏覽"}, false},
+        {ReceiveFailureKind::name_refused, false, ReceiveBox::Icon::error, {}, false},
+        {ReceiveFailureKind::part_refused,
+         true,
+         ReceiveBox::Icon::error,
+         {"另存新檔", "NAME (1).ext"},
+         false},
+        {ReceiveFailureKind::protocol, false, ReceiveBox::Icon::error, {}, false},
+        {ReceiveFailureKind::other, false, ReceiveBox::Icon::error, {}, false},
     };
+    std::set<std::string> texts;
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         view.boxes.clear();
@@ -463,10 +472,22 @@ TEST_F(ReceiveControllerTest, EachFailureKindIsABoxWithItsAdviceAndTheWindowIsRe
         const ReceiveBox& box = view.boxes[0];
         EXPECT_EQ(box.icon, c.icon);
         EXPECT_EQ(box.buttons.size(), c.kind == ReceiveFailureKind::part_refused ? 2u : 1u);
-        EXPECT_TRUE(box.text.starts_with("What the library says.")) << box.text;
-        EXPECT_TRUE(contains(box.text, c.advice)) << box.text;
-        EXPECT_TRUE(contains(box.text, c.part_text)) << box.text;
-        EXPECT_EQ(c.part_text.empty(), !contains(box.text, "is kept as")) << box.text;
+        EXPECT_EQ(box.details, "What the library says");
+        EXPECT_FALSE(contains(box.text, "What the library says")) << box.text;
+        for (const std::string& word : c.key_words) {
+            EXPECT_TRUE(contains(box.text, word)) << word << " in " << box.text;
+        }
+        // The part: where it is, how much of what size, whether it goes on.
+        for (const std::string& part_word :
+             {std::string("“報告.bin.part”"), shown_end(folder.path()),
+              std::string("512 B/2.0 KiB")}) {
+            EXPECT_EQ(contains(box.text, part_word), c.with_part)
+                << part_word << " in " << box.text;
+        }
+        EXPECT_EQ(contains(box.text, "可从中断处继续"), c.with_part && c.part_continues)
+            << box.text;
+        EXPECT_EQ(contains(box.text, "无法继续接收"), c.with_part && !c.part_continues) << box.text;
+        EXPECT_TRUE(texts.insert(box.text).second) << "said of another kind too: " << box.text;
     }
 }
 
@@ -476,17 +497,17 @@ TEST_F(ReceiveControllerTest, ARefusedPartOffersToStartOverUnderANewNameAndLeave
         "報告.bin.part does not match the file on the server (its bytes 0-99 differ)");
     view.set_port_text("7000");
     press_receive("sender.lan");
-    // 確定 leaves it at that.
+    // OK (确定) leaves it at that.
     view.answer_box(kLeaveRefusedPart);
     events().on_failed(refused);
     controller.refresh_now();
     ASSERT_EQ(view.boxes.size(), 1u);
-    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"另存新檔", "確定"}));
+    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"另存新檔", "确定"}));
     EXPECT_EQ(view.boxes[0].default_button, kStartOverAsNew);
     EXPECT_EQ(view.boxes[0].escape_button, kLeaveRefusedPart);
-    EXPECT_TRUE(view.boxes[0].text.starts_with(
-        "報告.bin.part does not match the file on the server (its bytes 0-99 differ)\n\n"))
-        << view.boxes[0].text;
+    EXPECT_EQ(view.boxes[0].details,
+              "報告.bin.part does not match the file on the server (its bytes 0-99 differ)");
+    EXPECT_FALSE(contains(view.boxes[0].text, "0-99")) << view.boxes[0].text;
     EXPECT_EQ(runner.requests.size(), 1u);
     EXPECT_EQ(controller.stage(), ReceiveStage::ready);
 
@@ -523,8 +544,8 @@ TEST_F(ReceiveControllerTest, AFailureBoxSaysTheCauseWithoutTheTerminalProgramsA
         {.what = FailureCase::bytes_kept, .part_record = folder.path() / "a.bin.part.size"}));
     controller.refresh_now();
     ASSERT_EQ(view.boxes.size(), 1u);
-    EXPECT_TRUE(view.boxes[0].text.starts_with("Connection ended at offset 512.\n\nThe sender"))
-        << view.boxes[0].text;
+    EXPECT_EQ(view.boxes[0].details, "Connection ended at offset 512");
+    EXPECT_FALSE(contains(view.boxes[0].text, "offset")) << view.boxes[0].text;
     EXPECT_FALSE(contains(view.boxes[0].text, "--resume")) << view.boxes[0].text;
 }
 
@@ -550,10 +571,11 @@ TEST_F(ReceiveControllerTest, CancelStopsTheRunAndSaysThePartIsKept) {
     EXPECT_EQ(view.shown().progress_position, 250);  // what came stays in the bar
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].icon, ReceiveBox::Icon::information);
-    EXPECT_EQ(view.boxes[0].text,
-              "The receive was stopped.\n\nThe part received (512 B of 2.0 KiB) is kept as "
-              "\"報告.bin.part\" in \"" +
-                  folder_text() + "\": press 接收! again to continue it.");
+    for (const std::string& word : {std::string("“報告.bin.part”"), shown_end(folder.path()),
+                                    std::string("512 B/2.0 KiB"), std::string("接收!")}) {
+        EXPECT_TRUE(contains(view.boxes[0].text, word)) << word << " in " << view.boxes[0].text;
+    }
+    EXPECT_TRUE(view.boxes[0].details.empty());
 }
 
 TEST_F(ReceiveControllerTest, ExistingFileBoxOffersKeepBothReplaceOrStop) {
@@ -574,11 +596,9 @@ TEST_F(ReceiveControllerTest, ExistingFileBoxOffersKeepBothReplaceOrStop) {
         ASSERT_EQ(view.boxes.size(), 1u);
         const ReceiveBox& box = view.boxes[0];
         EXPECT_EQ(box.icon, ReceiveBox::Icon::question);
-        EXPECT_EQ(box.buttons, (std::vector<std::string>{"保留兩者", "取代", "停止"}));
+        EXPECT_EQ(box.buttons, (std::vector<std::string>{"保留两者", "替换", "停止"}));
         EXPECT_EQ(box.default_button, kKeepBoth);
-        EXPECT_TRUE(
-            box.text.starts_with("\"報告.bin\" already exists in \"" + folder_text() + "\"."))
-            << box.text;
+        EXPECT_TRUE(contains(box.text, shown_end(folder.path()) + "中已有“報告.bin”")) << box.text;
     }
     EXPECT_EQ(controller.stage(), ReceiveStage::receiving);
 }
@@ -598,8 +618,8 @@ TEST_F(ReceiveControllerTest, FoundPartBoxOffersResumeStartOverOrStop) {
         if (c.button) view.answer_box(*c.button);
         EXPECT_EQ(ask_on_receiving_thread([&] { return events().on_part_found(part); }), c.choice);
         ASSERT_EQ(view.boxes.size(), 1u);
-        EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"繼續", "重新開始", "停止"}));
-        EXPECT_TRUE(contains(view.boxes[0].text, "\"報告.bin.part\", 1.5 KiB of 2.0 KiB"))
+        EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"继续", "重新开始", "停止"}));
+        EXPECT_TRUE(contains(view.boxes[0].text, "“報告.bin.part”，1.5 KiB/2.0 KiB"))
             << view.boxes[0].text;
     }
 }
@@ -626,7 +646,7 @@ TEST_F(ReceiveControllerTest, ClosingWhileReceivingAsksAndGoingOnKeepsTheRun) {
     controller.on_exit_clicked();  // Exit closes the window as its close box would
     EXPECT_EQ(view.closed, false);
     ASSERT_EQ(view.boxes.size(), 1u);
-    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"停止", "繼續接收"}));
+    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"停止", "继续接收"}));
     EXPECT_EQ(view.boxes[0].escape_button, kGoOn);
     EXPECT_EQ(runner.stops.load(), 0);
     EXPECT_EQ(controller.stage(), ReceiveStage::receiving);

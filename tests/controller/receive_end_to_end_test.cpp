@@ -33,6 +33,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_socket.h"
 #include "tests/support/wait_until.h"
+#include "tests/texts/language_scope.h"
 #include "tests/tools/serve/serve_child.h"
 
 namespace filesend::test_support {
@@ -225,7 +226,7 @@ protected:
         EXPECT_EQ(std::filesystem::file_size(saved), static_cast<std::uintmax_t>(kFileSize));
         EXPECT_EQ(sha256_of_file(saved), source_sha256);
         EXPECT_EQ(view.shown().received.sha256_hex, source_sha256);
-        EXPECT_EQ(view.shown().status_text, "接收完成... " + name);
+        EXPECT_EQ(view.shown().status_text, receive_done_status() + " " + name);
         EXPECT_FALSE(std::filesystem::exists(downloads.path() / (name + ".part")));
     }
 
@@ -246,22 +247,23 @@ protected:
         EXPECT_GT(view.shown().progress_position, 0);
         EXPECT_LT(view.shown().progress_position, 1000);
         controller.on_cancel_clicked();
-        EXPECT_EQ(view.shown().status_text, "正在停止...");
+        EXPECT_EQ(view.shown().status_text, stopping_status());
         ASSERT_TRUE(run_to_end());
         EXPECT_EQ(controller.stage(), ReceiveStage::ready);
-        EXPECT_EQ(view.shown().status_text, "接收取消...");
+        EXPECT_EQ(view.shown().status_text, receive_stopped_status());
         ASSERT_FALSE(view.boxes.empty());
         EXPECT_TRUE(
             view.boxes.back().text.starts_with("The receive was stopped.\n\nThe part received ("))
             << view.boxes.back().text;
-        EXPECT_TRUE(contains(view.boxes.back().text, "is kept as \"report.bin.part\" in \"" +
-                                                         utf8_of(downloads.path()) +
-                                                         "\": press 接收! again to continue it."))
+        EXPECT_TRUE(contains(view.boxes.back().text, "is kept as \"report.bin.part\""))
+            << view.boxes.back().text;
+        EXPECT_TRUE(contains(view.boxes.back().text, "接收! continues it where it stopped."))
             << view.boxes.back().text;
         EXPECT_FALSE(std::filesystem::exists(downloads.path() / "report.bin"));
         ASSERT_TRUE(std::filesystem::exists(downloads.path() / "report.bin.part"));
     }
 
+    LanguageScope english{Language::english};
     TempDir source;
     TempDir downloads;
     TempDir logs;
@@ -313,13 +315,12 @@ TEST_F(ReceiveEndToEndTest, TooLittleFreeSpaceIsAskedBeforeAnythingIsWrittenAndM
     press_receive(port);  // the box's escape button: stop
     ASSERT_TRUE(run_to_end());
     ASSERT_EQ(view.boxes.size(), 2u);
-    EXPECT_EQ(view.boxes[0].text, "\"" + utf8_of(downloads.path()) +
-                                      "\" has 1.0 KiB free, but the file still needs 4.0 MiB."
-                                      "\n\nReceive anyway (if the disk fills, the part received "
-                                      "is kept, to be continued once space is freed), or stop "
-                                      "before anything is written?");
-    EXPECT_TRUE(view.boxes[1].text.starts_with("The receive was stopped.")) << view.boxes[1].text;
-    EXPECT_EQ(view.shown().status_text, "接收取消...");
+    EXPECT_EQ(view.boxes[0].buttons[kReceiveAnyway], "Receive anyway");
+    for (const std::string& word : {std::string("1.0 KiB"), std::string("4.0 MiB")}) {
+        EXPECT_TRUE(contains(view.boxes[0].text, word)) << word << " in " << view.boxes[0].text;
+    }
+    EXPECT_EQ(view.boxes[1].icon, ReceiveBox::Icon::information) << view.boxes[1].text;
+    EXPECT_EQ(view.shown().status_text, receive_stopped_status());
     EXPECT_TRUE(std::filesystem::is_empty(downloads.path())) << "nothing is written";
 
     view.boxes.clear();
@@ -388,9 +389,9 @@ TEST_F(ReceiveEndToEndTest, APartThatFailsTheCheckIsLeftAndStartingOverSavesUnde
     press_receive(port);
     ASSERT_TRUE(run_to_end());  // through the refused part and the second run
     ASSERT_GE(view.boxes.size(), 2u);
-    EXPECT_TRUE(contains(view.boxes[1].text, "does not match the file on the server"))
-        << view.boxes[1].text;
-    EXPECT_EQ(view.boxes[1].buttons, (std::vector<std::string>{"另存新檔", "確定"}));
+    EXPECT_TRUE(contains(view.boxes[1].details, "does not match the file on the server"))
+        << view.boxes[1].details;
+    EXPECT_EQ(view.boxes[1].buttons, (std::vector<std::string>{"另存新檔", "OK"}));
     expect_received_whole("report (1).bin");
     EXPECT_EQ(sha256_of_file(part), part_sha256);  // left as it was
     EXPECT_FALSE(std::filesystem::exists(downloads.path() / "report.bin"));
@@ -430,7 +431,7 @@ TEST_F(ReceiveEndToEndTest, APartOfAFileChangedOnTheSenderIsStartedOverInPlace) 
     EXPECT_TRUE(view.boxes[0].text.starts_with(
         "A part of an older version of this file is in the folder: \"report.bin.part\""))
         << view.boxes[0].text;
-    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"重新開始", "停止"}));
+    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"Start over", "Stop"}));
     EXPECT_EQ(worker.verified_ranges(), 0u);
     expect_received_whole("report.bin");
     EXPECT_EQ(view.boxes.size(), 1u) << view.boxes.back().text;
@@ -488,7 +489,7 @@ TEST_F(ReceiveEndToEndTest, AnExistingFileIsNeverReplacedUnlessAsked) {
     ASSERT_TRUE(run_to_end());
     EXPECT_EQ(controller.stage(), ReceiveStage::ready);
     ASSERT_EQ(view.boxes.size(), 2u);
-    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"保留兩者", "取代", "停止"}));
+    EXPECT_EQ(view.boxes[0].buttons, (std::vector<std::string>{"Keep both", "Replace", "Stop"}));
     // A long path is cut in its middle; its start and its name stay.
     EXPECT_TRUE(view.boxes[0].text.starts_with("\"" + utf8_of(users_file).substr(0, 8)))
         << view.boxes[0].text;
@@ -557,13 +558,13 @@ TEST_F(ReceiveEndToEndTest, ASenderThatGoesAwayMidFileLeavesAPartToContinue) {
             ASSERT_TRUE(run_to_end());
         }
         EXPECT_EQ(controller.stage(), ReceiveStage::ready);
-        EXPECT_EQ(view.shown().status_text, "接收失败...");
+        EXPECT_EQ(view.shown().status_text, receive_failed_status());
         ASSERT_EQ(view.boxes.size(), 1u);
         const ReceiveBox& box = view.boxes[0];
         EXPECT_EQ(box.icon, c.icon) << box.text;
         EXPECT_TRUE(contains(box.text, c.says)) << box.text;
         EXPECT_TRUE(contains(box.text, "is kept as \"report.bin.part\"")) << box.text;
-        EXPECT_EQ(contains(box.text, "press 接收! again to continue it."), !c.file_changed)
+        EXPECT_EQ(contains(box.text, "接收! continues it where it stopped."), !c.file_changed)
             << box.text;
         EXPECT_FALSE(contains(box.text, "protocol")) << box.text;
         EXPECT_FALSE(contains(box.text, "Sending")) << box.text;
@@ -595,17 +596,15 @@ TEST_F(ReceiveEndToEndTest, ASenderOfferingNoFileIsSaidToOfferNone) {
     const std::string sender = "127.0.0.1:" + std::to_string(port);
     const auto expect_nothing_offered = [&] {
         EXPECT_EQ(controller.stage(), ReceiveStage::ready);
-        EXPECT_EQ(view.shown().status_text, "接收失败...");
+        EXPECT_EQ(view.shown().status_text, receive_failed_status());
         ASSERT_EQ(view.boxes.size(), 1u);
         const ReceiveBox& box = view.boxes[0];
         EXPECT_EQ(box.icon, ReceiveBox::Icon::warning);
-        EXPECT_EQ(box.text,
-                  "The sender offers no file: it ended the connection without answering "
-                  "BEGIN.\n\n" +
-                      sender +
-                      " offers no file at the moment: 傳送! is not pressed there, or its offer "
-                      "ended. Ask the sender's user to press 傳送! (or to start filesend-serve "
-                      "with the file), then press 接收! again.");
+        EXPECT_EQ(box.text, sender +
+                                " offers no file at the moment. Ask the sender's user to press "
+                                "傳送! (or to start filesend-serve with the file), then press "
+                                "接收! again.");
+        EXPECT_TRUE(contains(box.details, "without answering BEGIN")) << box.details;
     };
     // Send not pressed.
     press_receive(port);
@@ -634,20 +633,20 @@ TEST_F(ReceiveEndToEndTest, CancelWhileConnectingToASilentSenderEndsWithoutWaiti
     press_receive(silent.port());
     controller.refresh_now();
     EXPECT_EQ(view.shown().status_text,
-              "正在连接 127.0.0.1:" + std::to_string(silent.port()) + "...");
+              "Connecting to 127.0.0.1:" + std::to_string(silent.port()) + "...");
     // Inside the connect's wait (60 s, the receive's timeout) before Cancel.
     std::this_thread::sleep_for(milliseconds(300));
     controller.on_cancel_clicked();
-    EXPECT_EQ(view.shown().status_text, "正在停止...");
+    EXPECT_EQ(view.shown().status_text, stopping_status());
     ASSERT_TRUE(wait_until(
         [&] {
             controller.refresh_now();
             return controller.stage() == ReceiveStage::ready;
         },
         milliseconds(5000)));
-    EXPECT_EQ(view.shown().status_text, "接收取消...");
+    EXPECT_EQ(view.shown().status_text, receive_stopped_status());
     ASSERT_EQ(view.boxes.size(), 1u);
-    EXPECT_EQ(view.boxes[0].text, "The receive was stopped.\n\nNothing had been received yet.");
+    EXPECT_EQ(view.boxes[0].text, "The receive was stopped. Nothing had been received yet.");
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST(ReceiveTextsTest, WhileBytesArriveTheStatusLeadsWithTheNameThenShortNumbers
     } cases[] = {
         {512, 1000, 0, "a.bin  512/1000 B"},
         {1000, 2048, 0, "a.bin  1000 B/2.0 KiB"},  // units differ: both shown
-        {3 << 20, 10 << 20, 1 << 20, "a.bin  3.0/10.0 MiB  1.0 MiB/s  剩余 0:07"},
+        {3 << 20, 10 << 20, 1 << 20, "a.bin  3.0/10.0 MiB  1.0 MiB/s  0:07 left"},
         {1000, -1, 0, "a.bin  1000 B"},  // no size yet
     };
     for (const auto& c : cases) {
@@ -199,11 +199,11 @@ TEST(ReceiveTextsTest, EveryBoxCutsALongNameInItsMiddle) {
     result.offered_name = wide;
     result.name_changes = {"The name " + wide + " was changed."};
     const std::vector<std::pair<const char*, std::string>> boxes = {
-        {"a refused name",
+        {"a refused name's details",
          failure_box(ReceiveFailure(ReceiveFailureKind::name_refused,
                                     "The name " + wide + " is longer than the folder allows"),
                      "127.0.0.1", caption)
-             .text},
+             .details},
         {"a part kept", failure_box(ReceiveFailure(ReceiveFailureKind::sender_went_away,
                                                    "The connection ended", part),
                                     "127.0.0.1", caption)
@@ -237,7 +237,7 @@ TEST(ReceiveTextsTest, APartFoundIsDescribedAsItsRecordSaysAndOffersWhatItMay) {
         std::vector<std::string> buttons;
         std::vector<PartChoice> choices;  // of each button in turn
     };
-    const std::vector<std::string> three = {"繼續", "重新開始", "停止"};
+    const std::vector<std::string> three = {"Continue", "Start over", "Stop"};
     const std::vector<PartChoice> resumable = {PartChoice::resume, PartChoice::start_over,
                                                PartChoice::stop};
     const Case cases[] = {
@@ -256,7 +256,7 @@ TEST(ReceiveTextsTest, APartFoundIsDescribedAsItsRecordSaysAndOffersWhatItMay) {
          FoundPart::Sender::this_one,
          true,
          "A part of an older version of this file is in the folder: \"a.bin.part\", ",
-         {"重新開始", "停止"},
+         {"Start over", "Stop"},
          {PartChoice::start_over, PartChoice::stop}},
     };
     for (const Case& c : cases) {

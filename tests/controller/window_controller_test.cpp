@@ -13,6 +13,7 @@
 #include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
+#include "tests/texts/language_scope.h"
 
 namespace filesend::test_support {
 namespace {
@@ -46,6 +47,7 @@ protected:
         EXPECT_EQ(view.boxes[0], (Box{.icon = icon, .caption = kCaption, .text = text}));
     }
 
+    LanguageScope english{Language::english};
     TempDir folder;
     FakeView view;
     WindowController controller{view, kCaption};  // after the view it calls
@@ -292,7 +294,7 @@ TEST_F(WindowControllerTest, AnEndWaitsForTheOthersAndTheStatusBarSaysHowManySti
         [&] { return controller.service().display_state().status_text == "传输完成..."; }));
     controller.refresh_now();
     EXPECT_EQ(shown().status_text, "传输完成...");
-    EXPECT_EQ(shown().receivers_text, "1 ↓ 仍在接收");
+    EXPECT_EQ(shown().receivers_text, "1 ↓ still receiving");
     EXPECT_EQ(shown().enabled, kArmed);
 
     second.send_line("END");

@@ -19,6 +19,7 @@
 #include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
+#include "tests/texts/language_scope.h"
 
 namespace filesend::test_support {
 namespace {
@@ -68,8 +69,16 @@ TEST(WindowFileChange, TheWindowGivesTheOldVersionUpAndSendOffersTheNewOne) {
     EXPECT_THROW(receiver.fetch(kChunk, kFileSize, 1, [](std::int64_t, std::span<const char>) {}),
                  FetchError);
     ASSERT_TRUE(wait_until([&] { return !controller.service().display_state().armed; }));
+    {
+        // On a Chinese desktop, the transfer's own words; elsewhere they
+        // still name the button as the window shows it.
+        const LanguageScope chinese{Language::chinese};
+        controller.refresh_now();
+        EXPECT_EQ(view.states.back().status_text, kStatusFileChanged);
+    }
     controller.refresh_now();
-    EXPECT_EQ(view.states.back().status_text, kStatusFileChanged);
+    EXPECT_NE(view.states.back().status_text, kStatusFileChanged);
+    EXPECT_NE(view.states.back().status_text.find("傳送!"), std::string::npos);
     EXPECT_EQ(view.states.back().enabled, kIdle);
     EXPECT_TRUE(view.boxes.empty());
     EXPECT_THROW(fetch(port, kFileSize), FetchError) << "nothing is offered until Send";

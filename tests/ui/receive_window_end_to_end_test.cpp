@@ -56,7 +56,7 @@ TEST_F(ReceiveWindowEndToEndTest, ReceiveFetchesFromTheServiceKeepingBothWhenThe
     EXPECT_EQ(sha256_edit()->text().toStdString(), sha256_of_file(sent));
     EXPECT_EQ(read_file(downloads / "report.bin"), "mine");
     ASSERT_EQ(dialogs.boxes.size(), 2u);  // the taken name, then the name it was saved as
-    EXPECT_EQ(dialogs.boxes[0].buttons, (std::vector<std::string>{"保留兩者", "取代", "停止"}));
+    EXPECT_EQ(dialogs.boxes[0].buttons, (std::vector<std::string>{"保留两者", "替换", "停止"}));
     EXPECT_EQ(window->status_text(), QStringLiteral("接收完成... report (1).bin"));
     expect_enabled(true, true, false, true, true);
 }

@@ -59,9 +59,7 @@ TEST_F(ReceiveWindowShowsTest, CopySaysItCopiedAndAFolderThatCannotBeOpenedIsABo
     finish_receive("a_b_c_gjpqy.bin");
     copy_button()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString(64, QLatin1Char('d')));
-    EXPECT_EQ(window->status_text(),
-              QString::fromUtf8(kStatusDigestCopied.data(),
-                                static_cast<qsizetype>(kStatusDigestCopied.size())));
+    EXPECT_EQ(window->status_text(), QString::fromStdString(digest_copied_status()));
     EXPECT_TRUE(dialogs.boxes.empty());
 
     desktop.opens_folders = false;
@@ -69,7 +67,7 @@ TEST_F(ReceiveWindowShowsTest, CopySaysItCopiedAndAFolderThatCannotBeOpenedIsABo
     ASSERT_EQ(desktop.shown.size(), 1u);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].icon, ReceiveBox::Icon::error);
-    EXPECT_TRUE(dialogs.boxes[0].text.starts_with("No file manager could be opened on"))
+    EXPECT_NE(dialogs.boxes[0].text.find("“a_b_c_gjpqy.bin”"), std::string::npos)
         << dialogs.boxes[0].text;
 }
 

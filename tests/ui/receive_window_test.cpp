@@ -130,7 +130,7 @@ TEST_F(ReceiveWindowTest, ARunOnItsOwnThreadShowsProgressAsksAndEndsWithTheFileR
         return window->windowTitle() == QStringLiteral("50% 文件傳輸---Client端");
     })) << window->windowTitle().toStdString();
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].buttons, (std::vector<std::string>{"保留兩者", "取代", "停止"}));
+    EXPECT_EQ(dialogs.boxes[0].buttons, (std::vector<std::string>{"保留两者", "替换", "停止"}));
     EXPECT_EQ(choice.load(), ExistingFileChoice::keep_both);
     EXPECT_EQ(progress_bar()->value(), 500);
     EXPECT_TRUE(window->status_text().startsWith(QStringLiteral("報告.bin  500/1000 B")))
@@ -200,9 +200,9 @@ TEST_F(ReceiveWindowTest, CancelStopsTheRunAndTheBoxSaysThePartIsKept) {
     ASSERT_TRUE(eventually([&] { return progress_bar()->value() == 100; }));
     cancel_button()->click();
     ASSERT_TRUE(eventually([&] { return !dialogs.boxes.empty(); }));
-    EXPECT_TRUE(
-        dialogs.boxes[0].text.starts_with("The receive was stopped.\n\nThe part received "
-                                          "(100 B of 1000 B) is kept as \"報告.bin.part\""))
+    EXPECT_NE(dialogs.boxes[0].text.find("（100 B/1000 B）"), std::string::npos)
+        << dialogs.boxes[0].text;
+    EXPECT_NE(dialogs.boxes[0].text.find("“報告.bin.part”"), std::string::npos)
         << dialogs.boxes[0].text;
     EXPECT_EQ(window->status_text(), QStringLiteral("接收取消..."));
     expect_enabled(true, true, false, true, false);
@@ -222,7 +222,7 @@ TEST_F(ReceiveWindowTest, ClosingWhileReceivingAsksGoingOnKeepsTheWindowStopping
     exit_button()->click();
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].buttons, (std::vector<std::string>{"停止", "繼續接收"}));
+    EXPECT_EQ(dialogs.boxes[0].buttons, (std::vector<std::string>{"停止", "继续接收"}));
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(dialogs.boxes.size(), 2u);  // no box about the stop itself

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/ui/test_files.h"
+#include "ui/system_receive_dialogs.h"
 
 namespace filesend::test_support {
 namespace {
@@ -139,6 +140,28 @@ TEST(SystemDialogs, TheFileDialogListsEveryFileAndTakesANameThatDoesNotExist) {
 
     answer_modal_dialog([](QWidget& modal) { qobject_cast<QDialog*>(&modal)->reject(); });
     EXPECT_FALSE(dialogs.choose_file(nullptr, last).has_value());
+}
+
+// The receive window's box keeps what a user need not read (the system's
+// error text, offsets) in its details, apart from the text.
+TEST(SystemReceiveDialogsTest, ShowsTheDetailsApartFromTheText) {
+    const ReceiveBox shown{.icon = ReceiveBox::Icon::warning,
+                           .caption = "filesend-receive",
+                           .text = "磁盘已满。",
+                           .details = "No space left on device at offset 1051525120",
+                           .buttons = {"确定"}};
+    bool answered = false;
+    answer_modal_dialog([&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("磁盘已满。"));
+        EXPECT_EQ(box->detailedText(),
+                  QStringLiteral("No space left on device at offset 1051525120"));
+        answered = true;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(SystemReceiveDialogs().show_box(nullptr, shown), 0u);
+    EXPECT_TRUE(answered);
 }
 
 }  // namespace

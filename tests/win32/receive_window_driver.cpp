@@ -42,7 +42,7 @@ public:
         }
         // After Cancel, the box that says the part was kept.
         if (window != nullptr && window->controller().stage() == ReceiveStage::ready &&
-            window->status_text() == wide_from_utf8(kStatusReceiveStopped)) {
+            window->status_text() == wide_from_utf8(receive_stopped_status())) {
             std::printf("told: %s\n", box.text.c_str());
             std::fflush(stdout);
             return box.escape_button;

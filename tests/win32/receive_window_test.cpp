@@ -281,8 +281,8 @@ TEST_F(ReceiveWindowTest, StartsReadyWithItsCaptionsAndTheDefaultFolder) {
         {ReceivePart::receive_button, L"接收!"},
         {ReceivePart::cancel_button, L"取消"},
         {ReceivePart::exit_button, L"退出"},
-        {ReceivePart::copy_button, L"複製"},
-        {ReceivePart::open_folder_button, L"打開目錄"},
+        {ReceivePart::copy_button, wide_from_utf8(copy_button_label())},
+        {ReceivePart::open_folder_button, wide_from_utf8(open_folder_button_label())},
         {ReceivePart::port_edit, L"9925"},
         {ReceivePart::folder_edit, folder.path().wstring()},
     };
@@ -309,7 +309,8 @@ TEST_F(ReceiveWindowTest, ReceivingShowsProgressFromTheReceivingThreadThenTheFin
     EXPECT_EQ(text_of(part(ReceivePart::sha256_edit)), wide_from_utf8(digest));
     EXPECT_NE(GetWindowLongW(part(ReceivePart::sha256_edit), GWL_STYLE) & ES_READONLY, 0);
     EXPECT_NE(text_of(part(ReceivePart::received_label)).find(L"report.bin"), std::wstring::npos);
-    EXPECT_NE(window->status_text().find(wide_from_utf8(kStatusReceiveDone)), std::wstring::npos);
+    EXPECT_NE(window->status_text().find(wide_from_utf8(receive_done_status())),
+              std::wstring::npos);
 
     click(ReceivePart::copy_button);
     EXPECT_EQ(clipboard_text(window->handle()), wide_from_utf8(digest));
@@ -456,7 +457,7 @@ TEST_F(ReceiveWindowTest, CopySaysItCopiedAndAFolderThatCannotBeOpenedIsABox) {
     EXPECT_LE(extent.cx, room.right - room.left);
 
     click(ReceivePart::copy_button);
-    EXPECT_EQ(window->status_text(), wide_from_utf8(kStatusDigestCopied));
+    EXPECT_EQ(window->status_text(), wide_from_utf8(digest_copied_status()));
     dialogs.opens_folders = false;
     const std::size_t boxes_before = dialogs.boxes.size();
     click(ReceivePart::open_folder_button);
@@ -551,14 +552,17 @@ TEST_F(ReceiveWindowTest, AFolderDroppedOnTheWindowIsWhereFilesGo) {
 // stopped with the part kept, red once failed, nothing when ready or done.
 // A new receive shows as running whatever the last one's end was; the status
 // text plays no part (each case's says the receive failed).
-// The system's task dialog, shown by the receive window for a box of its own
-// buttons, ends on Esc with the box's escape button, whichever it is.
+// The system's task dialog, shown by the receive window for each box (its
+// own buttons, its details folded away), ends on Esc with the box's escape
+// button, whichever it is.
 TEST(SystemReceiveDialogsTest, EscEndsATaskDialogWithItsEscapeButton) {
     const ReceiveBox boxes[] = {
         existing_file_box({.path = "C:\\in\\a.bin", .shown_name = "a.bin"}, "Esc test 1"),
         close_while_receiving_box("Esc test 2"),
         failure_box(ReceiveFailure(ReceiveFailureKind::part_refused, "Refused"), "host:1",
                     "Esc test 3"),
+        failure_box(ReceiveFailure(ReceiveFailureKind::disk_full, "No space at offset 512"),
+                    "host:1", "Esc test 4"),
     };
     for (const ReceiveBox& box : boxes) {
         SCOPED_TRACE(box.caption);
@@ -608,7 +612,7 @@ TEST(TaskbarStateTest, FollowsTheStageAndHowTheLastReceiveEnded) {
         state.stage = c.stage;
         state.last_ending = c.last_ending;
         state.enabled = receive_enabled(c.stage);
-        state.status_text = kStatusReceiveFailed;  // whatever the stage
+        state.status_text = receive_failed_status();  // whatever the stage
         EXPECT_EQ(taskbar_state(state), c.expected)
             << static_cast<int>(c.stage) << " " << static_cast<int>(c.last_ending);
     }

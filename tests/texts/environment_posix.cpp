@@ -1,0 +1,15 @@
+#include <cstdlib>
+
+#include "tests/texts/environment.h"
+
+namespace filesend {
+
+void set_environment(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        unsetenv(name.c_str());
+    }
+}
+
+}  // namespace filesend
