@@ -290,10 +290,11 @@ TEST_F(WindowControllerTest, AnEndWaitsForTheOthersAndTheStatusBarSaysHowManySti
         ASSERT_EQ(receiver->receive(header.size()).bytes, header);
     }
     first.send_line("END");
-    ASSERT_TRUE(wait_until(
-        [&] { return controller.service().display_state().status_text == "传输完成..."; }));
+    // The status text is not waited for here: the second receiver's BEGIN
+    // may still set its own status after its header left.
+    ASSERT_TRUE(
+        wait_until([&] { return controller.service().display_state().still_receiving == 1; }));
     controller.refresh_now();
-    EXPECT_EQ(shown().status_text, "传输完成...");
     EXPECT_EQ(shown().receivers_text, "1 ↓ still receiving");
     EXPECT_EQ(shown().enabled, kArmed);
 
