@@ -201,7 +201,12 @@ protected:
         view.set_host_text("127.0.0.1:" + std::to_string(port));
         view.set_folder_text(utf8_of(downloads.path()));
         controller.on_receive_clicked();
-        ASSERT_EQ(controller.stage(), ReceiveStage::receiving);
+        // A run that fails at once (a sender offering nothing) may have
+        // ended already in the refresh that follows the press, with its box.
+        const ReceiveStage stage = controller.stage();
+        ASSERT_TRUE(stage == ReceiveStage::receiving || stage == ReceiveStage::done ||
+                    !view.boxes.empty())
+            << "stage " << static_cast<int>(stage);
     }
 
     // Refreshes as the window's timer would, answering the boxes, until
