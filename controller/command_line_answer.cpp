@@ -1,7 +1,7 @@
 #include "controller/command_line_answer.h"
 
-#include "base/version.h"
 #include "base/usage_error.h"
+#include "base/version.h"
 
 namespace filesend {
 
