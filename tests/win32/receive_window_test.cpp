@@ -365,7 +365,7 @@ TEST_P(ReceiveWindowStatusTest, TheDoneLineAndTheSavedRowCutALongNameInItsMiddle
     ASSERT_TRUE(run_messages_until([this] { return enabled() == kDone; }));
     runner.join();
 
-    const std::wstring done_line = wide_from_utf8(kStatusReceiveDone) + L" " + name;
+    const std::wstring done_line = wide_from_utf8(receive_done_status()) + L" " + name;
     const std::wstring saved_line = wide_from_utf8(received_summary(result));
     const HWND saved = part(ReceivePart::received_label);
     const auto places = receive_layout(client_size(window->handle()), dpi_scale(window->dpi()));
