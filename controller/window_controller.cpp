@@ -5,34 +5,11 @@
 #include <utility>
 
 #include "controller/error_box_text.h"
+#include "controller/window_texts.h"
 #include "core/status_texts.h"
 #include "protocol/port.h"
-#include "texts/catalog.h"
 
 namespace filesend {
-namespace {
-
-// Receivers served now (while a receiver's END waits for the others, how
-// many still receive, so that the user sees why the file stays armed after
-// "传输完成..."), then those refused so far: a count, however many knock.
-std::string receivers_text(std::size_t receivers, std::int32_t still_receiving,
-                           std::uint64_t refused) {
-    std::string text;
-    if (still_receiving > 0) {
-        text =
-            translated("{count} ↓ still receiving", {{"count", std::to_string(still_receiving)}});
-    } else if (receivers != 0) {
-        text = std::to_string(receivers) + " ↓";
-    }
-    if (refused == 0) return text;
-    if (!text.empty()) text += "  ";
-    return text + translated(refused == 1 ? "refused {count} receiver not on the allow list"
-                                          : "refused {count} receivers not on the allow list",
-                             {{"count", std::to_string(refused)}});
-}
-
-}  // namespace
-
 WindowController::WindowController(WindowView& view, std::string caption)
     : view_(view),
       caption_(std::move(caption)),
@@ -99,12 +76,7 @@ bool WindowController::on_close_requested() {
 void WindowController::show_state() {
     const DisplayState state = service_.display_state();
     WindowState shown;
-    // The one status of the window's own: the others are the transfer's
-    // fixed texts, the same in every language.
-    shown.status_text =
-        state.status_kind == StatusKind::file_changed
-            ? translated("The file changed: press 傳送! to offer the new version...")
-            : state.status_text;
+    shown.status_text = window_status_text(state);
     shown.progress_max = std::max(state.progress_max, 1);
     shown.progress_position = state.progress_position;
     shown.enabled = enabled_buttons(state.armed);

@@ -1,14 +1,26 @@
 // Every text the window controllers make, in each language: no text the
 // catalog lacks, no English sentence on a Chinese desktop, and the values a
-// text carries (names, sizes, the sender) shown in both languages.
+// text carries (names, sizes, the sender) shown in both languages; the fixed
+// texts and captions byte for byte in every language.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controller/receive_texts.h"
 #include "controller/sender_address.h"
+#include "controller/start_failure.h"
+#include "controller/window_controller.h"
+#include "controller/window_texts.h"
+#include "core/errors.h"
+#include "core/served_file.h"
+#include "core/status_texts.h"
+#include "fake_view.h"
+#include "tests/support/ports.h"
+#include "tests/support/temp_dir.h"
 #include "tests/texts/english_words.h"
 #include "tests/texts/language_scope.h"
 #include "texts/catalog.h"
@@ -17,6 +29,9 @@ namespace filesend {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::FakeView;
+using test_support::ListeningSocket;
+using test_support::TempDir;
 
 const std::string kSender = "192.0.2.2:9925";
 const std::string kCaption = "filesend-receive";
@@ -44,8 +59,22 @@ std::string message_of(const std::function<void()>& refused) {
     return {};
 }
 
-std::vector<ShownText> every_receive_window_text() {
+// The send window's own texts: its receiver counts and the status of a
+// served file that changed.
+void add_send_window_texts(std::vector<ShownText>& texts) {
+    texts.push_back({"still receiving", receivers_text(3, 7, 0), "7 ↓"});
+    texts.push_back({"one refused", receivers_text(0, 0, 1), "1"});
+    texts.push_back({"some refused", receivers_text(2, 0, 12), "12"});
+    texts.push_back({"still receiving, some refused", receivers_text(2, 3, 41), "41"});
+    DisplayState changed;
+    changed.status_kind = StatusKind::file_changed;
+    changed.status_text = kStatusFileChanged;
+    texts.push_back({"file changed", window_status_text(changed), "傳送!"});
+}
+
+std::vector<ShownText> every_window_text() {
     std::vector<ShownText> texts;
+    add_send_window_texts(texts);
     const fs::path folder = fs::path("/tmp") / "in";
     FoundPart part{.path = folder / "a.bin.part", .length = 1536, .size = 2048};
     for (int kind = 0; kind <= static_cast<int>(ReceiveFailureKind::other); ++kind) {
@@ -113,7 +142,7 @@ class WindowTextsTest : public ::testing::TestWithParam<Language> {};
 TEST_P(WindowTextsTest, EveryTextIsInTheCatalogAndCarriesItsValues) {
     const LanguageScope language(GetParam());
     const std::vector<std::string> missing_before = untranslated_texts();
-    const std::vector<ShownText> texts = every_receive_window_text();
+    const std::vector<ShownText> texts = every_window_text();
     for (const ShownText& shown : texts) {
         SCOPED_TRACE(shown.what);
         EXPECT_FALSE(shown.text.empty());
@@ -135,11 +164,11 @@ TEST(WindowTextsLanguagesTest, EachLanguageHasItsOwnTexts) {
     std::vector<ShownText> english, chinese;
     {
         const LanguageScope language(Language::english);
-        english = every_receive_window_text();
+        english = every_window_text();
     }
     {
         const LanguageScope language(Language::chinese);
-        chinese = every_receive_window_text();
+        chinese = every_window_text();
     }
     ASSERT_EQ(english.size(), chinese.size());
     for (std::size_t i = 0; i < english.size(); ++i) {
@@ -155,6 +184,122 @@ TEST(WindowTextsLanguagesTest, EachLanguageHasItsOwnTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowTextsTest,
+                         ::testing::Values(Language::english, Language::chinese),
+                         [](const auto& row) {
+                             return row.param == Language::chinese ? "chinese" : "english";
+                         });
+
+// A text that reads the same in every language: the whole of it, or the
+// start (lead) where the rest is a path or the system's own words.
+struct FixedText {
+    std::string what;
+    std::string text;
+    std::string expected;
+    bool whole = true;
+};
+
+// The send window's boxes for Send, as a user meets them: a name that is no
+// file, a file another program holds, a port out of range, a port taken.
+void add_send_boxes(std::vector<FixedText>& texts) {
+    const std::string caption = "filesend";
+    const TempDir folder;
+    const std::string held = folder.write_pattern_file("held.bin", 10);
+    const ServedFile other_program_file(held);
+    const ListeningSocket other_program;
+    const struct {
+        const char* what;
+        std::string path;
+        std::string port;
+        std::string expected;
+        bool whole;
+    } presses[] = {
+        {"no such file", folder.path("gone.bin"), "9925", std::string(kFileMissingMessage), true},
+        {"file held", held, "9925", "Cannot open file \"" + held + "\". ", false},
+        {"port out of range", folder.write_pattern_file("a.bin", 10), "70000",
+         "Port 70000 is outside 1 to 65535.", true},
+        {"port taken", folder.path("a.bin"), std::to_string(other_program.port()),
+         "Could not bind socket. Address and port are already in use.", true},
+    };
+    for (const auto& press : presses) {
+        FakeView view;
+        WindowController controller(view, caption);
+        view.controller = &controller;
+        controller.on_file_name_edited(press.path);
+        controller.on_port_edited(press.port);
+        controller.on_send_clicked();
+        std::string shown = "no box";
+        if (view.boxes.size() == 1 && view.boxes[0].caption == caption) shown = view.boxes[0].text;
+        texts.push_back({press.what, shown, press.expected, press.whole});
+        controller.on_close_requested();
+    }
+}
+
+std::vector<FixedText> every_fixed_text() {
+    std::vector<FixedText> texts;
+    const std::pair<StatusKind, const char*> statuses[] = {
+        {StatusKind::preparing, "准备传输..."},
+        {StatusKind::cancelled, "传输取消..."},
+        {StatusKind::complete, "传输完成..."},
+        {StatusKind::position, "当前传输位置BEGIN/大小1000"},
+    };
+    for (const auto& [kind, expected] : statuses) {
+        TransferState state;
+        state.status_kind = kind;
+        state.position_word = "BEGIN";
+        state.position_size = 1000;
+        texts.push_back({"status", window_status_text(display_state_of(state)), expected});
+    }
+    add_send_boxes(texts);
+    const Box failed = start_failure_box("BindFailed", "filesend.exe",
+                                         BindFailed("Could not bind socket. Address and port "
+                                                    "are already in use.")
+                                             .what());
+    texts.push_back({"start failure caption", failed.caption, "Application Error"});
+    texts.push_back({"start failure", failed.text,
+                     "Exception BindFailed in module filesend.exe.\nCould not bind socket. "
+                     "Address and port are already in use."});
+    texts.push_back({"receive caption", receive_title(std::nullopt), "文件傳輸---Client端"});
+    texts.push_back({"receive caption, percent", receive_title(42), "42% 文件傳輸---Client端"});
+    return texts;
+}
+
+class FixedTextsTest : public ::testing::TestWithParam<Language> {};
+
+TEST_P(FixedTextsTest, StayByteForByte) {
+    const LanguageScope language(GetParam());
+    for (const FixedText& fixed : every_fixed_text()) {
+        SCOPED_TRACE(fixed.what);
+        if (fixed.whole) {
+            EXPECT_EQ(fixed.text, fixed.expected);
+        } else {
+            EXPECT_TRUE(fixed.text.starts_with(fixed.expected)) << fixed.text;
+        }
+    }
+}
+
+// The rest of a text pinned by its start (the system's words after a path
+// of the test's own) is no catalog's either.
+TEST(FixedTextsLanguagesTest, AreTheSameInEveryLanguage) {
+    const auto rest = [](const FixedText& fixed) {
+        return fixed.whole ? fixed.text
+                           : fixed.text.substr(std::min(fixed.expected.size(), fixed.text.size()));
+    };
+    std::vector<FixedText> english, chinese;
+    {
+        const LanguageScope language(Language::english);
+        english = every_fixed_text();
+    }
+    {
+        const LanguageScope language(Language::chinese);
+        chinese = every_fixed_text();
+    }
+    ASSERT_EQ(english.size(), chinese.size());
+    for (std::size_t i = 0; i < english.size(); ++i) {
+        EXPECT_EQ(rest(english[i]), rest(chinese[i])) << english[i].what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FixedTextsTest,
                          ::testing::Values(Language::english, Language::chinese),
                          [](const auto& row) {
                              return row.param == Language::chinese ? "chinese" : "english";

@@ -26,7 +26,6 @@ namespace filesend {
 namespace {
 
 constexpr qint64 kSize = 64 * 1024 * 1024;
-constexpr std::int64_t kChunk = 32768;
 
 class NoDialogs final : public WindowDialogs {
 public:
@@ -64,12 +63,13 @@ int main(int argc, char* argv[]) {
     window.findChild<QLineEdit*>(QStringLiteral("port_edit"))->setText(QString::number(port));
     window.findChild<QPushButton*>(QStringLiteral("send_button"))->click();
 
-    // The receiver stays connected, a few chunks in, until the picture is taken.
+    // The receiver stays connected, half of the file fetched (the bar counts
+    // the chunks sent), until the picture is taken.
     std::optional<filesend::FetchClient> receiver;
     try {
         receiver.emplace("127.0.0.1", port, std::chrono::milliseconds(5000));
         receiver->begin();
-        receiver->fetch(0, 3 * filesend::kChunk, 1, [](std::int64_t, std::span<const char>) {});
+        receiver->fetch(0, filesend::kSize / 2, 4, [](std::int64_t, std::span<const char>) {});
     } catch (const filesend::FetchError&) {
         if (!refused) return 1;
     }
