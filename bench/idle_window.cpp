@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/server_window.h"
+#include "ui/send_window.h"
 #include "ui/window_dialogs.h"
 
 namespace filesend::bench {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     filesend::bench::ExitOnBoxDialogs dialogs;
-    filesend::ServerWindow window(dialogs);
+    filesend::SendWindow window(dialogs);
     window.findChild<QLineEdit*>(QStringLiteral("file_name_edit"))
         ->setText(QString::fromLocal8Bit(argv[1]));
     window.findChild<QLineEdit*>(QStringLiteral("port_edit"))

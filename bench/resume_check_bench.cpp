@@ -91,10 +91,9 @@ double seconds_since(Clock::time_point from) {
 double transfer_seconds(FetchClient& client, std::int64_t size) {
     const auto start = Clock::now();
     std::int64_t received = 0;
-    client.fetch(0, size, FetchClient::kDepthFollowsLink,
-                 [&](std::int64_t, std::span<const char> bytes) {
-                     received += static_cast<std::int64_t>(bytes.size());
-                 });
+    client.fetch(0, size, std::nullopt, [&](std::int64_t, std::span<const char> bytes) {
+        received += static_cast<std::int64_t>(bytes.size());
+    });
     if (received != size) throw std::runtime_error("the transfer ended short");
     return seconds_since(start);
 }
@@ -102,7 +101,7 @@ double transfer_seconds(FetchClient& client, std::int64_t size) {
 double check_seconds(FetchClient& client, const PartFile& part,
                      const std::vector<ByteRange>& ranges) {
     const auto start = Clock::now();
-    check_part_ranges(client, part, ranges, FetchClient::kDepthFollowsLink);
+    check_part_ranges(client, part, ranges, std::nullopt);
     return seconds_since(start);
 }
 

@@ -25,7 +25,7 @@
 #include "bench/test_file.h"
 #include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
-#include "ui/server_window.h"
+#include "ui/send_window.h"
 #include "ui/window_dialogs.h"
 
 namespace filesend::bench {
@@ -101,7 +101,7 @@ void run_event_loop_until(const std::atomic<bool>& done) {
     loop.exec();
 }
 
-WindowRun fetch_from_window(ServerWindow& window, std::uint16_t port) {
+WindowRun fetch_from_window(SendWindow& window, std::uint16_t port) {
     WindowRun run;
     TickWatch ticks;
     std::atomic<bool> done{false};
@@ -148,7 +148,7 @@ int run(int runs) {
     make_test_file(file, kFileSize);
 
     BenchDialogs dialogs;
-    ServerWindow window(dialogs);
+    SendWindow window(dialogs);
     window.show();
     const std::uint16_t port = test_support::free_port();
     window.findChild<QLineEdit*>(QStringLiteral("file_name_edit"))

@@ -147,17 +147,14 @@ std::size_t FetchClient::receive_chunk_bytes(std::span<char> into, std::int64_t 
     return count;
 }
 
-void FetchClient::check_range(std::int64_t from, std::int64_t to, int depth) const {
+void FetchClient::check_range(std::int64_t from, std::int64_t to, std::optional<int> depth) const {
     if (!header_) throw std::logic_error("FetchClient::fetch before begin()");
     if (from < 0 || from > to || to > header_->size) {
         throw std::invalid_argument("Range [" + offset_text(from) + ", " + offset_text(to) +
                                     ") is outside the file of " + offset_text(header_->size) +
                                     " bytes");
     }
-    if (depth < kDepthFollowsLink) {
-        throw std::invalid_argument(
-            "The request depth must be at least 1, or 0 to follow the link");
-    }
+    if (depth && *depth < 1) throw std::invalid_argument("The request depth must be at least 1");
 }
 
 // Where a fetch of [from, to) stands.
@@ -169,14 +166,15 @@ struct FetchClient::Run {
     DepthControl control;
 };
 
-void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink& sink) {
+void FetchClient::fetch(std::int64_t from, std::int64_t to, std::optional<int> depth,
+                        ChunkSink& sink) {
     check_range(from, to, depth);
-    Run run{.to = to,
-            .next_request = from,
-            .next_chunk = from,
-            .control = depth == kDepthFollowsLink
-                           ? DepthControl(kChunkSize, DepthControl::Clock::now(), begin_round_trip_)
-                           : DepthControl::fixed(depth)};
+    Run run{
+        .to = to,
+        .next_request = from,
+        .next_chunk = from,
+        .control = depth ? DepthControl::fixed(*depth)
+                         : DepthControl(kChunkSize, DepthControl::Clock::now(), begin_round_trip_)};
     requests_.reserve(static_cast<std::size_t>(run.control.most_depth()) * (kOffsetTextRoom + 1));
     while (run.next_chunk < to) {
         request_ahead(run);
@@ -280,7 +278,7 @@ private:
 
 }  // namespace
 
-void FetchClient::fetch(std::int64_t from, std::int64_t to, int depth,
+void FetchClient::fetch(std::int64_t from, std::int64_t to, std::optional<int> depth,
                         const ChunkHandler& on_chunk) {
     if (chunk_buffer_.empty()) chunk_buffer_.resize(kReceiveBufferSize);
     HandlerSink sink(chunk_buffer_, from, on_chunk);

@@ -26,8 +26,6 @@ public:
     // The largest chunk the server sends for one offset request.
     static constexpr std::int64_t kChunkSize = kMaxChunkSize;
     static constexpr std::size_t kReceiveBufferSize = 256 * 1024;
-    // The depth that follows the link (DepthControl) instead of a fixed one.
-    static constexpr int kDepthFollowsLink = 0;
 
     using ChunkHandler = std::function<void(std::int64_t offset, std::span<const char> bytes)>;
 
@@ -49,18 +47,19 @@ public:
     FileHeader begin();
 
     // Fetches the bytes [from, to) of the file announced by begin(), keeping
-    // up to `depth` offset requests in flight (kDepthFollowsLink: as many as
-    // the link's rate and round trip need), and receives them straight into
+    // up to `depth` offset requests in flight (none: as many as the link's
+    // rate and round trip need, see DepthControl), and receives them straight into
     // the sink's memory; the sink takes whole chunks in order. A chunk's
     // length is min(kChunkSize, size - offset). Throws FetchConnectionEnded
     // naming the offset when the connection ends early, FetchTimeout when the
     // server is silent, FetchError when it sends more than was asked for,
-    // std::invalid_argument for a range outside the file or a depth below 0,
+    // std::invalid_argument for a range outside the file or a depth below 1,
     // std::logic_error before begin().
-    void fetch(std::int64_t from, std::int64_t to, int depth, ChunkSink& sink);
+    void fetch(std::int64_t from, std::int64_t to, std::optional<int> depth, ChunkSink& sink);
     // The same, handing each chunk to on_chunk (the last one cut at `to`)
     // from a buffer of the client's own.
-    void fetch(std::int64_t from, std::int64_t to, int depth, const ChunkHandler& on_chunk);
+    void fetch(std::int64_t from, std::int64_t to, std::optional<int> depth,
+               const ChunkHandler& on_chunk);
 
     // Sends END: the server releases the file. Throws FetchPeerGone when the
     // server had ended the connection.
@@ -101,7 +100,7 @@ private:
     // Receives once; failures name what was awaited.
     std::size_t receive_explained(std::span<char> into, std::int64_t waiting_offset,
                                   std::size_t arrived);
-    void check_range(std::int64_t from, std::int64_t to, int depth) const;
+    void check_range(std::int64_t from, std::int64_t to, std::optional<int> depth) const;
 
     ClientSocket socket_;
     // The header line's buffer.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "controller/command_line.h"
+#include "controller/command_line_answer.h"
 #include "controller/sender_address.h"
 
 namespace filesend {

@@ -1,7 +1,7 @@
 #include "controller/receive_layout.h"
 
 #include "controller/bottom_bars_layout.h"
-#include "controller/window_layout.h"
+#include "controller/send_layout.h"
 
 namespace filesend {
 namespace {
@@ -43,8 +43,9 @@ ReceivePlaces receive_layout(PixelSize client, LayoutScale scale) {
 PixelPoint receive_window_place(LayoutScale scale) {
     // Both frames' side borders and the gap between them, as designed.
     constexpr int kFramesAndGap = 36;
-    return {kDesignWindowPlace.left + scaled(kDesignClientSize.width + kFramesAndGap, scale),
-            kDesignWindowPlace.top};
+    return {
+        kSendDesignWindowPlace.left + scaled(kSendDesignClientSize.width + kFramesAndGap, scale),
+        kSendDesignWindowPlace.top};
 }
 
 PixelSize receive_minimum_client_size(LayoutScale scale) {

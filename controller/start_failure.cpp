@@ -28,12 +28,12 @@ std::string error_kind(const std::exception& error) {
     return status == 0 && readable ? readable.get() : mangled;
 }
 
-Box start_failure_box(std::string_view kind, std::string_view executable_name,
-                      std::string message) {
+SendBox start_failure_box(std::string_view kind, std::string_view executable_name,
+                          std::string message) {
     std::string text = "Exception ";
     text.append(kind).append(" in module ").append(executable_name).append(".\n");
     text += error_box_text(std::move(message));
-    return {.icon = Box::Icon::error, .caption = "Application Error", .text = std::move(text)};
+    return {.icon = SendBox::Icon::error, .caption = "Application Error", .text = std::move(text)};
 }
 
 }  // namespace filesend

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "controller/window_view.h"
+#include "controller/send_view.h"
 
 namespace filesend {
 
@@ -21,6 +21,7 @@ std::string error_kind(const std::exception& error);
 
 // Captioned "Application Error": names the error's kind and the executable's
 // file name, then gives the message as the error box would.
-Box start_failure_box(std::string_view kind, std::string_view executable_name, std::string message);
+SendBox start_failure_box(std::string_view kind, std::string_view executable_name,
+                          std::string message);
 
 }  // namespace filesend

@@ -40,7 +40,7 @@ ReceiveRun::ReceiveRun(FetchClient& client, SenderAddress sender, ReceiveStop& s
       observer_(observer),
       progress_(progress) {}
 
-std::string ReceiveRun::receive(RunOutput& output, std::int64_t start, int depth) {
+std::string ReceiveRun::receive(RunOutput& output, std::int64_t start, std::optional<int> depth) {
     Sha256Digest digest;
     ChunkPipeline pipeline([&output](std::span<const char> bytes) { output.write(bytes); }, digest,
                            [&output, start](Sha256Digest& prefix) {

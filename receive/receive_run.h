@@ -52,7 +52,7 @@ public:
     // (kind stopped), and the bytes in place (FailureCase::bytes_kept), or,
     // when the sender lost the file, with "CAUSE; the file changed on the
     // sender ..." (kind file_changed, FailureCase::bytes_of_changed_file).
-    std::string receive(RunOutput& output, std::int64_t start, int depth);
+    std::string receive(RunOutput& output, std::int64_t start, std::optional<int> depth);
 
 private:
     std::span<char> receive_space(std::size_t pending) override;

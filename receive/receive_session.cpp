@@ -31,12 +31,6 @@
 namespace filesend {
 namespace {
 
-// A request that names no depth keeps as many requests in flight as the
-// link needs.
-int depth_of(const ReceiveRequest& request) {
-    return request.depth.value_or(FetchClient::kDepthFollowsLink);
-}
-
 std::string shown(const std::filesystem::path& path) {
     return printable_text(utf8_from_path(path));
 }
@@ -165,7 +159,7 @@ private:
         report(ReceivePhase::receiving);
         StandardOutput output;
         ReceiveResult result;
-        result.sha256_hex = transfer().receive(output, 0, depth_of(request_));
+        result.sha256_hex = transfer().receive(output, 0, request_.depth);
         progress_.done = header_.size;
         report(ReceivePhase::finishing);
         end_transfer("every byte went to standard output");
@@ -435,8 +429,7 @@ private:
         const FoundPart found{part_->path(), part_->resumed_length(), header_.size};
         report(ReceivePhase::checking_part);
         const auto ranges = guarded(
-            "", [&] { return check_part_against_server(*client_, *part_, depth_of(request_)); },
-            found);
+            "", [&] { return check_part_against_server(*client_, *part_, request_.depth); }, found);
         if (!ranges.empty()) observer_.on_part_verified(found, ranges);
         // From here on the part is this receive's.
         guarded(
@@ -448,7 +441,7 @@ private:
     std::string receive_into_part(std::int64_t start) {
         PartOutput output(*part_, start, header_.size);
         try {
-            return transfer().receive(output, start, depth_of(request_));
+            return transfer().receive(output, start, request_.depth);
         } catch (const ReceiveFailure& failure) {
             part_->release_unwritten_space();
             if (failure.kind() == ReceiveFailureKind::file_changed) {

@@ -19,7 +19,8 @@ std::string range_text(const ByteRange& range) {
     return std::to_string(range.from) + "-" + std::to_string(range.to - 1);
 }
 
-bool range_matches(FetchClient& client, const PartFile& part, const ByteRange& range, int depth) {
+bool range_matches(FetchClient& client, const PartFile& part, const ByteRange& range,
+                   std::optional<int> depth) {
     std::vector<char> kept(static_cast<std::size_t>(range.to - range.from));
     part.read_at(range.from, kept);
     bool same = true;
@@ -75,14 +76,14 @@ std::string ranges_text(const std::vector<ByteRange>& ranges) {
 }
 
 std::vector<ByteRange> check_part_against_server(FetchClient& client, const PartFile& part,
-                                                 int depth) {
+                                                 std::optional<int> depth) {
     std::vector<ByteRange> ranges = resume_check_ranges(part.resumed_length());
     check_part_ranges(client, part, ranges, depth);
     return ranges;
 }
 
 void check_part_ranges(FetchClient& client, const PartFile& part,
-                       const std::vector<ByteRange>& ranges, int depth) {
+                       const std::vector<ByteRange>& ranges, std::optional<int> depth) {
     for (const ByteRange& range : ranges) {
         if (range_matches(client, part, range, depth)) continue;
         throw ReceiveFailure(

@@ -5,6 +5,7 @@
 // neither.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,9 @@ std::string ranges_text(const std::vector<ByteRange>& ranges);
 // FetchError telling how to start over when they differ. Returns the ranges
 // compared.
 std::vector<ByteRange> check_part_against_server(FetchClient& client, const PartFile& part,
-                                                 int depth);
+                                                 std::optional<int> depth);
 // The same for the ranges given.
 void check_part_ranges(FetchClient& client, const PartFile& part,
-                       const std::vector<ByteRange>& ranges, int depth);
+                       const std::vector<ByteRange>& ranges, std::optional<int> depth);
 
 }  // namespace filesend

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/version.h"
-#include "controller/command_line.h"
+#include "controller/send_command_line.h"
 #include "controller/start_failure.h"
 #include "ui/application_icon.h"
 
@@ -48,16 +48,16 @@ std::optional<int> answer_before_window(int& argc, char** argv) {
     const QCoreApplication core(argc, argv);
     set_identity();
     const QStringList arguments = QCoreApplication::arguments();
-    const auto answer =
-        help_or_version(arguments_after_program_name(arguments), arguments.first().toStdString());
+    const auto answer = send_help_or_version(arguments_after_program_name(arguments),
+                                             arguments.first().toStdString());
     if (!answer) return std::nullopt;
     return print_answer(*answer);
 }
 
 std::optional<int> refuse_unknown_arguments(const QApplication& application,
-                                            WindowArguments& window) {
-    ReadWindowArguments read =
-        read_window_arguments(arguments_after_program_name(application.arguments()));
+                                            SendArguments& window) {
+    ReadSendArguments read =
+        read_send_arguments(arguments_after_program_name(application.arguments()));
     if (read.answer) return print_answer(*read.answer);
     window = std::move(read.arguments);
     return std::nullopt;
@@ -76,7 +76,7 @@ int run_application(QApplication& application, WindowDialogs& dialogs,
         window = make_window();
     } catch (const std::exception& error) {
         const QString executable = QFileInfo(QApplication::applicationFilePath()).fileName();
-        const Box box =
+        const SendBox box =
             start_failure_box(error_kind(error), executable.toStdString(), error.what());
         dialogs.show_error(nullptr, QString::fromStdString(box.caption),
                            QString::fromStdString(box.text));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/command_line.h"
+#include "controller/send_command_line.h"
 #include "ui/window_dialogs.h"
 
 class QApplication;
@@ -38,10 +38,9 @@ int print_answer(const CommandLineAnswer& answer);
 std::optional<int> answer_before_window(int& argc, char** argv);
 
 // Reads what QApplication has left into `window` (see
-// read_window_arguments): anything the window does not take is reported on
+// read_send_arguments): anything the window does not take is reported on
 // standard error and gives the usage status, 2.
-std::optional<int> refuse_unknown_arguments(const QApplication& application,
-                                            WindowArguments& window);
+std::optional<int> refuse_unknown_arguments(const QApplication& application, SendArguments& window);
 
 // Takes the title from the executable's name, the version, the icon and the
 // desktop entry.

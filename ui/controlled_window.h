@@ -13,7 +13,7 @@
 #include <string>
 
 #include "controller/dropped_file.h"
-#include "controller/window_layout.h"
+#include "controller/send_layout.h"
 #include "ui/window_thread_timer.h"
 
 class QCloseEvent;
@@ -45,7 +45,8 @@ protected:
     LayoutScale set_up_frame(const QString& title);
     // A client area of that size with its frame's corner at place, never
     // smaller than minimum; the window takes drops.
-    void place_frame(PixelSize client, PixelSize minimum, PixelPoint place = kDesignWindowPlace);
+    void place_frame(PixelSize client, PixelSize minimum,
+                     PixelPoint place = kSendDesignWindowPlace);
     // The desktop's font may be taller than the design's status bar: the bar
     // grows to the least height its labels ask for, so that their text's
     // ink shows whole. Returns by how much, for the window to grow as well

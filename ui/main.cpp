@@ -5,7 +5,7 @@
 #include "service/descriptor_limit.h"
 #include "ui/application.h"
 #include "ui/qt_translations.h"
-#include "ui/server_window.h"
+#include "ui/send_window.h"
 #include "ui/system_dialogs.h"
 
 int main(int argc, char* argv[]) {
@@ -14,14 +14,14 @@ int main(int argc, char* argv[]) {
     if (const auto status = filesend::answer_before_window(argc, argv)) return *status;
     QApplication application(argc, argv);
     filesend::set_up_application(application);
-    filesend::WindowArguments arguments;
+    filesend::SendArguments arguments;
     if (const auto status = filesend::refuse_unknown_arguments(application, arguments)) {
         return *status;
     }
     filesend::install_qt_translations(application);
     filesend::SystemDialogs dialogs;
     return filesend::run_application(application, dialogs, [&dialogs, &arguments] {
-        auto window = std::make_unique<filesend::ServerWindow>(dialogs);
+        auto window = std::make_unique<filesend::SendWindow>(dialogs);
         window->controller().allow_only(arguments.allowed);
         return window;
     });

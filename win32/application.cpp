@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/wide_text.h"
-#include "controller/command_line.h"
+#include "controller/send_command_line.h"
 #include "controller/start_failure.h"
 
 namespace filesend::win32 {
@@ -51,20 +51,20 @@ std::string application_title(const std::wstring& executable_path) {
 }
 
 std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments) {
-    WindowArguments ignored;
+    SendArguments ignored;
     return answer_command_line(arguments, ignored);
 }
 
 std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments,
-                                       WindowArguments& window) {
+                                       SendArguments& window) {
     std::vector<std::string> utf8_arguments;
     for (const std::wstring& argument : arguments) {
         utf8_arguments.push_back(narrow_from_wide(argument, CP_UTF8));
     }
-    if (const auto answer = help_or_version(utf8_arguments, "filesend")) {
+    if (const auto answer = send_help_or_version(utf8_arguments, "filesend")) {
         return tell_answer(*answer);
     }
-    ReadWindowArguments read = read_window_arguments(utf8_arguments);
+    ReadSendArguments read = read_send_arguments(utf8_arguments);
     if (read.answer) return tell_answer(*read.answer);
     window = std::move(read.arguments);
     return std::nullopt;

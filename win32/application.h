@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/command_line.h"
+#include "controller/send_command_line.h"
 
 namespace filesend::win32 {
 
@@ -22,7 +22,7 @@ std::string application_title(const std::wstring& executable_path);
 std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments);
 // The same, the window's own arguments read into `window` when it is to run.
 std::optional<int> answer_command_line(const std::vector<std::wstring>& arguments,
-                                       WindowArguments& window);
+                                       SendArguments& window);
 
 // Tells a command line's answer where the program was started from, as
 // answer_command_line does; returns its exit status.

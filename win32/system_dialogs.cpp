@@ -17,11 +17,11 @@ OpenDialogStart start_at(const std::wstring& start_path) {
 
 }  // namespace
 
-UINT message_box_style(const Box& box) {
-    return box.icon == Box::Icon::error ? kMessageBoxStyle | MB_ICONERROR : kMessageBoxStyle;
+UINT message_box_style(const SendBox& box) {
+    return box.icon == SendBox::Icon::error ? kMessageBoxStyle | MB_ICONERROR : kMessageBoxStyle;
 }
 
-void SystemDialogs::show_box(HWND owner, const Box& box) {
+void SystemDialogs::show_box(HWND owner, const SendBox& box) {
     MessageBoxW(owner, wide_from_utf8(box.text).c_str(), wide_from_utf8(box.caption).c_str(),
                 message_box_style(box));
 }

@@ -8,7 +8,7 @@ namespace filesend::win32 {
 
 class SystemDialogs final : public WindowDialogs {
 public:
-    void show_box(HWND owner, const Box& box) override;
+    void show_box(HWND owner, const SendBox& box) override;
     // Needs COM started on the calling thread (apartment-threaded).
     std::optional<std::wstring> choose_file(HWND owner, const std::wstring& start_path) override;
 };
@@ -18,6 +18,6 @@ public:
 inline constexpr UINT kMessageBoxStyle = MB_OK | MB_APPLMODAL | MB_SETFOREGROUND;
 
 // MessageBoxW's style for a box: one OK button, and the error icon or none.
-UINT message_box_style(const Box& box);
+UINT message_box_style(const SendBox& box);
 
 }  // namespace filesend::win32

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "controller/window_view.h"
+#include "controller/send_view.h"
 
 namespace filesend::win32 {
 
@@ -17,7 +17,7 @@ public:
     virtual ~WindowDialogs() = default;
 
     // The box, modal to owner; returns once the user has closed it.
-    virtual void show_box(HWND owner, const Box& box) = 0;
+    virtual void show_box(HWND owner, const SendBox& box) = 0;
 
     // The system's open-file dialog: every file listed, one file, a name that
     // does not exist accepted as typed. Opens on start_path (folder and name)

@@ -49,8 +49,8 @@ HWND create_frame(const wchar_t* class_name, WNDPROC procedure, const std::wstri
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     register_window_class(instance, class_name, procedure);
     const HWND window =
-        CreateWindowExW(0, class_name, title.c_str(), kWindowStyle, kDesignWindowPlace.left,
-                        kDesignWindowPlace.top, 0, 0, nullptr, nullptr, instance, self);
+        CreateWindowExW(0, class_name, title.c_str(), kWindowStyle, kSendDesignWindowPlace.left,
+                        kSendDesignWindowPlace.top, 0, 0, nullptr, nullptr, instance, self);
     if (window == nullptr) throw std::runtime_error("The window cannot be made");
     if (const HICON icon = program_icon(instance)) {
         SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -58,7 +58,7 @@ HWND create_frame(const wchar_t* class_name, WNDPROC procedure, const std::wstri
     }
     const unsigned dpi = GetDpiForWindow(window);
     const SIZE frame = frame_size(scaled(design_client, dpi_scale(dpi)), dpi);
-    SetWindowPos(window, nullptr, kDesignWindowPlace.left, kDesignWindowPlace.top, frame.cx,
+    SetWindowPos(window, nullptr, kSendDesignWindowPlace.left, kSendDesignWindowPlace.top, frame.cx,
                  frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     return window;
 }

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "controller/window_layout.h"
+#include "controller/send_layout.h"
 
 namespace filesend::win32 {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,7 +28,8 @@ struct Received {
     std::vector<std::int64_t> offsets;
 };
 
-Received fetch_all(FetchClient& client, std::int64_t from, std::int64_t to, int depth) {
+Received fetch_all(FetchClient& client, std::int64_t from, std::int64_t to,
+                   std::optional<int> depth) {
     Received received;
     client.fetch(from, to, depth, [&](std::int64_t offset, std::span<const char> bytes) {
         received.offsets.push_back(offset);
@@ -72,7 +74,7 @@ TEST(FetchClient, FetchesEveryByteWithTheDepthThatFollowsTheLink) {
     FetchClient client("127.0.0.1", server.port());
     client.set_receive_timeout(5s);
     const FileHeader header = client.begin();
-    const Received received = fetch_all(client, 0, header.size, FetchClient::kDepthFollowsLink);
+    const Received received = fetch_all(client, 0, header.size, std::nullopt);
     EXPECT_TRUE(received.bytes == content);
     ASSERT_EQ(received.offsets.size(), content.size() / 32768 + 1);
     for (std::size_t i = 0; i < received.offsets.size(); ++i) {
@@ -357,7 +359,9 @@ TEST(FetchClient, RefusesCallsOutsideTheAnnouncedFile) {
     client.begin();
     EXPECT_THROW(client.fetch(0, 1001, 1, ignore), std::invalid_argument);
     EXPECT_THROW(client.fetch(-1, 10, 1, ignore), std::invalid_argument);
-    EXPECT_THROW(client.fetch(0, 10, -1, ignore), std::invalid_argument);
+    for (const int depth : {0, -1}) {
+        EXPECT_THROW(client.fetch(0, 10, depth, ignore), std::invalid_argument) << depth;
+    }
 }
 
 TEST(FetchClient, ConnectFailureNamesTheEndpoint) {

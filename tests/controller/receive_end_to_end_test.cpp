@@ -28,6 +28,7 @@
 #include "service/file_service.h"
 #include "tests/support/changing_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/connect_table.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/sha256.h"
 #include "tests/support/temp_dir.h"
@@ -635,12 +636,14 @@ TEST_F(ReceiveEndToEndTest, ASenderOfferingNoFileIsSaidToOfferNone) {
 TEST_F(ReceiveEndToEndTest, CancelWhileConnectingToASilentSenderEndsWithoutWaitingOutTheConnect) {
     const SilentSender silent;
     if (!silent.ready()) GTEST_SKIP() << "this system refuses a connect to a full queue";
+    EXPECT_FALSE(connect_waiting_for(silent.port()));
     press_receive(silent.port());
     controller.refresh_now();
     EXPECT_EQ(view.shown().status_text,
               "Connecting to 127.0.0.1:" + std::to_string(silent.port()) + "...");
-    // Inside the connect's wait (60 s, the receive's timeout) before Cancel.
-    std::this_thread::sleep_for(milliseconds(300));
+    // Cancel once the connect is inside its wait (60 s, the receive's
+    // timeout) for an answer that never comes.
+    ASSERT_TRUE(wait_until([&] { return connect_waiting_for(silent.port()); }));
     controller.on_cancel_clicked();
     EXPECT_EQ(view.shown().status_text, stopping_status());
     ASSERT_TRUE(wait_until(

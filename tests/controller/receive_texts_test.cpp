@@ -17,8 +17,8 @@
 #include "controller/receive_layout.h"
 #include "controller/receive_rate.h"
 #include "controller/receive_states.h"
+#include "controller/send_layout.h"
 #include "controller/sender_address.h"
-#include "controller/window_layout.h"
 #include "names/utf8_text.h"
 #include "receive/utf8_path.h"
 
@@ -322,10 +322,11 @@ TEST(ReceiveLayoutTest, TheWindowOpensRightOfTheSendWindowAndLevelWithIt) {
     constexpr int kBorder = 8;
     for (const LayoutScale scale : {LayoutScale{1, 1}, LayoutScale{2, 1}, LayoutScale{15, 12}}) {
         const PixelPoint place = receive_window_place(scale);
-        EXPECT_GE(place.left, kDesignWindowPlace.left + scaled(kDesignClientSize.width, scale) +
+        EXPECT_GE(place.left, kSendDesignWindowPlace.left +
+                                  scaled(kSendDesignClientSize.width, scale) +
                                   2 * scaled(kBorder, scale))
             << scale.actual << "/" << scale.designed;
-        EXPECT_EQ(place.top, kDesignWindowPlace.top);
+        EXPECT_EQ(place.top, kSendDesignWindowPlace.top);
     }
 }
 

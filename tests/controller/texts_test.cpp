@@ -38,10 +38,10 @@ TEST(ErrorBoxText, AppendsAFullStopOnlyAfterCharactersAbove0x2E) {
 TEST(StartFailureBox, NamesKindExecutableAndMessageUnderApplicationError) {
     EXPECT_EQ(start_failure_box("SocketError", "filesend",
                                 "Socket Error # 10055\r\nNo buffer space available."),
-              (Box{.icon = Box::Icon::error,
-                   .caption = "Application Error",
-                   .text = "Exception SocketError in module filesend.\n"
-                           "Socket Error # 10055\r\nNo buffer space available."}));
+              (SendBox{.icon = SendBox::Icon::error,
+                       .caption = "Application Error",
+                       .text = "Exception SocketError in module filesend.\n"
+                               "Socket Error # 10055\r\nNo buffer space available."}));
     EXPECT_EQ(start_failure_box("std::runtime_error", "filesend.exe", "no memory").text,
               "Exception std::runtime_error in module filesend.exe.\nno memory.");
 }

@@ -13,12 +13,12 @@
 #include "controller/receive_texts.h"
 #include "controller/sender_address.h"
 #include "controller/start_failure.h"
-#include "controller/window_controller.h"
-#include "controller/window_texts.h"
+#include "controller/send_controller.h"
+#include "controller/send_texts.h"
 #include "core/errors.h"
 #include "core/served_file.h"
 #include "core/status_texts.h"
-#include "fake_view.h"
+#include "fake_send_view.h"
 #include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
 #include "tests/texts/english_words.h"
@@ -29,7 +29,7 @@ namespace filesend {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::FakeView;
+using test_support::FakeSendView;
 using test_support::ListeningSocket;
 using test_support::TempDir;
 
@@ -69,7 +69,7 @@ void add_send_window_texts(std::vector<ShownText>& texts) {
     DisplayState changed;
     changed.status_kind = StatusKind::file_changed;
     changed.status_text = kStatusFileChanged;
-    texts.push_back({"file changed", window_status_text(changed), "傳送!"});
+    texts.push_back({"file changed", send_status_text(changed), "傳送!"});
 }
 
 std::vector<ShownText> every_window_text() {
@@ -221,8 +221,8 @@ void add_send_boxes(std::vector<FixedText>& texts) {
          "Could not bind socket. Address and port are already in use.", true},
     };
     for (const auto& press : presses) {
-        FakeView view;
-        WindowController controller(view, caption);
+        FakeSendView view;
+        SendController controller(view, caption);
         view.controller = &controller;
         controller.on_file_name_edited(press.path);
         controller.on_port_edited(press.port);
@@ -247,10 +247,10 @@ std::vector<FixedText> every_fixed_text() {
         state.status_kind = kind;
         state.position_word = "BEGIN";
         state.position_size = 1000;
-        texts.push_back({"status", window_status_text(display_state_of(state)), expected});
+        texts.push_back({"status", send_status_text(display_state_of(state)), expected});
     }
     add_send_boxes(texts);
-    const Box failed = start_failure_box("BindFailed", "filesend.exe",
+    const SendBox failed = start_failure_box("BindFailed", "filesend.exe",
                                          BindFailed("Could not bind socket. Address and port "
                                                     "are already in use.")
                                              .what());

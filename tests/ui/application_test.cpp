@@ -11,7 +11,7 @@
 
 #include "core/errors.h"
 #include "fake_dialogs.h"
-#include "ui/server_window.h"
+#include "ui/send_window.h"
 
 namespace filesend::test_support {
 namespace {
@@ -21,7 +21,7 @@ TEST(Application, TakesItsTitleFromTheExecutableAndCarriesTheIcon) {
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("ui_tests"));
     EXPECT_TRUE(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
     FakeDialogs dialogs;
-    const ServerWindow window(dialogs);
+    const SendWindow window(dialogs);
     EXPECT_FALSE(window.windowIcon().isNull());
 }
 
@@ -59,8 +59,8 @@ TEST(Application, ShowsTheWindowAndEndsWithStatusZeroWhenItCloses) {
     FakeDialogs dialogs;
     bool shown_in_event_loop = false;
     const int status = run_application(*qApp, dialogs, [&] {
-        auto window = std::make_unique<ServerWindow>(dialogs);
-        ServerWindow* const made = window.get();
+        auto window = std::make_unique<SendWindow>(dialogs);
+        SendWindow* const made = window.get();
         QTimer::singleShot(0, made, [made, &shown_in_event_loop] {
             shown_in_event_loop = made->isVisible();
             made->close();

@@ -12,7 +12,7 @@
 #include "controller/receive_texts.h"
 #include "fake_dialogs.h"
 #include "receive_window_fixture.h"
-#include "ui/server_window.h"
+#include "ui/send_window.h"
 
 namespace filesend::test_support {
 namespace {
@@ -75,7 +75,7 @@ TEST_F(ReceiveWindowShowsTest, CopySaysItCopiedAndAFolderThatCannotBeOpenedIsABo
 // send window's, level with it, where the screen has room for both.
 TEST_F(ReceiveWindowShowsTest, OpensBesideTheSendWindowNotOverIt) {
     FakeDialogs send_dialogs;
-    const ServerWindow send_window(send_dialogs);
+    const SendWindow send_window(send_dialogs);
     const QRect send = send_window.frameGeometry();
     const QRect receive = window->frameGeometry();
     EXPECT_FALSE(send.intersects(receive)) << receive.x() << " within " << send.right();

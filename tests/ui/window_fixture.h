@@ -16,7 +16,7 @@
 #include "fake_dialogs.h"
 #include "tests/ui/test_files.h"
 #include "tests/ui/window_parts.h"
-#include "ui/server_window.h"
+#include "ui/send_window.h"
 
 namespace filesend::test_support {
 
@@ -69,7 +69,7 @@ protected:
 
     FakeDialogs dialogs;
     QTemporaryDir folder;
-    std::unique_ptr<ServerWindow> window = std::make_unique<ServerWindow>(dialogs);
+    std::unique_ptr<SendWindow> window = std::make_unique<SendWindow>(dialogs);
 };
 
 }  // namespace filesend::test_support

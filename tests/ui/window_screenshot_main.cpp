@@ -20,7 +20,7 @@
 #include "tests/support/ports.h"
 #include "ui/application.h"
 #include "ui/qt_translations.h"
-#include "ui/server_window.h"
+#include "ui/send_window.h"
 
 namespace filesend {
 namespace {
@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
     file.close();
 
     filesend::NoDialogs dialogs;
-    filesend::ServerWindow window(dialogs);
+    filesend::SendWindow window(dialogs);
     if (refused) window.controller().allow_only({filesend::Ipv4Range::from_text("10.0.0.0/8")});
     window.show();
     const std::uint16_t port = filesend::test_support::free_port();

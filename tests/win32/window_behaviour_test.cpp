@@ -85,9 +85,9 @@ TEST_F(WindowTest, SendServesTheFileToAReceiverAndShowsTheTransfer) {
     const std::uint16_t port = test_support::free_port();
     press_send(file, port);
 
-    EXPECT_EQ(enabled_buttons(), armed());
-    EXPECT_EQ(focused_part(), Part::cancel_button);
-    EXPECT_EQ(SendMessageW(part(Part::progress_bar), PBM_GETRANGE, FALSE, 0), kSize);
+    EXPECT_EQ(send_enabled(), armed());
+    EXPECT_EQ(focused_part(), SendPart::cancel_button);
+    EXPECT_EQ(SendMessageW(part(SendPart::progress_bar), PBM_GETRANGE, FALSE, 0), kSize);
     const std::wstring where = L":" + std::to_wstring(port);
     EXPECT_NE(window->where_text().find(where), std::wstring::npos);
     const std::wstring every_address = window->where_tip_text();
@@ -110,8 +110,8 @@ TEST_F(WindowTest, SendServesTheFileToAReceiverAndShowsTheTransfer) {
         ASSERT_EQ(receiver.received[i], test_support::pattern_byte(std::int64_t(i)))
             << "byte " << i;
     }
-    EXPECT_EQ(SendMessageW(part(Part::progress_bar), PBM_GETPOS, 0, 0), kSize);
-    EXPECT_EQ(enabled_buttons(), idle());
+    EXPECT_EQ(SendMessageW(part(SendPart::progress_bar), PBM_GETPOS, 0, 0), kSize);
+    EXPECT_EQ(send_enabled(), idle());
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -120,20 +120,22 @@ TEST_F(WindowTest, SendShowsTheBoxesThroughTheDialogsAndChangesNothingElse) {
     struct Case {
         std::wstring file_name;
         std::wstring port;
-        Box box;
+        SendBox box;
     };
     const Case cases[] = {
-        {L"", L"9925", {Box::Icon::none, "Win32_tests", std::string(kFileMissingMessage)}},
+        {L"", L"9925", {SendBox::Icon::none, "Win32_tests", std::string(kFileMissingMessage)}},
         {(folder.path() / L"missing.bin").wstring(),
          L"9925",
-         {Box::Icon::none, "Win32_tests", std::string(kFileMissingMessage)}},
-        {file, L"70000", {Box::Icon::error, "Win32_tests", "Port 70000 is outside 1 to 65535."}},
+         {SendBox::Icon::none, "Win32_tests", std::string(kFileMissingMessage)}},
+        {file,
+         L"70000",
+         {SendBox::Icon::error, "Win32_tests", "Port 70000 is outside 1 to 65535."}},
     };
     for (const Case& c : cases) {
         dialogs.boxes.clear();
-        set_text(Part::file_name_edit, c.file_name);
-        set_text(Part::port_edit, c.port);
-        click(Part::send_button);
+        set_text(SendPart::file_name_edit, c.file_name);
+        set_text(SendPart::port_edit, c.port);
+        click(SendPart::send_button);
         ASSERT_EQ(dialogs.boxes.size(), 1u);
         EXPECT_EQ(dialogs.boxes.front(), c.box);
         EXPECT_EQ(dialogs.box_owners.back(), window->handle());
@@ -141,19 +143,19 @@ TEST_F(WindowTest, SendShowsTheBoxesThroughTheDialogsAndChangesNothingElse) {
         EXPECT_EQ(window->where_text(), L"");
     }
     // The refused port leaves the file armed, as a failed start does.
-    EXPECT_EQ(enabled_buttons(), armed());
-    click(Part::cancel_button);
-    EXPECT_EQ(enabled_buttons(), idle());
+    EXPECT_EQ(send_enabled(), armed());
+    click(SendPart::cancel_button);
+    EXPECT_EQ(send_enabled(), idle());
     EXPECT_EQ(window->status_text(), wide(kStatusCancelled));
 }
 
 TEST_F(WindowTest, BrowseFillsTheFileNameBoxAndReopensOnTheFileLastChosen) {
     dialogs.answers = {L"C:\\files\\first.bin", std::nullopt};
-    click(Part::browse_button);
-    EXPECT_EQ(window_text(part(Part::file_name_edit)), L"C:\\files\\first.bin");
-    set_text(Part::file_name_edit, L"typed.bin");
-    click(Part::browse_button);  // cancelled
-    EXPECT_EQ(window_text(part(Part::file_name_edit)), L"typed.bin");
+    click(SendPart::browse_button);
+    EXPECT_EQ(window_text(part(SendPart::file_name_edit)), L"C:\\files\\first.bin");
+    set_text(SendPart::file_name_edit, L"typed.bin");
+    click(SendPart::browse_button);  // cancelled
+    EXPECT_EQ(window_text(part(SendPart::file_name_edit)), L"typed.bin");
     EXPECT_EQ(dialogs.start_paths, (std::vector<std::wstring>{L"", L"C:\\files\\first.bin"}));
 }
 
@@ -188,13 +190,13 @@ TEST_F(WindowTest, OneDroppedFileFillsTheFileNameBoxWhileBrowseIsEnabled) {
         {{second}, true, L"before"},
     };
     for (const Case& c : cases) {
-        set_text(Part::file_name_edit, L"before");
+        set_text(SendPart::file_name_edit, L"before");
         if (c.armed) window->controller().service().arm(narrow_from_wide(second, CP_UTF8));
         window->controller().refresh_now();
         // The window frees the drop, as a drop target must.
         SendMessageW(window->handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of(c.dropped)),
                      0);
-        EXPECT_EQ(window_text(part(Part::file_name_edit)), c.expected);
+        EXPECT_EQ(window_text(part(SendPart::file_name_edit)), c.expected);
         window->controller().service().cancel();
     }
 }
@@ -216,7 +218,7 @@ TEST_F(WindowTest, ClosingStopsTheServiceAndDestroysTheWindow) {
 }
 
 TEST_F(WindowTest, ExitClosesTheWindow) {
-    click(Part::exit_button);
+    click(SendPart::exit_button);
     EXPECT_TRUE(window->closed());
 }
 

@@ -7,7 +7,7 @@
 
 namespace filesend::win32::test {
 
-void FakeDialogs::show_box(HWND owner, const Box& box) {
+void FakeDialogs::show_box(HWND owner, const SendBox& box) {
     box_owners.push_back(owner);
     boxes.push_back(box);
 }
@@ -58,22 +58,22 @@ RECT place_of(HWND control) {
     return place;
 }
 
-void WindowTest::set_text(Part which, const std::wstring& text) const {
+void WindowTest::set_text(SendPart which, const std::wstring& text) const {
     SendMessageW(part(which), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void WindowTest::click(Part which) const { SendMessageW(part(which), BM_CLICK, 0, 0); }
+void WindowTest::click(SendPart which) const { SendMessageW(part(which), BM_CLICK, 0, 0); }
 
 void WindowTest::press_send(const std::wstring& file_name, std::uint16_t port) const {
-    set_text(Part::file_name_edit, file_name);
-    set_text(Part::port_edit, std::to_wstring(port));
-    click(Part::send_button);
+    set_text(SendPart::file_name_edit, file_name);
+    set_text(SendPart::port_edit, std::to_wstring(port));
+    click(SendPart::send_button);
 }
 
-std::vector<bool> WindowTest::enabled_buttons() const {
+std::vector<bool> WindowTest::send_enabled() const {
     std::vector<bool> enabled;
-    for (const Part button :
-         {Part::browse_button, Part::send_button, Part::cancel_button, Part::exit_button}) {
+    for (const SendPart button : {SendPart::browse_button, SendPart::send_button,
+                                  SendPart::cancel_button, SendPart::exit_button}) {
         enabled.push_back(IsWindowEnabled(part(button)) != FALSE);
     }
     return enabled;
@@ -86,10 +86,10 @@ std::wstring WindowTest::make_file(const std::wstring& name, std::size_t size) c
     return file.wstring();
 }
 
-std::optional<Part> WindowTest::focused_part() const {
+std::optional<SendPart> WindowTest::focused_part() const {
     const HWND focused = GetFocus();
-    for (int i = 0; i < kPartCount; ++i) {
-        if (part(static_cast<Part>(i)) == focused) return static_cast<Part>(i);
+    for (int i = 0; i < kSendPartCount; ++i) {
+        if (part(static_cast<SendPart>(i)) == focused) return static_cast<SendPart>(i);
     }
     return std::nullopt;
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "win32/server_window.h"
+#include "win32/send_window.h"
 #include "win32/window_dialogs.h"
 
 namespace filesend::win32::test {
@@ -24,10 +24,10 @@ namespace filesend::win32::test {
 // dialog from a script (nothing: the user cancelled).
 class FakeDialogs final : public WindowDialogs {
 public:
-    void show_box(HWND owner, const Box& box) override;
+    void show_box(HWND owner, const SendBox& box) override;
     std::optional<std::wstring> choose_file(HWND owner, const std::wstring& start_path) override;
 
-    std::vector<Box> boxes;
+    std::vector<SendBox> boxes;
     std::vector<HWND> box_owners;
     std::vector<std::wstring> start_paths;
     std::deque<std::optional<std::wstring>> answers;
@@ -52,21 +52,21 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { window->show(SW_SHOWNORMAL); }
 
-    HWND part(Part which) const { return window->control(which); }
-    void set_text(Part which, const std::wstring& text) const;
-    void click(Part which) const;
+    HWND part(SendPart which) const { return window->control(which); }
+    void set_text(SendPart which, const std::wstring& text) const;
+    void click(SendPart which) const;
     void press_send(const std::wstring& file_name, std::uint16_t port) const;
     // Browse, Send, Cancel, Exit.
-    std::vector<bool> enabled_buttons() const;
+    std::vector<bool> send_enabled() const;
     static std::vector<bool> idle() { return {true, true, false, true}; }
     static std::vector<bool> armed() { return {false, false, true, false}; }
-    std::optional<Part> focused_part() const;
+    std::optional<SendPart> focused_part() const;
     // A file of `size` pattern bytes in the test's folder.
     std::wstring make_file(const std::wstring& name, std::size_t size) const;
 
     FakeDialogs dialogs;
     test_support::TempDir folder;
-    std::unique_ptr<ServerWindow> window = std::make_unique<ServerWindow>(dialogs, "Win32_tests");
+    std::unique_ptr<SendWindow> window = std::make_unique<SendWindow>(dialogs, "Win32_tests");
 };
 
 }  // namespace filesend::win32::test

@@ -22,7 +22,7 @@ using namespace filesend::win32;
 // Any box is a failure here: it is printed, never waited for.
 class PrintedBoxes final : public WindowDialogs {
 public:
-    void show_box(HWND, const Box& box) override {
+    void show_box(HWND, const SendBox& box) override {
         std::fprintf(stderr, "window_send_driver: box: %s\n", box.text.c_str());
         shown = true;
     }
@@ -40,13 +40,13 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     PrintedBoxes boxes;
-    ServerWindow window(boxes, "window_send_driver");
+    SendWindow window(boxes, "window_send_driver");
     window.show(SW_SHOWNORMAL);
     const std::uint16_t port = test_support::free_port();
     const std::wstring port_text = std::to_wstring(port);
-    SetWindowTextW(window.control(Part::file_name_edit), argv[1]);
-    SetWindowTextW(window.control(Part::port_edit), port_text.c_str());
-    SendMessageW(window.control(Part::send_button), BM_CLICK, 0, 0);
+    SetWindowTextW(window.control(SendPart::file_name_edit), argv[1]);
+    SetWindowTextW(window.control(SendPart::port_edit), port_text.c_str());
+    SendMessageW(window.control(SendPart::send_button), BM_CLICK, 0, 0);
     if (boxes.shown || !window.controller().service().listening()) return 1;
     std::printf("%u\n", static_cast<unsigned>(port));
     std::fflush(stdout);

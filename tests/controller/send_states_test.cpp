@@ -1,4 +1,4 @@
-#include "controller/control_states.h"
+#include "controller/send_states.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +8,23 @@
 namespace filesend {
 namespace {
 
-TEST(EnabledButtons, ArmedEnablesOnlyCancel) {
-    EXPECT_EQ(enabled_buttons(true),
-              (EnabledButtons{.browse = false, .send = false, .cancel = true, .exit = false}));
-    EXPECT_EQ(enabled_buttons(false),
-              (EnabledButtons{.browse = true, .send = true, .cancel = false, .exit = true}));
+TEST(SendEnabled, ArmedEnablesOnlyCancel) {
+    EXPECT_EQ(send_enabled(true),
+              (SendEnabled{.browse = false, .send = false, .cancel = true, .exit = false}));
+    EXPECT_EQ(send_enabled(false),
+              (SendEnabled{.browse = true, .send = true, .cancel = false, .exit = true}));
 }
 
 // The focus of a control being disabled moves on in Tab order (Browse, Send,
 // Cancel, file name, Exit, port) to the next one left enabled; any other
 // focus stays.
 TEST(FocusAfter, MovesOnInTabOrderOnlyFromAControlBeingDisabled) {
-    using C = Part;
+    using C = SendPart;
     const struct {
         const char* name;
-        std::optional<Part> focused;
+        std::optional<SendPart> focused;
         bool armed;
-        std::optional<Part> expected;
+        std::optional<SendPart> expected;
     } cases[] = {
         {"Send on arming", C::send_button, true, C::cancel_button},
         {"Browse on arming", C::browse_button, true, C::cancel_button},
@@ -37,7 +37,7 @@ TEST(FocusAfter, MovesOnInTabOrderOnlyFromAControlBeingDisabled) {
         {"no focus", std::nullopt, true, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(focus_after(kSendControls, c.focused, enabled_buttons(c.armed)), c.expected)
+        EXPECT_EQ(focus_after(kSendControls, c.focused, send_enabled(c.armed)), c.expected)
             << c.name;
     }
 }
@@ -46,22 +46,22 @@ TEST(FocusAfter, MovesOnInTabOrderOnlyFromAControlBeingDisabled) {
 // state change only when it has moved before its control is disabled and
 // onto a control enabled before it moved.
 TEST(ControlChanges, EnableThenFocusThenDisableSoThatTheFocusNeverLandsNowhere) {
-    using C = Part;
-    using Change = ControlChange<Part>;
+    using C = SendPart;
+    using Change = ControlChange<SendPart>;
     using K = Change::Kind;
-    EXPECT_EQ(control_changes(kSendControls, enabled_buttons(true), C::cancel_button),
+    EXPECT_EQ(control_changes(kSendControls, send_enabled(true), C::cancel_button),
               (std::vector<Change>{{K::enable, C::cancel_button},
                                    {K::focus, C::cancel_button},
                                    {K::disable, C::browse_button},
                                    {K::disable, C::send_button},
                                    {K::disable, C::exit_button}}));
-    EXPECT_EQ(control_changes(kSendControls, enabled_buttons(false), C::file_name_edit),
+    EXPECT_EQ(control_changes(kSendControls, send_enabled(false), C::file_name_edit),
               (std::vector<Change>{{K::enable, C::browse_button},
                                    {K::enable, C::send_button},
                                    {K::enable, C::exit_button},
                                    {K::focus, C::file_name_edit},
                                    {K::disable, C::cancel_button}}));
-    EXPECT_EQ(control_changes(kSendControls, enabled_buttons(false), std::nullopt),
+    EXPECT_EQ(control_changes(kSendControls, send_enabled(false), std::nullopt),
               (std::vector<Change>{{K::enable, C::browse_button},
                                    {K::enable, C::send_button},
                                    {K::enable, C::exit_button},

@@ -1,8 +1,8 @@
 #pragma once
-// The application's one window on the Windows API: the file-name and port
-// boxes, Browse, Send, Cancel and Exit, the progress bar and the status bar.
-// It draws what the window controller tells it and forwards its events
-// there; the controller decides what they do.
+// The send window on the Windows API: the file-name and port boxes, Browse,
+// Send, Cancel and Exit, the progress bar and the status bar. It draws what
+// the send controller tells it and forwards its events there; the controller
+// decides what they do.
 
 #include <windows.h>
 
@@ -16,9 +16,9 @@
 #include <optional>
 #include <string>
 
-#include "controller/window_controller.h"
-#include "controller/window_layout.h"
-#include "controller/window_view.h"
+#include "controller/send_controller.h"
+#include "controller/send_layout.h"
+#include "controller/send_view.h"
 #include "win32/window_base.h"
 #include "win32/window_dialogs.h"
 #include "win32/window_procedure.h"
@@ -28,18 +28,18 @@ namespace filesend::win32 {
 // The tool of the tip over where receivers connect, on the status bar.
 TTTOOLINFOW where_tool(HWND status_bar);
 
-class ServerWindow final : public WindowBase<Part, kPartCount>, private WindowView {
+class SendWindow final : public WindowBase<SendPart, kSendPartCount>, private SendView {
 public:
     // Makes the window at its place, hidden; caption: the application title,
     // the caption of its boxes. The dialogs must outlive the window. Throws
     // when the window or a control cannot be made.
-    ServerWindow(WindowDialogs& dialogs, std::string caption);
-    ~ServerWindow() override;
+    SendWindow(WindowDialogs& dialogs, std::string caption);
+    ~SendWindow() override;
 
     // Shows the window and gives Browse the focus.
     void show(int show_command);
 
-    WindowController& controller() { return controller_; }
+    SendController& controller() { return controller_; }
     // What the status bar's second part shows: where receivers connect and
     // how many are connected (empty while nothing listens).
     std::wstring where_text() const;
@@ -48,11 +48,11 @@ public:
     std::wstring where_tip_text() const;
 
 private:
-    // WindowView
-    void show_state(const WindowState& state) override;
+    // SendView
+    void show_state(const SendWindowState& state) override;
     void show_where_to_connect(const WhereToConnect& where) override;
-    std::optional<Part> focused_control() const override;
-    void show_box(const Box& box) override;
+    std::optional<SendPart> focused_control() const override;
+    void show_box(const SendBox& box) override;
     std::optional<std::string> choose_file(const std::string& start_path) override;
     void set_file_name_text(const std::string& text) override;
     void refresh_after(std::chrono::milliseconds delay) override;
@@ -77,7 +77,7 @@ private:
     std::wstring receivers_text_;
     // Last: its destructor stops the service and joins its threads while the
     // window they post refreshes to still exists.
-    WindowController controller_;
+    SendController controller_;
 };
 
 }  // namespace filesend::win32

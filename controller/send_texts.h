@@ -18,6 +18,6 @@ std::string receivers_text(std::size_t receivers, std::int32_t still_receiving,
                            std::uint64_t refused);
 
 // The status bar's text for the state.
-std::string window_status_text(const DisplayState& state);
+std::string send_status_text(const DisplayState& state);
 
 }  // namespace filesend

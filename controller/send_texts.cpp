@@ -1,4 +1,4 @@
-#include "controller/window_texts.h"
+#include "controller/send_texts.h"
 
 #include "texts/catalog.h"
 
@@ -21,7 +21,7 @@ std::string receivers_text(std::size_t receivers, std::int32_t still_receiving,
                              {{"count", std::to_string(refused)}});
 }
 
-std::string window_status_text(const DisplayState& state) {
+std::string send_status_text(const DisplayState& state) {
     if (state.status_kind == StatusKind::file_changed) {
         return translated("The file changed: press 傳送! to offer the new version...");
     }

@@ -1,4 +1,4 @@
-#include "controller/command_line.h"
+#include "controller/send_command_line.h"
 
 #include <algorithm>
 
@@ -100,12 +100,12 @@ private:
 
 }  // namespace
 
-std::optional<CommandLineAnswer> help_or_version(const std::vector<std::string>& arguments,
-                                                 std::string_view program) {
+std::optional<CommandLineAnswer> send_help_or_version(const std::vector<std::string>& arguments,
+                                                      std::string_view program) {
     return help_or_version(arguments, "filesend", help_text(program));
 }
 
-ReadWindowArguments read_window_arguments(const std::vector<std::string>& arguments) {
+ReadSendArguments read_send_arguments(const std::vector<std::string>& arguments) {
     OptionReading options;
     std::optional<std::string> first_argument;
     bool options_ended = false;
@@ -129,14 +129,14 @@ ReadWindowArguments read_window_arguments(const std::vector<std::string>& argume
     return {.arguments = {.allowed = options.allowed()}};
 }
 
-std::optional<CommandLineAnswer> usage_error(const std::vector<std::string>& arguments) {
-    return read_window_arguments(arguments).answer;
+std::optional<CommandLineAnswer> send_usage_error(const std::vector<std::string>& arguments) {
+    return read_send_arguments(arguments).answer;
 }
 
-std::optional<CommandLineAnswer> answer_command_line(const std::vector<std::string>& arguments,
-                                                     std::string_view program) {
-    if (auto answer = help_or_version(arguments, program)) return answer;
-    return usage_error(arguments);
+std::optional<CommandLineAnswer> answer_send_command_line(const std::vector<std::string>& arguments,
+                                                          std::string_view program) {
+    if (auto answer = send_help_or_version(arguments, program)) return answer;
+    return send_usage_error(arguments);
 }
 
 }  // namespace filesend

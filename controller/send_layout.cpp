@@ -1,12 +1,12 @@
-#include "controller/window_layout.h"
+#include "controller/send_layout.h"
 
 #include "controller/bottom_bars_layout.h"
 
 namespace filesend {
 namespace {
 
-// Indexed by Part; the bars' tops and widths are set from the client area.
-constexpr LayoutPlaces kDesignPlaces{{
+// Indexed by SendPart; the bars' tops and widths are set from the client area.
+constexpr SendPlaces kDesignPlaces{{
     {336, 24, 75, 25},  // browse_button
     {88, 72, 75, 25},   // send_button
     {176, 72, 75, 25},  // cancel_button
@@ -18,18 +18,18 @@ constexpr LayoutPlaces kDesignPlaces{{
     {0, 103, 434, kDesignProgressBarHeight},
     {0, 119, 434, kDesignStatusBarHeight},
 }};
-static_assert(static_cast<int>(Part::status_bar) == kPartCount - 1 &&
-                  static_cast<int>(Part::progress_bar) == kPartCount - 2,
+static_assert(static_cast<int>(SendPart::status_bar) == kSendPartCount - 1 &&
+                  static_cast<int>(SendPart::progress_bar) == kSendPartCount - 2,
               "the bars are the last two parts");
 
 }  // namespace
 
-LayoutPlaces layout(PixelSize client, LayoutScale scale) {
+SendPlaces send_layout(PixelSize client, LayoutScale scale) {
     return laid_out_with_bottom_bars(kDesignPlaces, client, scale);
 }
 
-PixelSize minimum_client_size(LayoutScale scale) {
-    return least_client_size(kDesignPlaces, kDesignClientSize, scale);
+PixelSize send_minimum_client_size(LayoutScale scale) {
+    return least_client_size(kDesignPlaces, kSendDesignClientSize, scale);
 }
 
 }  // namespace filesend

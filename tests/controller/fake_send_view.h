@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "controller/window_controller.h"
-#include "controller/window_view.h"
+#include "controller/send_controller.h"
+#include "controller/send_view.h"
 
 namespace filesend::test_support {
 
-class FakeView final : public WindowView {
+class FakeSendView final : public SendView {
 public:
-    void show_state(const WindowState& state) override;
+    void show_state(const SendWindowState& state) override;
     void show_where_to_connect(const WhereToConnect& where) override { this->where = where; }
-    std::optional<Part> focused_control() const override { return focused; }
-    void show_box(const Box& box) override { boxes.push_back(box); }
+    std::optional<SendPart> focused_control() const override { return focused; }
+    void show_box(const SendBox& box) override { boxes.push_back(box); }
     std::optional<std::string> choose_file(const std::string& start_path) override;
     void set_file_name_text(const std::string& text) override;
     void refresh_after(std::chrono::milliseconds delay) override;
@@ -28,11 +28,11 @@ public:
     // The next choose_file returns this (nothing: the user cancelled).
     void answer_file_dialog(std::optional<std::string> answer);
 
-    WindowController* controller = nullptr;  // where edits and the close go
-    std::vector<WindowState> states;
-    std::optional<Part> focused;  // moved as the states say
+    SendController* controller = nullptr;  // where edits and the close go
+    std::vector<SendWindowState> states;
+    std::optional<SendPart> focused;  // moved as the states say
     WhereToConnect where;
-    std::vector<Box> boxes;
+    std::vector<SendBox> boxes;
     std::string file_name_text;
     std::vector<std::string> file_dialog_start_paths;
     std::atomic<int> refresh_requests{0};

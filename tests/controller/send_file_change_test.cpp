@@ -12,9 +12,9 @@
 
 #include "client/fetch_client.h"
 #include "client/fetch_error.h"
-#include "controller/window_controller.h"
+#include "controller/send_controller.h"
 #include "core/status_texts.h"
-#include "fake_view.h"
+#include "fake_send_view.h"
 #include "tests/support/pattern.h"
 #include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
@@ -28,8 +28,8 @@ using namespace std::chrono_literals;
 
 constexpr std::int64_t kChunk = kMaxChunkSize;
 constexpr std::int64_t kFileSize = 6 * kChunk + 5;
-constexpr EnabledButtons kIdle{.browse = true, .send = true, .cancel = false, .exit = true};
-constexpr EnabledButtons kArmed{.browse = false, .send = false, .cancel = true, .exit = false};
+constexpr SendEnabled kIdle{.browse = true, .send = true, .cancel = false, .exit = true};
+constexpr SendEnabled kArmed{.browse = false, .send = false, .cancel = true, .exit = false};
 
 std::string fetch(std::uint16_t port, std::int64_t to) {
     FetchClient client("127.0.0.1", port, 5000ms);
@@ -44,10 +44,10 @@ std::string fetch(std::uint16_t port, std::int64_t to) {
     return received;
 }
 
-TEST(WindowFileChange, TheWindowGivesTheOldVersionUpAndSendOffersTheNewOne) {
+TEST(SendFileChange, TheWindowGivesTheOldVersionUpAndSendOffersTheNewOne) {
     TempDir folder;
-    FakeView view;
-    WindowController controller{view, "filesend"};
+    FakeSendView view;
+    SendController controller{view, "filesend"};
     view.controller = &controller;
     controller.refresh_now();
     const std::string path = folder.write_pattern_file("data.bin", kFileSize);

@@ -19,21 +19,21 @@ namespace filesend::win32::test {
 namespace {
 
 struct Expected {
-    Part part;
+    SendPart part;
     RECT at_96;  // left, top, right, bottom
 };
 
 // The described places and sizes; a label's size follows its text, so only
 // its top-left corner is described.
 const Expected kPlaces[] = {
-    {Part::browse_button, {336, 24, 336 + 75, 24 + 25}},
-    {Part::send_button, {88, 72, 88 + 75, 72 + 25}},
-    {Part::cancel_button, {176, 72, 176 + 75, 72 + 25}},
-    {Part::file_name_edit, {16, 24, 16 + 305, 24 + 20}},
-    {Part::exit_button, {336, 72, 336 + 75, 72 + 25}},
-    {Part::port_edit, {16, 72, 16 + 57, 72 + 20}},
-    {Part::progress_bar, {0, 103, 434, 103 + 16}},
-    {Part::status_bar, {0, 119, 434, 119 + 19}},
+    {SendPart::browse_button, {336, 24, 336 + 75, 24 + 25}},
+    {SendPart::send_button, {88, 72, 88 + 75, 72 + 25}},
+    {SendPart::cancel_button, {176, 72, 176 + 75, 72 + 25}},
+    {SendPart::file_name_edit, {16, 24, 16 + 305, 24 + 20}},
+    {SendPart::exit_button, {336, 72, 336 + 75, 72 + 25}},
+    {SendPart::port_edit, {16, 72, 16 + 57, 72 + 20}},
+    {SendPart::progress_bar, {0, 103, 434, 103 + 16}},
+    {SendPart::status_bar, {0, 119, 434, 119 + 19}},
 };
 
 int at_dpi(int pixels, unsigned dpi) { return static_cast<int>(std::lround(pixels * dpi / 96.0)); }
@@ -54,7 +54,7 @@ LOGFONTW font_of(HWND control) {
     return font;
 }
 
-class WindowLayoutTest : public WindowTest, public ::testing::WithParamInterface<unsigned> {
+class SendWindowLayoutTest : public WindowTest, public ::testing::WithParamInterface<unsigned> {
 protected:
     // The frame around a client area, with the borders the system draws.
     RECT frame_around(int width, int height) const {
@@ -78,7 +78,7 @@ protected:
     }
 };
 
-TEST_P(WindowLayoutTest, EachControlHasItsPlaceAndSizeScaledToTheDensity) {
+TEST_P(SendWindowLayoutTest, EachControlHasItsPlaceAndSizeScaledToTheDensity) {
     const unsigned dpi = GetParam();
     move_to_dpi(dpi);
     ASSERT_EQ(window->dpi(), dpi);
@@ -91,18 +91,19 @@ TEST_P(WindowLayoutTest, EachControlHasItsPlaceAndSizeScaledToTheDensity) {
             << "part " << static_cast<int>(expected.part);
     }
     for (const auto& [label, left, top] :
-         {std::tuple{Part::file_name_label, 16, 8}, std::tuple{Part::port_label, 16, 56}}) {
+         {std::tuple{SendPart::file_name_label, 16, 8}, std::tuple{SendPart::port_label, 16, 56}}) {
         const RECT place = place_of(part(label));
         EXPECT_EQ(place.left, at_dpi(left, dpi));
         EXPECT_EQ(place.top, at_dpi(top, dpi));
     }
     // The fonts' characters are 12 pixels high at 96 pixels per inch.
-    for (const Part part : {Part::browse_button, Part::file_name_edit, Part::port_label}) {
+    for (const SendPart part :
+         {SendPart::browse_button, SendPart::file_name_edit, SendPart::port_label}) {
         EXPECT_EQ(font_of(this->part(part)).lfHeight, -at_dpi(12, dpi));
     }
 }
 
-TEST_P(WindowLayoutTest, EnlargingMovesOnlyTheBarsWhichFollowTheBottomEdgeAndWidth) {
+TEST_P(SendWindowLayoutTest, EnlargingMovesOnlyTheBarsWhichFollowTheBottomEdgeAndWidth) {
     const unsigned dpi = GetParam();
     move_to_dpi(dpi);
     const RECT frame = frame_around(1000, 600);
@@ -111,37 +112,37 @@ TEST_P(WindowLayoutTest, EnlargingMovesOnlyTheBarsWhichFollowTheBottomEdgeAndWid
 
     const int status_height = at_dpi(19, dpi);
     const int bar_height = at_dpi(16, dpi);
-    EXPECT_EQ(text(place_of(part(Part::status_bar))),
+    EXPECT_EQ(text(place_of(part(SendPart::status_bar))),
               text(RECT{0, 600 - status_height, 1000, 600}));
-    EXPECT_EQ(text(place_of(part(Part::progress_bar))),
+    EXPECT_EQ(text(place_of(part(SendPart::progress_bar))),
               text(RECT{0, 600 - status_height - bar_height, 1000, 600 - status_height}));
-    EXPECT_EQ(text(place_of(part(Part::exit_button))),
+    EXPECT_EQ(text(place_of(part(SendPart::exit_button))),
               text(at_dpi(RECT{336, 72, 336 + 75, 72 + 25}, dpi)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, WindowLayoutTest, ::testing::Values(96u, 192u),
+INSTANTIATE_TEST_SUITE_P(Densities, SendWindowLayoutTest, ::testing::Values(96u, 192u),
                          [](const auto& info) { return "dpi" + std::to_string(info.param); });
 
 TEST_F(WindowTest, ShowsItsCaptionsAndStartsIdleWithBrowseFocused) {
     EXPECT_EQ(window_text(window->handle()), L"文件傳輸---Server端");
-    const std::pair<Part, std::wstring> texts[] = {
-        {Part::file_name_label, L"文件名稱："},
-        {Part::port_label, L"端口："},
-        {Part::browse_button, L"瀏覽"},
-        {Part::send_button, L"傳送!"},
-        {Part::cancel_button, L"取消"},
-        {Part::exit_button, L"退出"},
-        {Part::file_name_edit, L""},
-        {Part::port_edit, L"9925"},
+    const std::pair<SendPart, std::wstring> texts[] = {
+        {SendPart::file_name_label, L"文件名稱："},
+        {SendPart::port_label, L"端口："},
+        {SendPart::browse_button, L"瀏覽"},
+        {SendPart::send_button, L"傳送!"},
+        {SendPart::cancel_button, L"取消"},
+        {SendPart::exit_button, L"退出"},
+        {SendPart::file_name_edit, L""},
+        {SendPart::port_edit, L"9925"},
     };
     for (const auto& [part, expected] : texts) EXPECT_EQ(window_text(this->part(part)), expected);
-    EXPECT_EQ(enabled_buttons(), idle());
+    EXPECT_EQ(send_enabled(), idle());
     EXPECT_EQ(window->status_text(), L"");
     EXPECT_EQ(window->where_text(), L"");
     EXPECT_EQ(window->where_tip_text(), L"");
-    EXPECT_EQ(SendMessageW(part(Part::progress_bar), PBM_GETRANGE, FALSE, 0), 100);
-    EXPECT_EQ(SendMessageW(part(Part::progress_bar), PBM_GETPOS, 0, 0), 0);
-    EXPECT_EQ(focused_part(), Part::browse_button);
+    EXPECT_EQ(SendMessageW(part(SendPart::progress_bar), PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(SendMessageW(part(SendPart::progress_bar), PBM_GETPOS, 0, 0), 0);
+    EXPECT_EQ(focused_part(), SendPart::browse_button);
     // The screen has room for it at its described place.
     RECT frame{};
     GetWindowRect(window->handle(), &frame);
@@ -172,21 +173,22 @@ std::vector<std::size_t> characters_without_glyph(HFONT font, const std::wstring
 // Each font that draws a caption has a glyph for every one of its characters,
 // whichever face stood in for the described one.
 TEST_F(WindowTest, TheFontsChosenDrawEveryCharacterOfTheCaptions) {
-    for (const Part which : {Part::file_name_label, Part::port_label, Part::browse_button,
-                             Part::send_button, Part::cancel_button, Part::exit_button}) {
+    for (const SendPart which :
+         {SendPart::file_name_label, SendPart::port_label, SendPart::browse_button,
+          SendPart::send_button, SendPart::cancel_button, SendPart::exit_button}) {
         EXPECT_EQ(characters_without_glyph(font_in(part(which)), window_text(part(which))),
                   std::vector<std::size_t>{})
             << "part " << static_cast<int>(which);
     }
-    EXPECT_EQ(face_of(font_in(part(Part::browse_button))), window_face());
-    EXPECT_EQ(face_of(font_in(part(Part::port_edit))), big5_face());
+    EXPECT_EQ(face_of(font_in(part(SendPart::browse_button))), window_face());
+    EXPECT_EQ(face_of(font_in(part(SendPart::port_edit))), big5_face());
 }
 
 // The status bar keeps the system's status font where that has the status
 // texts' characters; where it has none (Wine's Tahoma) it takes the face the
 // controls fell back to, at the system font's size.
 TEST_F(WindowTest, TheStatusBarFontDrawsEveryCharacterOfTheStatusTexts) {
-    const HFONT status = font_in(part(Part::status_bar));
+    const HFONT status = font_in(part(SendPart::status_bar));
     for (const std::string_view text : {kStatusPreparing, kStatusCancelled, kStatusCompleted,
                                         kFileMissingMessage, std::string_view("当前传输位置")}) {
         EXPECT_EQ(characters_without_glyph(status, wide_from_utf8(text)),
@@ -209,8 +211,9 @@ TEST_F(WindowTest, TheStatusBarFontDrawsEveryCharacterOfTheStatusTexts) {
 }
 
 TEST_F(WindowTest, TabMovesThroughTheControlsInOrderSkippingDisabledButtons) {
-    const Part order[] = {Part::browse_button, Part::send_button, Part::file_name_edit,
-                          Part::exit_button,   Part::port_edit,   Part::browse_button};
+    const SendPart order[] = {SendPart::browse_button,  SendPart::send_button,
+                              SendPart::file_name_edit, SendPart::exit_button,
+                              SendPart::port_edit,      SendPart::browse_button};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         EXPECT_EQ(GetNextDlgTabItem(window->handle(), part(order[i]), FALSE), part(order[i + 1]))
             << "after part " << static_cast<int>(order[i]);
@@ -218,7 +221,8 @@ TEST_F(WindowTest, TabMovesThroughTheControlsInOrderSkippingDisabledButtons) {
 }
 
 TEST_F(WindowTest, EnterAndEscPressNothingAndTabMovesTheFocus) {
-    for (const Part focused : {Part::file_name_edit, Part::send_button, Part::exit_button}) {
+    for (const SendPart focused :
+         {SendPart::file_name_edit, SendPart::send_button, SendPart::exit_button}) {
         for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
             SetFocus(part(focused));
             press_key(window->handle(), part(focused), key);
@@ -226,9 +230,9 @@ TEST_F(WindowTest, EnterAndEscPressNothingAndTabMovesTheFocus) {
             EXPECT_FALSE(window->closed());
         }
     }
-    SetFocus(part(Part::browse_button));
-    press_key(window->handle(), part(Part::browse_button), VK_TAB);
-    EXPECT_EQ(focused_part(), Part::send_button);
+    SetFocus(part(SendPart::browse_button));
+    press_key(window->handle(), part(SendPart::browse_button), VK_TAB);
+    EXPECT_EQ(focused_part(), SendPart::send_button);
 }
 
 }  // namespace

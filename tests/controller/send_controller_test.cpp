@@ -1,6 +1,6 @@
 // The window's behaviour through a fake view: Send, Cancel, Exit and closing,
 // Browse and drops, the boxes, and what each refresh shows.
-#include "controller/window_controller.h"
+#include "controller/send_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/connection.h"
-#include "fake_view.h"
+#include "fake_send_view.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
@@ -20,14 +20,14 @@ namespace {
 
 const std::string kCaption = "filesend";
 const std::string kFileMissing = "文件不存在，请选择文件！";
-constexpr EnabledButtons kIdle{.browse = true, .send = true, .cancel = false, .exit = true};
-constexpr EnabledButtons kArmed{.browse = false, .send = false, .cancel = true, .exit = false};
+constexpr SendEnabled kIdle{.browse = true, .send = true, .cancel = false, .exit = true};
+constexpr SendEnabled kArmed{.browse = false, .send = false, .cancel = true, .exit = false};
 
-class WindowControllerTest : public ::testing::Test {
+class SendControllerTest : public ::testing::Test {
 protected:
-    WindowControllerTest() {
+    SendControllerTest() {
         view.controller = &controller;
-        view.focused = Part::browse_button;
+        view.focused = SendPart::browse_button;
         controller.refresh_now();  // as the view does once its controls exist
     }
 
@@ -35,26 +35,26 @@ protected:
     void press_send(const std::string& path, const std::string& port_text) {
         controller.on_file_name_edited(path);
         controller.on_port_edited(port_text);
-        view.focused = Part::send_button;
+        view.focused = SendPart::send_button;
         controller.on_send_clicked();
     }
     std::string port_text(std::uint16_t port) const { return std::to_string(port); }
 
-    const WindowState& shown() const { return view.states.back(); }
+    const SendWindowState& shown() const { return view.states.back(); }
 
-    void expect_one_box(Box::Icon icon, const std::string& text) const {
+    void expect_one_box(SendBox::Icon icon, const std::string& text) const {
         ASSERT_EQ(view.boxes.size(), 1u);
-        EXPECT_EQ(view.boxes[0], (Box{.icon = icon, .caption = kCaption, .text = text}));
+        EXPECT_EQ(view.boxes[0], (SendBox{.icon = icon, .caption = kCaption, .text = text}));
     }
 
     LanguageScope english{Language::english};
     TempDir folder;
-    FakeView view;
-    WindowController controller{view, kCaption};  // after the view it calls
+    FakeSendView view;
+    SendController controller{view, kCaption};  // after the view it calls
 };
 
-TEST_F(WindowControllerTest, ANameThatIsNoFileShowsTheMessageAndChangesNothingElse) {
-    EXPECT_EQ(shown(), (WindowState{.enabled = kIdle}));
+TEST_F(SendControllerTest, ANameThatIsNoFileShowsTheMessageAndChangesNothingElse) {
+    EXPECT_EQ(shown(), (SendWindowState{.enabled = kIdle}));
     // A status text from before, which Send must leave alone.
     controller.on_cancel_clicked();
     ASSERT_EQ(shown().status_text, "传输取消...");
@@ -70,22 +70,22 @@ TEST_F(WindowControllerTest, ANameThatIsNoFileShowsTheMessageAndChangesNothingEl
         SCOPED_TRACE(c.name);
         view.boxes.clear();
         press_send(c.path, "1");
-        expect_one_box(Box::Icon::none, kFileMissing);
-        EXPECT_EQ(shown(), (WindowState{.status_text = "传输取消...", .enabled = kIdle}));
+        expect_one_box(SendBox::Icon::none, kFileMissing);
+        EXPECT_EQ(shown(), (SendWindowState{.status_text = "传输取消...", .enabled = kIdle}));
         EXPECT_FALSE(controller.service().listening());
         EXPECT_EQ(view.where, WhereToConnect{});
     }
 }
 
-TEST_F(WindowControllerTest, SendArmsListensShowsWhereToConnectAndPassesTheFocusToCancel) {
+TEST_F(SendControllerTest, SendArmsListensShowsWhereToConnectAndPassesTheFocusToCancel) {
     const std::string path = folder.write_pattern_file("data.bin", 100000);
     const std::uint16_t port = free_port();
     press_send(path, port_text(port));
 
     EXPECT_TRUE(view.boxes.empty());
-    EXPECT_EQ(
-        shown(),
-        (WindowState{.progress_max = 100000, .enabled = kArmed, .focus = Part::cancel_button}));
+    EXPECT_EQ(shown(),
+              (SendWindowState{
+                  .progress_max = 100000, .enabled = kArmed, .focus = SendPart::cancel_button}));
     ASSERT_TRUE(controller.service().listening());
     EXPECT_EQ(controller.service().port(), port);
     EXPECT_EQ(view.where, where_to_connect(controller.service().connect_addresses(),
@@ -95,12 +95,12 @@ TEST_F(WindowControllerTest, SendArmsListensShowsWhereToConnectAndPassesTheFocus
     // Cancel ends the armed state; the focus leaves Cancel for the name box.
     controller.on_cancel_clicked();
     EXPECT_EQ(shown().enabled, kIdle);
-    EXPECT_EQ(shown().focus, Part::file_name_edit);
+    EXPECT_EQ(shown().focus, SendPart::file_name_edit);
     EXPECT_TRUE(controller.service().listening()) << "Cancel leaves the service running";
     EXPECT_FALSE(view.where.address.empty());
 }
 
-TEST_F(WindowControllerTest, AnEmptyFileDrawsAnEmptyBarRatherThanABusyOne) {
+TEST_F(SendControllerTest, AnEmptyFileDrawsAnEmptyBarRatherThanABusyOne) {
     press_send(folder.write_pattern_file("empty.bin", 0), port_text(free_port()));
     EXPECT_TRUE(view.boxes.empty());
     EXPECT_EQ(controller.service().display_state().progress_max, 0);
@@ -111,7 +111,7 @@ TEST_F(WindowControllerTest, AnEmptyFileDrawsAnEmptyBarRatherThanABusyOne) {
 
 // A start that fails shows its error with a full stop, in the error box,
 // after the armed state it leaves; Cancel then makes the window idle again.
-TEST_F(WindowControllerTest, AFailedStartIsAnErrorBoxAndTheWindowStaysArmed) {
+TEST_F(SendControllerTest, AFailedStartIsAnErrorBoxAndTheWindowStaysArmed) {
     const std::string path = folder.write_pattern_file("data.bin", 10);
     const ListeningSocket other_program;
     const struct {
@@ -128,7 +128,7 @@ TEST_F(WindowControllerTest, AFailedStartIsAnErrorBoxAndTheWindowStaysArmed) {
         SCOPED_TRACE(c.port_text);
         view.boxes.clear();
         press_send(path, c.port_text);
-        expect_one_box(Box::Icon::error, c.error);
+        expect_one_box(SendBox::Icon::error, c.error);
         EXPECT_EQ(shown().enabled, kArmed);
         EXPECT_FALSE(controller.service().listening());
         EXPECT_EQ(view.where, WhereToConnect{});
@@ -137,7 +137,7 @@ TEST_F(WindowControllerTest, AFailedStartIsAnErrorBoxAndTheWindowStaysArmed) {
     }
 }
 
-TEST_F(WindowControllerTest, ExitClosesTheWindowWhichStopsTheService) {
+TEST_F(SendControllerTest, ExitClosesTheWindowWhichStopsTheService) {
     press_send(folder.write_pattern_file("data.bin", 10), port_text(free_port()));
     ASSERT_TRUE(controller.service().listening());
     controller.on_exit_clicked();
@@ -147,7 +147,7 @@ TEST_F(WindowControllerTest, ExitClosesTheWindowWhichStopsTheService) {
     EXPECT_TRUE(view.boxes.empty());
 }
 
-TEST_F(WindowControllerTest, BrowseFillsTheBoxAndReopensOnTheLastChoice) {
+TEST_F(SendControllerTest, BrowseFillsTheBoxAndReopensOnTheLastChoice) {
     controller.on_file_name_edited("typed.bin");
     view.answer_file_dialog(std::nullopt);  // cancelled
     controller.on_browse_clicked();
@@ -165,10 +165,10 @@ TEST_F(WindowControllerTest, BrowseFillsTheBoxAndReopensOnTheLastChoice) {
 
     // The chosen name reaches Send as it is.
     controller.on_send_clicked();
-    expect_one_box(Box::Icon::none, kFileMissing);
+    expect_one_box(SendBox::Icon::none, kFileMissing);
 }
 
-TEST_F(WindowControllerTest, ADroppedFileFillsTheBoxAsBrowseWould) {
+TEST_F(SendControllerTest, ADroppedFileFillsTheBoxAsBrowseWould) {
     const std::string file = folder.write_pattern_file("dropped.bin", 10);
     EXPECT_TRUE(controller.accepts_drop({file}));
     EXPECT_TRUE(controller.on_files_dropped({file}));
@@ -180,7 +180,7 @@ TEST_F(WindowControllerTest, ADroppedFileFillsTheBoxAsBrowseWould) {
     EXPECT_EQ(view.file_dialog_start_paths, std::vector<std::string>{file});
 }
 
-TEST_F(WindowControllerTest, DropsTheWindowCannotTakeChangeNothing) {
+TEST_F(SendControllerTest, DropsTheWindowCannotTakeChangeNothing) {
     const std::string file = folder.write_pattern_file("a.bin", 10);
     const std::string other = folder.write_pattern_file("b.bin", 10);
     const struct {
@@ -212,7 +212,7 @@ TEST_F(WindowControllerTest, DropsTheWindowCannotTakeChangeNothing) {
 // only asks the view for a paced refresh; the refresh shows the latest state
 // and how many receivers are connected.
 // Receivers get the name of the file Send armed, whatever the box says later.
-TEST_F(WindowControllerTest, EditingTheNameBoxWhileArmedChangesNothingReceiversSee) {
+TEST_F(SendControllerTest, EditingTheNameBoxWhileArmedChangesNothingReceiversSee) {
     const std::string path = folder.write_pattern_file("report.bin", 6000);
     const std::uint16_t port = free_port();
     press_send(path, port_text(port));
@@ -226,7 +226,7 @@ TEST_F(WindowControllerTest, EditingTheNameBoxWhileArmedChangesNothingReceiversS
     }
 }
 
-TEST_F(WindowControllerTest, ConnectionThreadsAskForAPacedRefreshThatShowsTheLatestState) {
+TEST_F(SendControllerTest, ConnectionThreadsAskForAPacedRefreshThatShowsTheLatestState) {
     const std::string path = folder.write_pattern_file("data.bin", 10);
     const std::uint16_t port = free_port();
     press_send(path, port_text(port));
@@ -252,7 +252,7 @@ TEST_F(WindowControllerTest, ConnectionThreadsAskForAPacedRefreshThatShowsTheLat
 
 // Receivers from outside the allow list are closed at once and only
 // counted in the status; those from inside are served and counted as ever.
-TEST_F(WindowControllerTest, TheStatusCountsReceiversRefusedBesideThoseServed) {
+TEST_F(SendControllerTest, TheStatusCountsReceiversRefusedBesideThoseServed) {
     controller.allow_only({Ipv4Range::from_text("127.0.0.2/32")});
     const std::string path = folder.write_pattern_file("data.bin", 10);
     const std::uint16_t port = free_port();
@@ -278,7 +278,7 @@ TEST_F(WindowControllerTest, TheStatusCountsReceiversRefusedBesideThoseServed) {
 
 // One receiver's END while another still receives: the window stays armed,
 // says how many still receive, and ends the offer with the last END.
-TEST_F(WindowControllerTest, AnEndWaitsForTheOthersAndTheStatusBarSaysHowManyStillReceive) {
+TEST_F(SendControllerTest, AnEndWaitsForTheOthersAndTheStatusBarSaysHowManyStillReceive) {
     const std::string path = folder.write_pattern_file("data.bin", 10);
     const std::uint16_t port = free_port();
     press_send(path, port_text(port));

@@ -1,5 +1,5 @@
 #pragma once
-// What the window does, whatever draws it: Browse, Send, Cancel, Exit and
+// What the send window does, whatever draws it: Browse, Send, Cancel, Exit and
 // closing, the boxes they show, the controls' state for each state of the
 // service, where receivers connect, dropped files, and refreshes paced and
 // coalesced from the connection threads. It holds the file service the
@@ -12,25 +12,25 @@
 
 #include "controller/dropped_file.h"
 #include "controller/paced_refresh.h"
-#include "controller/window_view.h"
+#include "controller/send_view.h"
 #include "core/display_state.h"
 #include "protocol/default_port.h"
 #include "service/file_service.h"
 
 namespace filesend {
 
-class WindowController {
+class SendController {
 public:
     // What the port box holds when the window opens.
     static constexpr std::string_view kInitialPortText = kDefaultPortText;
 
     // The view must outlive the controller; caption: the boxes' caption, the
     // application's title.
-    WindowController(WindowView& view, std::string caption);
+    SendController(SendView& view, std::string caption);
     // The service's own destructor stops it and joins its threads first.
-    ~WindowController();
-    WindowController(const WindowController&) = delete;
-    WindowController& operator=(const WindowController&) = delete;
+    ~SendController();
+    SendController(const SendController&) = delete;
+    SendController& operator=(const SendController&) = delete;
 
     // The view's events, on the window's thread. An error ends the handler
     // where it arose and is shown in the error box.
@@ -76,17 +76,17 @@ private:
 
     void show_state();
     void show_where_to_connect();
-    void show_box(Box::Icon icon, std::string text);
+    void show_box(SendBox::Icon icon, std::string text);
     template <typename Handler>
     bool run_handler(Handler&& handler);
 
-    WindowView& view_;
+    SendView& view_;
     const std::string caption_;
     std::string file_name_text_;
     std::string port_text_{kInitialPortText};
     // The last file chosen in the Browse dialog or dropped: where it reopens.
     std::string last_chosen_;
-    EnabledButtons enabled_;  // as last shown
+    SendEnabled enabled_;  // as last shown
     PacedRefresh refresh_;
     ReceiverRefresh receiver_refresh_{refresh_};
     // Last: its destructor stops the service and joins its threads while

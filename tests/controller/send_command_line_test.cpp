@@ -1,4 +1,4 @@
-#include "controller/command_line.h"
+#include "controller/send_command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ std::string joined(const std::vector<std::string>& arguments) {
 
 // The Qt window asks before Qt has taken out its own options, whose
 // single-dash words hold the letters h and V: only the exact words answer.
-TEST(CommandLine, OnlyTheExactHelpAndVersionWordsBeforeDoubleDashAnswer) {
+TEST(SendCommandLine, OnlyTheExactHelpAndVersionWordsBeforeDoubleDashAnswer) {
     enum class Asks { nothing, help, version };
     const std::pair<std::vector<std::string>, Asks> cases[] = {
         {{"-stylesheet", "x"}, Asks::nothing},
@@ -37,7 +37,7 @@ TEST(CommandLine, OnlyTheExactHelpAndVersionWordsBeforeDoubleDashAnswer) {
     };
     for (const auto& [arguments, asks] : cases) {
         SCOPED_TRACE(joined(arguments));
-        const auto answer = help_or_version(arguments, "filesend");
+        const auto answer = send_help_or_version(arguments, "filesend");
         ASSERT_EQ(answer.has_value(), asks != Asks::nothing);
         if (!answer) continue;
         EXPECT_EQ(answer->stream, CommandLineAnswer::Stream::output);
@@ -46,8 +46,8 @@ TEST(CommandLine, OnlyTheExactHelpAndVersionWordsBeforeDoubleDashAnswer) {
     }
 }
 
-TEST(CommandLine, TheHelpNamesTheProgramAndEveryOptionAndTheVersionTheProject) {
-    EXPECT_EQ(help_or_version({"--help"}, "/usr/bin/filesend")->text,
+TEST(SendCommandLine, TheHelpNamesTheProgramAndEveryOptionAndTheVersionTheProject) {
+    EXPECT_EQ(send_help_or_version({"--help"}, "/usr/bin/filesend")->text,
               "Usage: /usr/bin/filesend [options]\n"
               "Opens the window that serves one file to receivers over TCP.\n"
               "\n"
@@ -56,10 +56,10 @@ TEST(CommandLine, TheHelpNamesTheProgramAndEveryOptionAndTheVersionTheProject) {
               "                           this range; repeatable (default: every receiver).\n"
               "  -h, --help               Show this help and exit.\n"
               "  -V, --version            Show the version and exit.\n");
-    EXPECT_EQ(help_or_version({"-V"}, "filesend")->text, "filesend " FILESEND_VERSION "\n");
+    EXPECT_EQ(send_help_or_version({"-V"}, "filesend")->text, "filesend " FILESEND_VERSION "\n");
 }
 
-TEST(CommandLine, AnyOtherArgumentIsAUsageErrorOnStandardError) {
+TEST(SendCommandLine, AnyOtherArgumentIsAUsageErrorOnStandardError) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--no-such-option"}, "Unknown option 'no-such-option'."},
         {{"--foo=bar"}, "Unknown option 'foo'."},
@@ -88,14 +88,14 @@ TEST(CommandLine, AnyOtherArgumentIsAUsageErrorOnStandardError) {
     };
     for (const auto& [arguments, mistake] : cases) {
         SCOPED_TRACE(joined(arguments));
-        EXPECT_EQ(answer_command_line(arguments, "filesend"),
+        EXPECT_EQ(answer_send_command_line(arguments, "filesend"),
                   (CommandLineAnswer{.stream = CommandLineAnswer::Stream::error,
                                      .text = "filesend: " + mistake + "\nTry 'filesend --help'.\n",
                                      .exit_status = 2}));
     }
 }
 
-TEST(CommandLine, EveryAllowFormGivesItsRangeInOrder) {
+TEST(SendCommandLine, EveryAllowFormGivesItsRangeInOrder) {
     const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
         {{}, {}},
         {{"--allow", "127.0.0.2"}, {"127.0.0.2/32"}},
@@ -110,7 +110,7 @@ TEST(CommandLine, EveryAllowFormGivesItsRangeInOrder) {
     };
     for (const auto& [arguments, ranges] : cases) {
         SCOPED_TRACE(joined(arguments));
-        const ReadWindowArguments read = read_window_arguments(arguments);
+        const ReadSendArguments read = read_send_arguments(arguments);
         ASSERT_EQ(read.answer, std::nullopt) << read.answer->text;
         std::vector<std::string> texts;
         for (const Ipv4Range& range : read.arguments.allowed) texts.push_back(range.text());
@@ -118,9 +118,9 @@ TEST(CommandLine, EveryAllowFormGivesItsRangeInOrder) {
     }
 }
 
-TEST(CommandLine, NoArgumentsRunTheWindow) {
-    EXPECT_EQ(answer_command_line({}, "filesend"), std::nullopt);
-    EXPECT_EQ(answer_command_line({"--"}, "filesend"), std::nullopt);
+TEST(SendCommandLine, NoArgumentsRunTheWindow) {
+    EXPECT_EQ(answer_send_command_line({}, "filesend"), std::nullopt);
+    EXPECT_EQ(answer_send_command_line({"--"}, "filesend"), std::nullopt);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// The application's one window: the file-name and port boxes, Browse, Send,
-// Cancel and Exit, the progress bar and the status bar. It draws what the
-// window controller tells it and forwards its events there; the controller
-// decides what they do.
+// The send window: the file-name and port boxes, Browse, Send, Cancel and
+// Exit, the progress bar and the status bar. It draws what the send
+// controller tells it and forwards its events there; the controller decides
+// what they do.
 
 #include <QString>
 #include <chrono>
@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "controller/window_controller.h"
-#include "controller/window_layout.h"
-#include "controller/window_view.h"
+#include "controller/send_controller.h"
+#include "controller/send_layout.h"
+#include "controller/send_view.h"
 #include "core/display_state.h"
 #include "ui/controlled_window.h"
 #include "ui/window_dialogs.h"
@@ -25,7 +25,7 @@ class QWidget;
 
 namespace filesend {
 
-class ServerWindow final : public ControlledWindow, private WindowView {
+class SendWindow final : public ControlledWindow, private SendView {
     Q_OBJECT
 
 public:
@@ -34,10 +34,10 @@ public:
     // send_button, cancel_button, exit_button, file_name_edit, port_edit,
     // file_name_label, port_label, progress_bar, status_bar) for tests and
     // benchmarks to find them by.
-    explicit ServerWindow(WindowDialogs& dialogs, QWidget* parent = nullptr);
-    ~ServerWindow() override;
+    explicit SendWindow(WindowDialogs& dialogs, QWidget* parent = nullptr);
+    ~SendWindow() override;
 
-    WindowController& controller() { return controller_; }
+    SendController& controller() { return controller_; }
     FileService& service() { return controller_.service(); }
     // What the status bar shows.
     QString status_text() const;
@@ -57,23 +57,23 @@ private:
     bool accepts_drop(const DroppedItems& items) const override;
     bool take_drop(const DroppedItems& items) override;
 
-    // WindowView
-    void show_state(const WindowState& state) override;
+    // SendView
+    void show_state(const SendWindowState& state) override;
     void show_where_to_connect(const WhereToConnect& where) override;
-    std::optional<Part> focused_control() const override;
-    void show_box(const Box& box) override;
+    std::optional<SendPart> focused_control() const override;
+    void show_box(const SendBox& box) override;
     std::optional<std::string> choose_file(const std::string& start_path) override;
     void set_file_name_text(const std::string& text) override;
     void refresh_after(std::chrono::milliseconds delay) override;
     void close_window() override;
 
     void create_controls();
-    void create_file_name_rows(QWidget* client, const LayoutPlaces& places);
-    void create_port_row(QWidget* client, const LayoutPlaces& places);
+    void create_file_name_rows(QWidget* client, const SendPlaces& places);
+    void create_port_row(QWidget* client, const SendPlaces& places);
     void create_status_labels(QStatusBar* status_bar);
     void set_tab_order();
     void connect_controls();
-    QWidget* widget_of(Part control) const;
+    QWidget* widget_of(SendPart control) const;
 
     WindowDialogs& dialogs_;
     // The window's parts, owned by the window.
@@ -90,7 +90,7 @@ private:
     QLabel* receivers_label_ = nullptr;
     // Last: its destructor stops the service and joins its threads while
     // the timer they ask for refreshes, in the base, still exists.
-    WindowController controller_;
+    SendController controller_;
 };
 
 }  // namespace filesend

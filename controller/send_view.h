@@ -1,6 +1,6 @@
 #pragma once
-// What the window controller asks of a window: the Qt window and the Win32
-// window each implement it by drawing their controls. A view forwards its
+// What the send controller asks of the send window: the Qt window and the
+// Win32 window each implement it by drawing their controls. A view forwards its
 // events (clicks, edits, drops, the close request) to the controller and
 // decides nothing itself. Texts are UTF-8.
 
@@ -9,33 +9,33 @@
 #include <optional>
 #include <string>
 
-#include "controller/control_states.h"
+#include "controller/send_states.h"
 #include "controller/where_to_connect.h"
 
 namespace filesend {
 
 // The controls as one refresh shows them.
-struct WindowState {
+struct SendWindowState {
     std::string status_text{};
     // The bar's range is 0..progress_max, never empty: an empty file draws an
     // empty bar rather than a busy one.
     std::int32_t progress_max = 100;
     std::int32_t progress_position = 0;
-    EnabledButtons enabled;
+    SendEnabled enabled;
     // Where the focus goes, given before any button is disabled so that the
     // focus never lands nowhere; nothing: it stays where it is.
-    std::optional<Part> focus{};
+    std::optional<SendPart> focus{};
     // "2 ↓" while receivers are connected ("1 ↓ 仍在接收" while an END waits
     // for the receivers still receiving), then "refused 3 receivers not on
     // the allow list" once any were; else empty.
     std::string receivers_text{};
 
-    bool operator==(const WindowState&) const = default;
+    bool operator==(const SendWindowState&) const = default;
 };
 
 // A modal box. The window never asks a question: every box has one OK
 // button, which Enter and Esc also press.
-struct Box {
+struct SendBox {
     enum class Icon { none, error };
     enum class Buttons { ok };
 
@@ -44,22 +44,22 @@ struct Box {
     std::string text{};
     Buttons buttons = Buttons::ok;
 
-    bool operator==(const Box&) const = default;
+    bool operator==(const SendBox&) const = default;
 };
 
-class WindowView {
+class SendView {
 public:
-    virtual ~WindowView() = default;
+    virtual ~SendView() = default;
 
     // Window's thread, as every call but refresh_after.
-    virtual void show_state(const WindowState& state) = 0;
+    virtual void show_state(const SendWindowState& state) = 0;
     // An empty address hides the field.
     virtual void show_where_to_connect(const WhereToConnect& where) = 0;
     // The control that has the keyboard focus within the window, if one has.
-    virtual std::optional<Part> focused_control() const = 0;
+    virtual std::optional<SendPart> focused_control() const = 0;
 
     // Shows the box and returns once the user has closed it.
-    virtual void show_box(const Box& box) = 0;
+    virtual void show_box(const SendBox& box) = 0;
     // The open-file dialog: every file listed, one file, a name that does
     // not exist accepted as typed. Opens on start_path (folder and name)
     // unless it is empty. Returns the chosen path, or nothing when cancelled.

@@ -1,4 +1,4 @@
-#include "controller/window_layout.h"
+#include "controller/send_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +12,26 @@ std::string text(const PixelRect& r) {
            "x" + std::to_string(r.height);
 }
 
-PixelRect place(const LayoutPlaces& places, Part part) {
+PixelRect place(const SendPlaces& places, SendPart part) {
     return places[static_cast<std::size_t>(part)];
 }
 
 // The Win32 window scales by pixels per inch, the Qt window by its font's
 // text height: twice either is twice the design.
-TEST(WindowLayout, EachPartHasItsDesignPlaceAtOnceAndTwiceTheScale) {
-    const std::pair<Part, PixelRect> design[] = {
-        {Part::browse_button, {336, 24, 75, 25}}, {Part::send_button, {88, 72, 75, 25}},
-        {Part::cancel_button, {176, 72, 75, 25}}, {Part::file_name_edit, {16, 24, 305, 20}},
-        {Part::exit_button, {336, 72, 75, 25}},   {Part::port_edit, {16, 72, 57, 20}},
-        {Part::file_name_label, {16, 8, 60, 12}}, {Part::port_label, {16, 56, 36, 12}},
-        {Part::progress_bar, {0, 103, 434, 16}},  {Part::status_bar, {0, 119, 434, 19}},
+TEST(SendLayout, EachPartHasItsDesignPlaceAtOnceAndTwiceTheScale) {
+    const std::pair<SendPart, PixelRect> design[] = {
+        {SendPart::browse_button, {336, 24, 75, 25}}, {SendPart::send_button, {88, 72, 75, 25}},
+        {SendPart::cancel_button, {176, 72, 75, 25}}, {SendPart::file_name_edit, {16, 24, 305, 20}},
+        {SendPart::exit_button, {336, 72, 75, 25}},   {SendPart::port_edit, {16, 72, 57, 20}},
+        {SendPart::file_name_label, {16, 8, 60, 12}}, {SendPart::port_label, {16, 56, 36, 12}},
+        {SendPart::progress_bar, {0, 103, 434, 16}},  {SendPart::status_bar, {0, 119, 434, 19}},
     };
-    EXPECT_EQ(kDesignClientSize, (PixelSize{434, 138}));
-    EXPECT_EQ(kDesignWindowPlace, (PixelPoint{237, 312}));
+    EXPECT_EQ(kSendDesignClientSize, (PixelSize{434, 138}));
+    EXPECT_EQ(kSendDesignWindowPlace, (PixelPoint{237, 312}));
     for (const int times : {1, 2}) {
         for (const LayoutScale scale :
              {dpi_scale(96u * times), text_height_scale(kDesignTextHeight * times)}) {
-            const LayoutPlaces places = layout(scaled(kDesignClientSize, scale), scale);
+            const SendPlaces places = send_layout(scaled(kSendDesignClientSize, scale), scale);
             for (const auto& [part, at] : design) {
                 const PixelRect expected{at.left * times, at.top * times, at.width * times,
                                          at.height * times};
@@ -42,7 +42,7 @@ TEST(WindowLayout, EachPartHasItsDesignPlaceAtOnceAndTwiceTheScale) {
     }
 }
 
-TEST(WindowLayout, ScalingRoundsHalvesAwayFromZeroAndAnUnmeasuredTextLeavesTheDesign) {
+TEST(SendLayout, ScalingRoundsHalvesAwayFromZeroAndAnUnmeasuredTextLeavesTheDesign) {
     EXPECT_EQ(scaled(57, text_height_scale(26)), 124);  // 123.5
     EXPECT_EQ(scaled(75, dpi_scale(144)), 113);         // 112.5
     EXPECT_EQ(scaled(75, dpi_scale(120)), 94);          // 93.75
@@ -50,21 +50,21 @@ TEST(WindowLayout, ScalingRoundsHalvesAwayFromZeroAndAnUnmeasuredTextLeavesTheDe
     EXPECT_EQ(scaled(434, text_height_scale(-1)), 434);
 }
 
-TEST(WindowLayout, TheBarsFollowTheBottomEdgeAndWidthOthersKeepTheirPlaces) {
+TEST(SendLayout, TheBarsFollowTheBottomEdgeAndWidthOthersKeepTheirPlaces) {
     const LayoutScale scale = dpi_scale(192);
-    const LayoutPlaces places = layout({1000, 600}, scale);
-    EXPECT_EQ(text(place(places, Part::status_bar)), text({0, 600 - 38, 1000, 38}));
-    EXPECT_EQ(text(place(places, Part::progress_bar)), text({0, 600 - 38 - 32, 1000, 32}));
-    EXPECT_EQ(text(place(places, Part::exit_button)), text({672, 144, 150, 50}));
+    const SendPlaces places = send_layout({1000, 600}, scale);
+    EXPECT_EQ(text(place(places, SendPart::status_bar)), text({0, 600 - 38, 1000, 38}));
+    EXPECT_EQ(text(place(places, SendPart::progress_bar)), text({0, 600 - 38 - 32, 1000, 32}));
+    EXPECT_EQ(text(place(places, SendPart::exit_button)), text({672, 144, 150, 50}));
 }
 
-TEST(WindowLayout, TheLeastClientAreaShowsEveryControlWithEqualMargins) {
+TEST(SendLayout, TheLeastClientAreaShowsEveryControlWithEqualMargins) {
     // Browse and Exit end at 411; the controls begin at 16.
-    EXPECT_EQ(minimum_client_size(dpi_scale(96)), (PixelSize{427, 138}));
-    EXPECT_EQ(minimum_client_size(dpi_scale(192)), (PixelSize{854, 276}));
+    EXPECT_EQ(send_minimum_client_size(dpi_scale(96)), (PixelSize{427, 138}));
+    EXPECT_EQ(send_minimum_client_size(dpi_scale(192)), (PixelSize{854, 276}));
     // As the controls are placed: Exit ends at 504 + 113, the margin is 24.
-    EXPECT_EQ(minimum_client_size(dpi_scale(144)), (PixelSize{641, 207}));
-    EXPECT_EQ(minimum_client_size(text_height_scale(13)), (PixelSize{364 + 81 + 17, 150}));
+    EXPECT_EQ(send_minimum_client_size(dpi_scale(144)), (PixelSize{641, 207}));
+    EXPECT_EQ(send_minimum_client_size(text_height_scale(13)), (PixelSize{364 + 81 + 17, 150}));
 }
 
 TEST(WindowPlacement, AFrameThatHangsOffTheWorkAreaIsMovedOntoItNeverShrunk) {

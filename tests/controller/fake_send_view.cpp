@@ -1,4 +1,4 @@
-#include "fake_view.h"
+#include "fake_send_view.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 
 namespace filesend::test_support {
 
-void FakeView::show_state(const WindowState& state) {
+void FakeSendView::show_state(const SendWindowState& state) {
     states.push_back(state);
     if (state.focus) focused = state.focus;
 }
 
-std::optional<std::string> FakeView::choose_file(const std::string& start_path) {
+std::optional<std::string> FakeSendView::choose_file(const std::string& start_path) {
     file_dialog_start_paths.push_back(start_path);
     if (file_dialog_answers_.empty()) {
         ADD_FAILURE() << "the file dialog opened with no answer scripted";
@@ -22,21 +22,21 @@ std::optional<std::string> FakeView::choose_file(const std::string& start_path) 
     return answer;
 }
 
-void FakeView::set_file_name_text(const std::string& text) {
+void FakeSendView::set_file_name_text(const std::string& text) {
     file_name_text = text;
     if (controller != nullptr) controller->on_file_name_edited(text);
 }
 
-void FakeView::refresh_after(std::chrono::milliseconds delay) {
+void FakeSendView::refresh_after(std::chrono::milliseconds delay) {
     last_refresh_delay_ms.store(delay.count());
     ++refresh_requests;
 }
 
-void FakeView::close_window() {
+void FakeSendView::close_window() {
     if (controller != nullptr) closed = controller->on_close_requested();
 }
 
-void FakeView::answer_file_dialog(std::optional<std::string> answer) {
+void FakeSendView::answer_file_dialog(std::optional<std::string> answer) {
     file_dialog_answers_.push_back(std::move(answer));
 }
 

@@ -3,28 +3,28 @@
 // table for the control rule (control_rule.h).
 
 #include "controller/control_rule.h"
-#include "controller/window_layout.h"
+#include "controller/send_layout.h"
 
 namespace filesend {
 
-struct EnabledButtons {
+struct SendEnabled {
     bool browse = true;
     bool send = true;
     bool cancel = false;
     bool exit = true;
 
-    bool operator==(const EnabledButtons&) const = default;
+    bool operator==(const SendEnabled&) const = default;
 };
 
 // Armed: only Cancel; otherwise every button but Cancel.
-EnabledButtons enabled_buttons(bool armed);
+SendEnabled send_enabled(bool armed);
 
-bool is_enabled(Part control, const EnabledButtons& enabled);
+bool is_enabled(SendPart control, const SendEnabled& enabled);
 
 // Tab order: Browse, Send, Cancel, the file-name box, Exit, the port box.
 // Only the buttons change; the boxes are never disabled. No partners: the
 // focus moves from Send to Cancel on Send, and from Cancel to the file-name
 // box when it ends.
-extern const ControlTable<Part, EnabledButtons> kSendControls;
+extern const ControlTable<SendPart, SendEnabled> kSendControls;
 
 }  // namespace filesend
