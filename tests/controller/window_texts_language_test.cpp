@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "controller/receive_texts.h"
-#include "controller/sender_address.h"
-#include "controller/start_failure.h"
 #include "controller/send_controller.h"
 #include "controller/send_texts.h"
+#include "controller/sender_address.h"
+#include "controller/start_failure.h"
 #include "core/errors.h"
 #include "core/served_file.h"
 #include "core/status_texts.h"
@@ -251,9 +251,9 @@ std::vector<FixedText> every_fixed_text() {
     }
     add_send_boxes(texts);
     const SendBox failed = start_failure_box("BindFailed", "filesend.exe",
-                                         BindFailed("Could not bind socket. Address and port "
-                                                    "are already in use.")
-                                             .what());
+                                             BindFailed("Could not bind socket. Address and port "
+                                                        "are already in use.")
+                                                 .what());
     texts.push_back({"start failure caption", failed.caption, "Application Error"});
     texts.push_back({"start failure", failed.text,
                      "Exception BindFailed in module filesend.exe.\nCould not bind socket. "
